@@ -1,0 +1,270 @@
+// Multi-chain spring-bone node: several bone chains (the strands of a skirt, a row of hair cards)
+// simulated side by side, with horizontal bone locks that keep bones of neighbouring chains at
+// their reference-pose spacing where a capsule limit pushes between them.
+//
+// Every position is in the skeletal mesh component's space (centimetres). Bones are addressed
+// across chains by (chain index, element index); indices inside a chain's records are local to it.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "BoneContainer.h"
+#include "BonePose.h"
+#include "BoneControllers/AnimNode_SkeletalControlBase.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "AnimNode_YurayuMeshPhysics.generated.h"
+
+class UCurveFloat;
+
+// One configured chain: the chain is the skeleton subtree below ChainRoot.
+USTRUCT(BlueprintType)
+struct FBoneChain
+{
+	GENERATED_BODY()
+
+	/** Root bone of this bone chain. */
+	UPROPERTY(EditDefaultsOnly, Category = "BoneChain")
+	FBoneReference ChainRoot;
+
+	/** Add to a dummy at the end of this bone chain for rotation calculation. */
+	UPROPERTY(EditDefaultsOnly, Category = "BoneChain")
+	float DummyBoneLength = 0.0f;
+};
+
+// One configured lock, by bone names only: the names are matched against the collected chains,
+// the references are never resolved against a bone container.
+USTRUCT(BlueprintType)
+struct FHorizontalBoneLock
+{
+	GENERATED_BODY()
+
+	/** Bone drive other bone in the follow bones. */
+	UPROPERTY(EditDefaultsOnly, Category = "BoneLock")
+	FBoneReference DriverBone;
+
+	/** Bones follow drive bone and maintain relative distance when overlap with limits */
+	UPROPERTY(EditDefaultsOnly, Category = "BoneLock")
+	TArray<FBoneReference> FollowBones;
+};
+
+// One collected chain: its simulated bones in depth-first pre-order from the chain root, each
+// dummy bone directly after its end bone. ParentIndex and ChildIndexs index this BoneArray.
+USTRUCT()
+struct FModifyBoneChain
+{
+	GENERATED_BODY()
+
+	/** Bones in this array is in the same branch in skeleton hierarchy */
+	UPROPERTY(Category = "ModifyTarget")
+	TArray<FYurayuPhysicsModifyBone> BoneArray;
+
+	// Length (cm) of the dummy bone added after each end bone; 0 adds none.
+	float DummyBoneLength = 0.0f;
+
+	// Largest LengthFromRoot (cm, reference pose) of the chain's bones; the curves of the
+	// per-bone settings sample LengthFromRoot / TotalBoneLength.
+	float TotalBoneLength = 0.0f;
+
+	YURAYUPHYSICS_API FModifyBoneChain();
+	YURAYUPHYSICS_API FModifyBoneChain(const FModifyBoneChain& Other);
+	FModifyBoneChain(FModifyBoneChain&& Other) noexcept = default;
+	FModifyBoneChain& operator=(const FModifyBoneChain& Other) = default;
+	FModifyBoneChain& operator=(FModifyBoneChain&& Other) noexcept = default;
+	YURAYUPHYSICS_API ~FModifyBoneChain();
+};
+
+// One resolved lock. A position is (X = index into ModifyBoneChains, Y = index into that chain's
+// BoneArray), both whole numbers stored as floats and read back by truncation.
+USTRUCT()
+struct FHorzontalModifyBoneLock
+{
+	GENERATED_BODY()
+
+	/** Drive bone bone chain index and element index */
+	UPROPERTY()
+	FVector2D DriverBoneIndex = FVector2D::ZeroVector;
+
+	/** Bone chain indexes and element indexes */
+	UPROPERTY()
+	TArray<FVector2D> FollowBoneIndexes;
+};
+
+USTRUCT(BlueprintType)
+struct YURAYUPHYSICS_API FAnimNode_YurayuMeshPhysics : public FAnimNode_SkeletalControlBase
+{
+	GENERATED_BODY()
+
+public:
+	/** The roots of bone chains, can't be bone is in the same chain. */
+	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
+	TArray<FBoneChain> BoneChains;
+
+	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
+	TArray<FBoneReference> ExcludeBones;
+
+	/** Add bone lock to maintain relative position between bones in this lock. */
+	UPROPERTY(EditDefaultsOnly, Category = "HorizontalBoneLock")
+	TArray<FHorizontalBoneLock> HorizontalBoneLocks;
+
+	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (EditCondition = "OverrideTargetFramerate"))
+	int32 TargetFramerate = 60;
+
+	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (InlineEditConditionToggle))
+	bool OverrideTargetFramerate = false;
+
+	/** Settings for control of physical behavior */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	FYurayuPhysicsSettings PhysicsSettings;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* DampingCurve = nullptr;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* WorldDampingLocationCurve = nullptr;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* WorldDampingRotationCurve = nullptr;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* StiffnessCurve = nullptr;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* RadiusCurve = nullptr;
+
+	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
+	UCurveFloat* LimitAngleCurve = nullptr;
+
+	/** Flag to update each frame physical parameter. Disable to improve performance */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
+	bool bUpdatePhysicsSettingsInGame = true;
+
+	/** Bone forward direction */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "DummyBone", meta = (PinHiddenByDefault))
+	EBoneForwardAxis BoneForwardAxis = EBoneForwardAxis::X_Positive;
+
+	/** Fix the bone on the specified plane */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
+	EPlanarConstraint PlanarConstraint = EPlanarConstraint::None;
+
+	UPROPERTY(EditAnywhere, Category = "Spherical Limits")
+	TArray<FSphericalLimit> SphericalLimits;
+
+	UPROPERTY(EditAnywhere, Category = "Capsule Limits")
+	TArray<FCapsuleLimit> CapsuleLimits;
+
+	UPROPERTY(EditAnywhere, Category = "Planar Limits")
+	TArray<FPlanarLimit> PlanarLimits;
+
+	/** If the movement amount of one frame exceeds the threshold, ignore the movement */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
+	float TeleportDistanceThreshold = 300.0f;
+
+	/** If the rotation amount of one frame exceeds the threshold, ignore the rotation */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
+	float TeleportRotationThreshold = 10.0f;
+
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "ExternalForce", meta = (PinHiddenByDefault))
+	FVector Gravity = FVector::ZeroVector;
+
+	/** Whether or not wind is enabled for the bodies in this simulation */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (PinHiddenByDefault))
+	bool bEnableWind = false;
+
+	/** Scale to apply to calculated wind velocities in the solver */
+	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (DisplayAfter = "bEnableWind", PinHiddenByDefault))
+	float WindScale = 1.0f;
+
+	/** Physics simulation will happen on the mesh of these bones. */
+	UPROPERTY()
+	TArray<FModifyBoneChain> ModifyBoneChains;
+
+	/** Bones will use horizontal bone lock */
+	UPROPERTY()
+	TArray<FHorzontalModifyBoneLock> HorizontalModifyBoneLocks;
+
+private:
+	UPROPERTY()
+	FTransform PreSkelCompTransform = FTransform::Identity;
+
+	UPROPERTY()
+	bool bInitPhysicsSettings = false;
+
+#if WITH_EDITORONLY_DATA
+	UPROPERTY()
+	bool bEditing = false;
+#endif
+
+public:
+	// Run-time state, not reflected. Movement of the component since the previous evaluation,
+	// expressed in the current component space (zero/identity when judged a teleport).
+	FVector ComponentMoveVector = FVector::ZeroVector;
+	FQuat ComponentMoveRotation = FQuat::Identity;
+	float FrameDeltaTime = 0.0f;     // seconds, from the latest update
+	float PrevFrameDeltaTime = 0.0f; // seconds, of the last simulated step (velocity divisor)
+	bool bResetPending = false;
+
+private:
+	// State of the node's own wind random generator (see the single-tree node).
+	uint32 WindRandomState = 1;
+
+public:
+	FAnimNode_YurayuMeshPhysics();
+
+	// FAnimNode_SkeletalControlBase interface
+	virtual void Initialize_AnyThread(const FAnimationInitializeContext& Context) override;
+	virtual void CacheBones_AnyThread(const FAnimationCacheBonesContext& Context) override;
+	virtual bool NeedsDynamicReset() const override;
+	virtual void ResetDynamics(ETeleportType InTeleportType) override;
+	virtual ~FAnimNode_YurayuMeshPhysics();
+	virtual void UpdateInternal(const FAnimationUpdateContext& Context) override;
+	virtual void EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms) override;
+	virtual bool IsValidToEvaluate(const USkeleton* Skeleton, const FBoneContainer& RequiredBones) override;
+	// End of FAnimNode_SkeletalControlBase interface
+
+	FAnimNode_YurayuMeshPhysics(const FAnimNode_YurayuMeshPhysics&) = default;
+	FAnimNode_YurayuMeshPhysics(FAnimNode_YurayuMeshPhysics&&) = default;
+	FAnimNode_YurayuMeshPhysics& operator=(const FAnimNode_YurayuMeshPhysics&) = default;
+	FAnimNode_YurayuMeshPhysics& operator=(FAnimNode_YurayuMeshPhysics&&) = default;
+
+private:
+	// FAnimNode_SkeletalControlBase interface
+	virtual void InitializeBoneReferences(const FBoneContainer& RequiredBones) override;
+	// End of FAnimNode_SkeletalControlBase interface
+
+	bool AreChainRootsValidToEvaluate(const FBoneContainer& RequiredBones) const;
+	void ClearChainsAndLocks();
+
+	// Chain collection
+	void InitModifyBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+	int32 AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, FModifyBoneChain& Chain);
+	int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& Children) const;
+	void CalcBoneChainLength(FModifyBoneChain& Chain, const TArray<FTransform>& RefBonePose);
+
+	// Per-frame
+	void UpdatePhysicsSettingsOfModifyBoneChains();
+	void UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+
+	void UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	void UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	void UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+
+	void SimulateModifyBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
+	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);
+	void AdjustByPlanerCollision(FYurayuPhysicsModifyBone& Bone, TArray<FPlanarLimit>& Limits);
+	void AdjustByAngleLimit(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform, FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
+	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
+
+	void ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
+	FVector GetBoneForwardVector(const FQuat& Rotation);
+
+	// Horizontal bone locks
+	void InitHorizontalBoneLocks(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+	void AdjustByHorizontalLock(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	FYurayuPhysicsModifyBone& GetLockedBone(const FVector2D& Position);
+};
