@@ -1,0 +1,254 @@
+// The per-bone solver shared by the single-tree node and the mesh node.
+//
+// Both nodes keep their simulated points in flat arrays of FYurayuPhysicsModifyBone linked by
+// index (a parent always precedes its children; indices are local to the array: the whole tree
+// for FAnimNode_YurayuPhysics, one chain's BoneArray for FAnimNode_YurayuMeshPhysics). Everything
+// here works on one such array, so a node calls it once for its tree or once per chain. Where the
+// nodes differ the difference is a parameter, never a copy.
+//
+// API, in the order a node uses it during one evaluation:
+//
+//   Collection (on rebuilds only; allocates):
+//     int32 CollectChildBones(RefSkeleton, ParentBoneIndex, OutChildren)
+//     int32 AddModifyBoneTree(Bones, Pose, BoneContainer, RefSkeleton, BoneIndex, FCollectParams)
+//         appends BoneIndex and its subtree in depth-first pre-order, a dummy after each bone
+//         without skeleton children when DummyBoneLength > 0; FCollectParams::bSetBoneName fills
+//         BoneName (the mesh node does, the single-tree node does not).
+//
+//   Settings along the chain:
+//     void UpdatePhysicsSettingsAlongChain(Bones, TotalBoneLength, NodeSettings, FSettingsCurves, PerBoneStat)
+//         every bone's settings = node setting x curve(LengthFromRoot / TotalBoneLength) when the
+//         curve is set and TotalBoneLength > 0; damping/world damping/stiffness clamped to [0, 1],
+//         radius and limit angle to >= 0.
+//
+//   Pose refresh (every frame):
+//     void RefreshPoses(Bones, Pose, BoneContainer, DummyBoneLength, BoneForwardAxis)
+//         non-dummy bones read the incoming component-space pose (origin/identity/unit scale when
+//         not required); a dummy sits DummyBoneLength along its parent's forward axis.
+//     FVector GetBoneForwardVector(Rotation, BoneForwardAxis)
+//
+//   Component movement (every frame):
+//     FComponentMove MeasureComponentMove(Current, Previous, DistanceThreshold, RotationThreshold)
+//         previous component origin in the current component space (zeroed when farther than the
+//         threshold) and the relative turn (identity when its shortest-turn angle exceeds a
+//         non-negative threshold).
+//
+//   Solver step (every frame):
+//     FStepParams  Params = {...node fields...};
+//     FStepContext Step;
+//     if (PrepareStep(Params, ComponentTransform, FindWindScene(Output.AnimInstanceProxy), Step))
+//     {
+//         StepBones(Bones, Step, RandomState, FSolverStats{...}, [&](Bone, Parent) { ...corrections... });
+//         // (mesh node: once per chain, then its locks)
+//         PrevFrameDeltaTime = FrameDeltaTime;
+//     }
+//     PrepareStep returns false (and the node must change nothing, PrevFrameDeltaTime included)
+//     when FrameDeltaTime <= 0. StepBones runs, per bone in index order: skip unresolved non-dummy
+//     bones; roots follow the pose; others take velocity + damping, wind, integration, world
+//     damping of translation and rotation, gravity (EGravityMethod), stiffness, the caller's
+//     corrections (inside Stats.Adjust), and the restoration of the animated length to the parent.
+//     The single-tree node reads the gravity console variable to choose EGravityMethod; the mesh
+//     node always passes EGravityMethod::GTimesDt.
+//
+//   Wind randomness: NextWindRandom(State) yields uniform integers on 0..32767 from a generator
+//   whose state (one uint32) each node owns; seed it with SeedWindRandom() at initialization.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "AnimNode_YurayuPhysics.h"
+
+class FSceneInterface;
+class UCurveFloat;
+struct FAnimInstanceProxy;
+
+namespace YurayuPhysics
+{
+// ---- Collection ------------------------------------------------------------------------------
+
+struct FCollectParams
+{
+	const TArray<FBoneReference>* ExcludeBones = nullptr; // compared by name only
+	float DummyBoneLength = 0.0f;
+	EBoneForwardAxis BoneForwardAxis = EBoneForwardAxis::X_Positive;
+	bool bSetBoneName = false;
+};
+
+// Direct children of a skeleton bone in ascending index; returns their count.
+int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren);
+
+// Appends the record of skeleton bone BoneIndex and, recursively, of its subtree. Returns the index
+// of the bone's record, or INDEX_NONE when the bone is out of range, excluded or not required.
+int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params);
+
+// ---- Settings along the chain ----------------------------------------------------------------
+
+struct FSettingsCurves
+{
+	const UCurveFloat* Damping = nullptr;
+	const UCurveFloat* WorldDampingLocation = nullptr;
+	const UCurveFloat* WorldDampingRotation = nullptr;
+	const UCurveFloat* Stiffness = nullptr;
+	const UCurveFloat* Radius = nullptr;
+	const UCurveFloat* LimitAngle = nullptr;
+};
+
+void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, float TotalBoneLength,
+	const FYurayuPhysicsSettings& NodeSettings, const FSettingsCurves& Curves, TStatId PerBoneStat);
+
+// ---- Pose refresh ----------------------------------------------------------------------------
+
+FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForwardAxis);
+
+void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
+
+// ---- Component movement ----------------------------------------------------------------------
+
+struct FComponentMove
+{
+	FVector MoveVector = FVector::ZeroVector;
+	FQuat MoveRotation = FQuat::Identity;
+};
+
+// Angle in degrees of the shortest turn that Rotation represents (a quaternion and its negation
+// are the same turn, so the sign of W carries no meaning). Always within [0, 180].
+float ShortestTurnAngleDegrees(const FQuat& Rotation);
+
+FComponentMove MeasureComponentMove(const FTransform& Current, const FTransform& Previous,
+	float TeleportDistanceThreshold, float TeleportRotationThreshold);
+
+// ---- Solver step -----------------------------------------------------------------------------
+
+enum class EGravityMethod : uint8
+{
+	HalfGTimesDtSquared, // displacement 1/2 G dt^2 per step
+	GTimesDt,            // displacement G dt per step (the calculation used before version 1.3.1)
+};
+
+// What a node feeds into one step, straight from its fields.
+struct FStepParams
+{
+	float FrameDeltaTime = 0.0f;
+	float PrevFrameDeltaTime = 0.0f;
+	int32 TargetFramerate = 60;
+	FVector Gravity = FVector::ZeroVector; // world space
+	EGravityMethod GravityMethod = EGravityMethod::HalfGTimesDtSquared;
+	bool bEnableWind = false;
+	float WindScale = 1.0f;
+	FVector ComponentMoveVector = FVector::ZeroVector;
+	FQuat ComponentMoveRotation = FQuat::Identity;
+};
+
+// Quantities computed once per step and shared by every bone (and every chain).
+struct FStepContext
+{
+	float DeltaTime = 0.0f;
+	float InvPrevDeltaTime = 0.0f;
+	float StiffnessExponent = 0.0f;
+	FVector GravityOffset = FVector::ZeroVector; // component space, the displacement of one step
+	FVector ComponentMoveVector = FVector::ZeroVector;
+	FQuat ComponentMoveRotation = FQuat::Identity;
+	const FSceneInterface* WindScene = nullptr; // null: no wind this step
+	float WindScale = 1.0f;
+	float TargetFramerate = 60.0f;
+	FTransform ComponentTransform = FTransform::Identity;
+	FTransform InverseComponentTransform = FTransform::Identity;
+};
+
+struct FSolverStats
+{
+	TStatId Bone;
+	TStatId Wind;
+	TStatId Adjust;
+};
+
+// Scene whose wind the bones feel: the proxy's skeletal mesh component's world's scene, or null.
+const FSceneInterface* FindWindScene(const FAnimInstanceProxy* Proxy);
+
+// False when FrameDeltaTime <= 0: the step must not run and nothing may change.
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep);
+
+inline void SeedWindRandom(uint32& State) { State = 1u; }
+int32 NextWindRandom(uint32& State);
+
+// Phases of one bone's step, in the order StepBones runs them.
+FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step);
+void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState);
+// Integration over the frame, world damping of the component's translation and rotation, gravity.
+void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step);
+void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor);
+void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength);
+
+// K = 1 - (1 - Stiffness)^E. Runs of bones share a stiffness (always, without a stiffness curve),
+// so the last value is kept and powf runs once per change of stiffness.
+struct FStiffnessPull
+{
+	float Exponent = 0.0f;
+	float LastStiffness = 0.0f;
+	float LastPull = 0.0f;
+	bool bValid = false;
+
+	explicit FStiffnessPull(float InExponent) : Exponent(InExponent) {}
+
+	float Get(float Stiffness)
+	{
+		if (!bValid || Stiffness != LastStiffness)
+		{
+			LastStiffness = Stiffness;
+			LastPull = 1.0f - powf(1.0f - Stiffness, Exponent);
+			bValid = true;
+		}
+		return LastPull;
+	}
+};
+
+// One step of every bone of the array. Adjust(FYurayuPhysicsModifyBone& Bone,
+// FYurayuPhysicsModifyBone& Parent) applies the node's collisions and constraints; it may change
+// Bone.Location only.
+template <typename FAdjust>
+void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FStepContext& Step, uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+{
+	FStiffnessPull Pull(Step.StiffnessExponent);
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		FScopeCycleCounter BoneScope(Stats.Bone);
+		FYurayuPhysicsModifyBone& Bone = Bones[Index];
+
+		// A bone dropped from the required bones keeps its state; the dummy never had a bone.
+		if (Bone.BoneRef.BoneIndex < 0 && !Bone.bDummy)
+		{
+			continue;
+		}
+
+		if (Bone.ParentIndex < 0)
+		{
+			// The root follows the animation exactly.
+			Bone.PrevLocation = Bone.Location;
+			Bone.Location = Bone.PoseLocation;
+			continue;
+		}
+
+		check(Bone.ParentIndex < Index);
+		FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+		const FVector PoseLocation = Bone.PoseLocation;
+		const FVector ParentPoseLocation = Parent.PoseLocation;
+
+		FVector Velocity = TakeDampedVelocity(Bone, Step);
+		if (Step.WindScene != nullptr)
+		{
+			FScopeCycleCounter WindScope(Stats.Wind);
+			AddWind(Velocity, Bone, Step, RandomState);
+		}
+		AdvancePosition(Bone, Velocity, Step);
+		PullTowardPose(Bone, Parent.Location, PoseLocation - ParentPoseLocation, Pull.Get(Bone.PhysicsSettings.Stiffness));
+
+		{
+			FScopeCycleCounter AdjustScope(Stats.Adjust);
+			Adjust(Bone, Parent);
+		}
+
+		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
+	}
+}
+} // namespace YurayuPhysics
