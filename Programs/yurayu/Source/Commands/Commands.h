@@ -1,0 +1,19 @@
+// The subcommands of `yurayu`. Each Add*Command registers one subcommand (its options, its --help
+// and its callback) on the application; main() registers them all. A callback reports bad input by
+// throwing Yurayu::FInputError (exit status 1); CLI11 handles a wrong command line (exit status 2).
+#pragma once
+
+namespace CLI
+{
+class App;
+}
+
+namespace Yurayu
+{
+void AddDemoCommand(CLI::App& App);
+void AddSimulateCommand(CLI::App& App);
+void AddDescribeCommand(CLI::App& App);
+void AddDrawCommand(CLI::App& App);
+/** `yurayu bake`: glTF characters (Source/Gltf/BakeCommand.cpp). */
+void AddBakeCommand(CLI::App& App);
+} // namespace Yurayu

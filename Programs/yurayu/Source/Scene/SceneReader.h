@@ -1,0 +1,122 @@
+// Reading the `nodes` list of a scene file (and of a bake configuration) into node instances.
+//
+// The list is JSON:
+//
+//   "nodes": [
+//     { "type": "YurayuPhysics",
+//       "properties": { "RootBone": "hair_01", "Gravity": [0, 0, -980],
+//                       "PhysicsSettings": { "Stiffness": 0.1 },
+//                       "SphericalLimits": [ { "DrivingBone": "head", "Radius": 12 } ],
+//                       "LimitsDataAsset": "limits/head.json" } },
+//     { "type": "YurayuMeshPhysics",
+//       "properties": { "BoneChains": [ { "ChainRoot": "skirt_0_0" } ] } }
+//   ]
+//
+// - `type` is "YurayuPhysics" (FAnimNode_YurayuPhysics) or "YurayuMeshPhysics" (FAnimNode_YurayuMeshPhysics).
+// - `properties` holds property values by their reflected names, read through the reflection, so
+//   `yurayu describe` documents every name, type and default. Properties not written keep their
+//   defaults; a struct value may name only some of its fields (the others keep their defaults).
+// - A bone reference (FBoneReference) is written as the bone's name ("hair_01"), or as an object
+//   { "BoneName": "hair_01" }; "" or null means no bone. A non-empty name must be a bone of the
+//   skeleton: a typo is an error here rather than a node that silently does nothing.
+// - `LimitsDataAsset` (single-tree node only) is the path of a limits data asset file, relative to
+//   the directory given in the options (the scene file's directory); null or "" means none.
+//
+// Every fault is an FInputError naming the file, the JSON path (for example
+// "/nodes/1/properties/BoneChains/0/ChainRoot"), its line, and what was expected: an unknown type or
+// property, a value of the wrong JSON type, a number that is not finite or does not fit the
+// property, an enum name that does not exist, a bone name that is not in the skeleton, a limits
+// data asset file that is missing or damaged.
+#pragma once
+
+#include "CoreTypes.h"
+#include "Containers/Array.h"
+#include "UObject/NameTypes.h"
+#include "Scene/JsonDocument.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FAnimNode_SkeletalControlBase;
+struct FAnimNode_YurayuPhysics;
+struct FAnimNode_YurayuMeshPhysics;
+class UScriptStruct;
+
+namespace Yurayu
+{
+enum class ESceneNodeType : uint8
+{
+	YurayuPhysics,     // FAnimNode_YurayuPhysics, written "YurayuPhysics"
+	YurayuMeshPhysics, // FAnimNode_YurayuMeshPhysics, written "YurayuMeshPhysics"
+};
+
+/** The name a node type is written with in scene files. */
+const TCHAR* GetSceneNodeTypeName(ESceneNodeType Type);
+
+/** One node read from a scene: owns the node instance and whatever it references (its limits data
+ *  asset), for as long as the FSceneNode lives. Move-only; the node's address is stable across moves. */
+class FSceneNode
+{
+public:
+	explicit FSceneNode(ESceneNodeType InType);
+	~FSceneNode();
+	FSceneNode(FSceneNode&&) noexcept;
+	FSceneNode& operator=(FSceneNode&&) noexcept;
+	FSceneNode(const FSceneNode&) = delete;
+	FSceneNode& operator=(const FSceneNode&) = delete;
+
+	ESceneNodeType GetType() const { return Type; }
+	/** The node as the host runtime takes it. */
+	FAnimNode_SkeletalControlBase& GetNode() const;
+	/** The node's reflected struct (FAnimNode_YurayuPhysics or FAnimNode_YurayuMeshPhysics). */
+	UScriptStruct* GetStruct() const;
+	/** The node itself when it is of that type, else null. */
+	FAnimNode_YurayuPhysics* AsPhysics() const;
+	FAnimNode_YurayuMeshPhysics* AsMeshPhysics() const;
+
+	/** The limits data asset file as written in the scene ("" when none) and as resolved on disk. */
+	const std::string& GetLimitsDataAssetReference() const { return LimitsAssetReference; }
+	const std::string& GetLimitsDataAssetFile() const { return LimitsAssetFile; }
+
+private:
+	friend struct FSceneNodeAccess;
+	struct FImpl;
+
+	ESceneNodeType Type;
+	std::unique_ptr<FImpl> Impl;
+	std::string LimitsAssetReference;
+	std::string LimitsAssetFile;
+};
+
+struct FSceneNodeReadOptions
+{
+	/** The skeleton's bones in skeleton order; every non-empty bone name must be one of them. */
+	TArray<FName> BoneNames;
+	/** Directory that `LimitsDataAsset` paths are relative to; "" for the working directory. */
+	std::string AssetDirectory;
+};
+
+/**
+ * Reads the JSON array at NodesPath of Doc (e.g. "/nodes", or "" when the document is the array)
+ * into nodes, in order. Throws FInputError on the first fault.
+ */
+std::vector<FSceneNode> ReadSceneNodes(const FJsonDocument& Doc, const FJsonDocument::FPath& NodesPath,
+                                       const FSceneNodeReadOptions& Options);
+
+/**
+ * Sets the properties in the JSON object at PropertiesPath on an existing node, with the same rules
+ * as `properties` above (the scene's per-frame `set`: pins driven at run time). Only the named
+ * properties change; a struct value changes only the fields it names. Throws FInputError; on a
+ * fault the node may have taken the values before the faulty one.
+ */
+void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const FJsonDocument::FPath& PropertiesPath,
+                              const FSceneNodeReadOptions& Options);
+
+/**
+ * The node as a `nodes` entry: its type and every editable property that differs from the type's
+ * default, bone references as bone names, the limits data asset as its reference. Reading the
+ * entry back gives a node with the same settings.
+ */
+nlohmann::json WriteSceneNode(const FSceneNode& Node);
+} // namespace Yurayu
