@@ -1,0 +1,21 @@
+// The engine's minimal core: basic types, containers, names, texts and math.
+#pragma once
+
+#include "CoreTypes.h"
+#include "CoreGlobals.h"
+#include "Misc/AssertionMacros.h"
+#include "Templates/UnrealTemplate.h"
+#include "Containers/Array.h"
+#include "Containers/UnrealString.h"
+#include "UObject/NameTypes.h"
+#include "Misc/Guid.h"
+#include "Internationalization/Text.h"
+#include "GenericPlatform/GenericPlatformMath.h"
+#include "Math/UnrealMathUtility.h"
+#include "Math/Vector.h"
+#include "Math/Vector2D.h"
+#include "Math/Quat.h"
+#include "Math/Rotator.h"
+#include "Math/Transform.h"
+#include "Math/Plane.h"
+#include "Math/Color.h"

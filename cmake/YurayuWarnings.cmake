@@ -1,0 +1,20 @@
+# Warnings are errors everywhere; floating point stays reproducible (no fused multiply-add contraction).
+add_compile_options(
+  -Wall -Wextra -Werror -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wno-unused-parameter -Wno-missing-field-initializers
+  -ffp-contract=off)
+
+if(YURAYU_SANITIZE)
+  string(REPLACE "," ";" _yurayu_sanitizers "${YURAYU_SANITIZE}")
+  foreach(_s IN LISTS _yurayu_sanitizers)
+    add_compile_options(-fsanitize=${_s})
+    add_link_options(-fsanitize=${_s})
+  endforeach()
+  add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=all)
+endif()
+
+if(YURAYU_STATS)
+  add_compile_definitions(STATS=1)
+else()
+  add_compile_definitions(STATS=0)
+endif()
