@@ -1,0 +1,635 @@
+#include "AnimNode_YurayuMeshPhysics.h"
+
+#include "Animation/AnimInstanceProxy.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/World.h"
+#include "YurayuMeshPhysicsLock.h"
+#include "YurayuPhysicsCollision.h"
+#include "YurayuPhysicsSolver.h"
+
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Eval"), STAT_YurayuMeshPhysics_Eval, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_InitModifyBoneChains"), STAT_YurayuMeshPhysics_InitModifyBoneChains, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting"), STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_UpdateSphericalLimit"), STAT_YurayuMeshPhysics_UpdateSphericalLimit, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_UpdateCapsuleLimit"), STAT_YurayuMeshPhysics_UpdateCapsuleLimit, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_UpdatePlanerLimit"), STAT_YurayuMeshPhysics_UpdatePlanerLimit, STATGROUP_Anim);
+// The ids of the two simulation scopes say "Bones"/"Bone", their display names "BoneChains"/"BoneChain":
+// saved stat captures and profiling scripts know both spellings.
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_SimulatemodifyBoneChains"), STAT_YurayuMeshPhysics_SimulatemodifyBones, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_SimulatemodifyBoneChain"), STAT_YurayuMeshPhysics_SimulatemodifyBone, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_AdjustBone"), STAT_YurayuMeshPhysics_AdjustBone, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Wind"), STAT_YurayuMeshPhysics_Wind, STATGROUP_Anim);
+
+namespace YurayuPhysics
+{
+bool AdjustLockedPairByCapsule(FVector& DriverLocation, FVector& FollowLocation, float LengthFromMaster,
+	const FVector& AxisTop, const FVector& AxisBottom, float Radius)
+{
+	// Copies: the two references may name the same point.
+	const FVector A = DriverLocation;
+	const FVector B = FollowLocation;
+
+	FVector P1; // on the pair's segment
+	FVector P2; // on the capsule's axis
+	FMath::SegmentDistToSegmentSafe(A, B, AxisTop, AxisBottom, P1, P2);
+
+	if ((P2 - P1).SizeSquared() >= Radius * Radius)
+	{
+		return false;
+	}
+
+	// P1 lies on A-B, so the two ratios add up to 1 and the directions point away from P1 in
+	// opposite senses: the pair keeps its direction and gets length LengthFromMaster.
+	const float PairLength = (A - B).Size();
+	float RatioD = 0.5f;
+	float RatioF = 0.5f;
+	if (PairLength > 0.0f)
+	{
+		RatioD = (A - P1).Size() / PairLength;
+		RatioF = (B - P1).Size() / PairLength;
+	}
+	const FVector DirD = (A - P1).GetSafeNormal();
+	const FVector DirF = (B - P1).GetSafeNormal();
+
+	const FVector Surface = P2 + (P1 - P2).GetSafeNormal() * Radius;
+	DriverLocation = Surface + DirD * (LengthFromMaster * RatioD);
+	FollowLocation = Surface + DirF * (LengthFromMaster * RatioF);
+	return true;
+}
+}
+
+FModifyBoneChain::FModifyBoneChain() = default;
+FModifyBoneChain::FModifyBoneChain(const FModifyBoneChain& Other) = default;
+FModifyBoneChain::~FModifyBoneChain() = default;
+
+FAnimNode_YurayuMeshPhysics::FAnimNode_YurayuMeshPhysics() = default;
+FAnimNode_YurayuMeshPhysics::~FAnimNode_YurayuMeshPhysics() = default;
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::Initialize_AnyThread(const FAnimationInitializeContext& Context)
+{
+	FAnimNode_SkeletalControlBase::Initialize_AnyThread(Context);
+
+	InitializeBoneReferences(Context.AnimInstanceProxy->GetRequiredBones());
+
+	// Released, not only cleared: a re-initialization may follow a change of the chains.
+	ModifyBoneChains.Empty();
+	HorizontalModifyBoneLocks.Empty();
+
+	PrevFrameDeltaTime = 1.0f / static_cast<float>(TargetFramerate);
+	bResetPending = false;
+	YurayuPhysics::SeedWindRandom(WindRandomState);
+
+#if WITH_EDITORONLY_DATA
+	const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent();
+	const UWorld* World = Component != nullptr ? Component->GetWorld() : nullptr;
+	if (World != nullptr && (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview))
+	{
+		bEditing = true;
+	}
+#endif
+}
+
+void FAnimNode_YurayuMeshPhysics::CacheBones_AnyThread(const FAnimationCacheBonesContext& Context)
+{
+	FAnimNode_SkeletalControlBase::CacheBones_AnyThread(Context);
+}
+
+bool FAnimNode_YurayuMeshPhysics::NeedsDynamicReset() const
+{
+	return true;
+}
+
+void FAnimNode_YurayuMeshPhysics::ResetDynamics(ETeleportType InTeleportType)
+{
+	if (InTeleportType == ETeleportType::ResetPhysics)
+	{
+		bResetPending = true;
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::UpdateInternal(const FAnimationUpdateContext& Context)
+{
+	FAnimNode_SkeletalControlBase::UpdateInternal(Context);
+	FrameDeltaTime = Context.GetDeltaTime();
+}
+
+bool FAnimNode_YurayuMeshPhysics::IsValidToEvaluate(const USkeleton* Skeleton, const FBoneContainer& RequiredBones)
+{
+	return AreChainRootsValidToEvaluate(RequiredBones);
+}
+
+bool FAnimNode_YurayuMeshPhysics::AreChainRootsValidToEvaluate(const FBoneContainer& RequiredBones) const
+{
+	for (const FBoneChain& Chain : BoneChains)
+	{
+		if (!Chain.ChainRoot.IsValidToEvaluate(RequiredBones))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void FAnimNode_YurayuMeshPhysics::InitializeBoneReferences(const FBoneContainer& RequiredBones)
+{
+	// ExcludeBones and the lock references are matched by name only and stay unresolved.
+	for (FBoneChain& Chain : BoneChains)
+	{
+		Chain.ChainRoot.Initialize(RequiredBones);
+	}
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+		{
+			Bone.BoneRef.Initialize(RequiredBones);
+		}
+	}
+	for (FSphericalLimit& Limit : SphericalLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FCapsuleLimit& Limit : CapsuleLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FPlanarLimit& Limit : PlanarLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::ClearChainsAndLocks()
+{
+	// Storage is kept: the chains are rebuilt in the same evaluation.
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		Chain.BoneArray.Reset();
+	}
+	ModifyBoneChains.Reset();
+	HorizontalModifyBoneLocks.Reset();
+}
+
+// ---- Evaluation ------------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuMeshPhysics_Eval);
+	check(OutBoneTransforms.Num() == 0);
+
+	if (bResetPending)
+	{
+		ClearChainsAndLocks();
+		bResetPending = false;
+	}
+
+	FTransform ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
+	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
+
+	if (!AreChainRootsValidToEvaluate(BoneContainer))
+	{
+		return;
+	}
+
+	bool bCollectedNow = false;
+	if (ModifyBoneChains.Num() == 0)
+	{
+		InitModifyBoneChains(Output, BoneContainer);
+		// The component's movement is measured from the moment the chains were collected.
+		PreSkelCompTransform = ComponentTransform;
+		bCollectedNow = true;
+	}
+
+	if (HorizontalModifyBoneLocks.Num() == 0)
+	{
+		InitHorizontalBoneLocks(Output, BoneContainer);
+	}
+
+	if (bCollectedNow || !bInitPhysicsSettings || bUpdatePhysicsSettingsInGame)
+	{
+		UpdatePhysicsSettingsOfModifyBoneChains();
+#if WITH_EDITORONLY_DATA
+		const bool bKeepRecomputing = bEditing;
+#else
+		const bool bKeepRecomputing = false;
+#endif
+		if (!bKeepRecomputing)
+		{
+			bInitPhysicsSettings = true;
+		}
+	}
+
+	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);
+	UpdateCapsuleLimits(CapsuleLimits, Output, BoneContainer, ComponentTransform);
+	UpdatePlanerLimits(PlanarLimits, Output, BoneContainer, ComponentTransform);
+
+	UpdateChainPoses(Output, BoneContainer);
+
+	const YurayuPhysics::FComponentMove Move = YurayuPhysics::MeasureComponentMove(
+		ComponentTransform, PreSkelCompTransform, TeleportDistanceThreshold, TeleportRotationThreshold);
+	ComponentMoveVector = Move.MoveVector;
+	ComponentMoveRotation = Move.MoveRotation;
+	PreSkelCompTransform = ComponentTransform;
+
+	SimulateModifyBoneChains(Output, BoneContainer, ComponentTransform);
+	ApplySimulateResultOnBoneChains(Output, BoneContainer, OutBoneTransforms);
+}
+
+void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		YurayuPhysics::RefreshPoses(Chain.BoneArray, Output.Pose, BoneContainer, Chain.DummyBoneLength, BoneForwardAxis);
+	}
+}
+
+// ---- Chain collection ------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::InitModifyBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuMeshPhysics_InitModifyBoneChains);
+
+	const FReferenceSkeleton& RefSkeleton = BoneContainer.GetSkeletonAsset()->GetReferenceSkeleton();
+
+	// The locks go too: their positions would name bones of the chains just dropped.
+	ClearChainsAndLocks();
+
+	for (const FBoneChain& BoneChain : BoneChains)
+	{
+		FModifyBoneChain NewChain;
+		NewChain.DummyBoneLength = BoneChain.DummyBoneLength;
+		NewChain.TotalBoneLength = 0.0f;
+
+		const int32 RootIndex = RefSkeleton.FindBoneIndex(BoneChain.ChainRoot.BoneName);
+		AddModifyBone(Output, BoneContainer, RefSkeleton, RootIndex, NewChain);
+
+		// An excluded or uncollectable root yields no chain; later chain indices close the gap.
+		if (NewChain.BoneArray.Num() > 0)
+		{
+			const int32 ChainIndex = ModifyBoneChains.Add(MoveTemp(NewChain));
+			for (FYurayuPhysicsModifyBone& Bone : ModifyBoneChains[ChainIndex].BoneArray)
+			{
+				Bone.BoneChainIndex = ChainIndex;
+			}
+		}
+	}
+
+	const TArray<FTransform>& RefBonePose = BoneContainer.GetRefPoseArray();
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		CalcBoneChainLength(Chain, RefBonePose);
+	}
+}
+
+int32 FAnimNode_YurayuMeshPhysics::AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, FModifyBoneChain& Chain)
+{
+	YurayuPhysics::FCollectParams Params;
+	Params.ExcludeBones = &ExcludeBones;
+	Params.DummyBoneLength = Chain.DummyBoneLength;
+	Params.BoneForwardAxis = BoneForwardAxis;
+	Params.bSetBoneName = true;
+	return YurayuPhysics::AddModifyBoneTree(Chain.BoneArray, Output.Pose, BoneContainer, RefSkeleton, BoneIndex, Params);
+}
+
+int32 FAnimNode_YurayuMeshPhysics::CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& Children) const
+{
+	return YurayuPhysics::CollectChildBones(RefSkeleton, ParentBoneIndex, Children);
+}
+
+void FAnimNode_YurayuMeshPhysics::CalcBoneChainLength(FModifyBoneChain& Chain, const TArray<FTransform>& RefBonePose)
+{
+	// One pass suffices: a parent always precedes its children in the array.
+	for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+	{
+		if (Bone.ParentIndex < 0)
+		{
+			Bone.LengthFromRoot = 0.0f;
+			continue;
+		}
+
+		const float ParentLength = Chain.BoneArray[Bone.ParentIndex].LengthFromRoot;
+		if (Bone.bDummy)
+		{
+			Bone.LengthFromRoot = ParentLength + Chain.DummyBoneLength;
+		}
+		else
+		{
+			// The reference-pose offset of the bone from its skeleton parent.
+			Bone.LengthFromRoot = ParentLength + RefBonePose[Bone.BoneRef.BoneIndex].GetTranslation().Size();
+		}
+		Chain.TotalBoneLength = FMath::Max(Chain.TotalBoneLength, Bone.LengthFromRoot);
+	}
+}
+
+// ---- Settings, limits ------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
+{
+	YurayuPhysics::FSettingsCurves Curves;
+	Curves.Damping = DampingCurve;
+	Curves.WorldDampingLocation = WorldDampingLocationCurve;
+	Curves.WorldDampingRotation = WorldDampingRotationCurve;
+	Curves.Stiffness = StiffnessCurve;
+	Curves.Radius = RadiusCurve;
+	Curves.LimitAngle = LimitAngleCurve;
+
+	// Each chain is shaped along its own length, so the tips of a short and a long chain both
+	// sample the curves at rate 1.
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		YurayuPhysics::UpdatePhysicsSettingsAlongChain(Chain.BoneArray, Chain.TotalBoneLength, PhysicsSettings, Curves,
+			GET_STATID(STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting));
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlaceSphericalLimits(Limits, Output, BoneContainer, ComponentTransform,
+		GET_STATID(STAT_YurayuMeshPhysics_UpdateSphericalLimit));
+}
+
+void FAnimNode_YurayuMeshPhysics::UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlaceCapsuleLimits(Limits, Output, BoneContainer, ComponentTransform,
+		GET_STATID(STAT_YurayuMeshPhysics_UpdateCapsuleLimit));
+}
+
+void FAnimNode_YurayuMeshPhysics::UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform,
+		GET_STATID(STAT_YurayuMeshPhysics_UpdatePlanerLimit));
+}
+
+// ---- Solver step -----------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuMeshPhysics_SimulatemodifyBones);
+
+	YurayuPhysics::FStepParams Params;
+	Params.FrameDeltaTime = FrameDeltaTime;
+	Params.PrevFrameDeltaTime = PrevFrameDeltaTime;
+	Params.TargetFramerate = TargetFramerate;
+	Params.Gravity = Gravity;
+	// The mesh node has only ever used the displacement G dt; it reads no console variable.
+	Params.GravityMethod = YurayuPhysics::EGravityMethod::GTimesDt;
+	Params.bEnableWind = bEnableWind;
+	Params.WindScale = WindScale;
+	Params.ComponentMoveVector = ComponentMoveVector;
+	Params.ComponentMoveRotation = ComponentMoveRotation;
+
+	YurayuPhysics::FStepContext Step;
+	if (!YurayuPhysics::PrepareStep(Params, ComponentTransform, YurayuPhysics::FindWindScene(Output.AnimInstanceProxy), Step))
+	{
+		return;
+	}
+
+	YurayuPhysics::FSolverStats Stats;
+	Stats.Bone = GET_STATID(STAT_YurayuMeshPhysics_SimulatemodifyBone);
+	Stats.Wind = GET_STATID(STAT_YurayuMeshPhysics_Wind);
+	Stats.Adjust = GET_STATID(STAT_YurayuMeshPhysics_AdjustBone);
+
+	// Chains do not see each other here: every bone's parent is in its own chain. The locks,
+	// afterwards, are the only coupling between chains.
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		YurayuPhysics::StepBones(Chain.BoneArray, Step, WindRandomState, Stats,
+			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+			{
+				AdjustBySphereCollision(Bone, SphericalLimits);
+				AdjustByCapsuleCollision(Bone, CapsuleLimits);
+				AdjustByPlanerCollision(Bone, PlanarLimits);
+				AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
+				AdjustByPlanarConstraint(Bone, Parent);
+			});
+	}
+
+	AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
+
+	PrevFrameDeltaTime = FrameDeltaTime;
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
+{
+	// An inner sphere puts a point it catches on the sphere itself, not inset by the bone radius.
+	YurayuPhysics::AdjustBySphereCollision(Bone, Limits, YurayuPhysics::EInnerSpherePlacement::OnSphere);
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits)
+{
+	YurayuPhysics::AdjustByCapsuleCollision(Bone, Limits);
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustByPlanerCollision(FYurayuPhysicsModifyBone& Bone, TArray<FPlanarLimit>& Limits)
+{
+	YurayuPhysics::AdjustByPlanerCollision(Bone, Limits);
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustByAngleLimit(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform, FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone)
+{
+	YurayuPhysics::AdjustByAngleLimit(Bone, ParentBone);
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone)
+{
+	YurayuPhysics::AdjustByPlanarConstraint(Bone, ParentBone, PlanarConstraint);
+}
+
+FVector FAnimNode_YurayuMeshPhysics::GetBoneForwardVector(const FQuat& Rotation)
+{
+	return YurayuPhysics::GetBoneForwardVector(Rotation, BoneForwardAxis);
+}
+
+// ---- Write-back ------------------------------------------------------------------------------
+
+void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	{
+		for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+		{
+			const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+			FTransform Transform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
+			if (Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy)
+			{
+				Transform.SetTranslation(Bone.Location);
+			}
+
+			// A bone with a single child turns from its animated direction toward the child's
+			// simulated one; with none or several it keeps its animated rotation.
+			if (Bone.ChildIndexs.Num() == 1)
+			{
+				const FYurayuPhysicsModifyBone& Child = Chain.BoneArray[Bone.ChildIndexs[0]];
+				const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
+				const FVector SimulateVector = Child.Location - Bone.Location;
+
+				const FVector PoseDirection = PoseVector.GetSafeNormal();
+				const FVector SimulateDirection = SimulateVector.GetSafeNormal();
+				if (PoseDirection.X == SimulateDirection.X && PoseDirection.Y == SimulateDirection.Y
+					&& PoseDirection.Z == SimulateDirection.Z)
+				{
+					// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+					continue;
+				}
+
+				const FQuat NewRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Bone.PoseRotation;
+				Bone.PrevRotation = NewRotation;
+				Transform.SetRotation(NewRotation);
+			}
+
+			OutBoneTransforms.Add(FBoneTransform(CompactIndex, Transform));
+		}
+	}
+
+	// Dummy bones and bones outside the current level of detail have no pose index to write to.
+	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return !Entry.BoneIndex.IsValid(); });
+	OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+}
+
+// ---- Horizontal bone locks -------------------------------------------------------------------
+
+FYurayuPhysicsModifyBone& FAnimNode_YurayuMeshPhysics::GetLockedBone(const FVector2D& Position)
+{
+	const int32 ChainIndex = static_cast<int32>(Position.X);
+	const int32 ElementIndex = static_cast<int32>(Position.Y);
+	return ModifyBoneChains[ChainIndex].BoneArray[ElementIndex];
+}
+
+namespace
+{
+	// A follow bone carries a reference distance only when resolution found a real driver for it;
+	// MasterBone is written together with LengthFromMaster.
+	bool HasLengthFromMaster(const FYurayuPhysicsModifyBone& Bone)
+	{
+		return Bone.MasterBone.BoneIndex != INDEX_NONE;
+	}
+
+	bool NamesAnyBone(const TArray<FBoneReference>& Bones, const FName& Name)
+	{
+		for (const FBoneReference& Bone : Bones)
+		{
+			if (Bone.BoneName == Name)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::InitHorizontalBoneLocks(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	// Without chains the default driver position (0, 0) would name no bone: no lock can be kept.
+	if (ModifyBoneChains.Num() == 0)
+	{
+		return;
+	}
+
+	for (const FHorizontalBoneLock& Lock : HorizontalBoneLocks)
+	{
+		// A driver name that matches nothing leaves the driver on the first chain's root.
+		FVector2D Driver(0.0f, 0.0f);
+		TArray<FVector2D> Follows;
+		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
+		{
+			const TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
+			for (int32 ElementIndex = 0; ElementIndex < Bones.Num(); ++ElementIndex)
+			{
+				const FName& Name = Bones[ElementIndex].BoneRef.BoneName;
+				const FVector2D Position(static_cast<float>(ChainIndex), static_cast<float>(ElementIndex));
+				if (Name == Lock.DriverBone.BoneName)
+				{
+					// With overlapping chains the last copy of the bone drives.
+					Driver = Position;
+				}
+				else if (NamesAnyBone(Lock.FollowBones, Name))
+				{
+					Follows.Add(Position);
+				}
+			}
+		}
+
+		if (GetLockedBone(Driver).BoneRef.BoneIndex != INDEX_NONE || Follows.Num() > 0)
+		{
+			FHorzontalModifyBoneLock& Resolved = HorizontalModifyBoneLocks.AddDefaulted_GetRef();
+			Resolved.DriverBoneIndex = Driver;
+			Resolved.FollowBoneIndexes = MoveTemp(Follows);
+		}
+	}
+
+	// The reference pose is only needed for distances of locks that resolved.
+	if (HorizontalModifyBoneLocks.Num() == 0)
+	{
+		return;
+	}
+
+	FCompactPose RefPose;
+	RefPose.SetBoneContainer(&BoneContainer);
+	RefPose.ResetToRefPose();
+	FCSPose<FCompactPose> RefComponentPose;
+	RefComponentPose.InitPose(RefPose);
+
+	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
+	{
+		const FYurayuPhysicsModifyBone& Driver = GetLockedBone(Lock.DriverBoneIndex);
+		// A dummy driver, or one that left the required bones, has no reference location.
+		if (Driver.BoneRef.BoneIndex == INDEX_NONE || !Driver.BoneRef.CachedCompactPoseIndex.IsValid())
+		{
+			continue;
+		}
+		const FVector DriverReference = RefComponentPose.GetComponentSpaceTransform(Driver.BoneRef.CachedCompactPoseIndex).GetTranslation();
+
+		for (const FVector2D& FollowPosition : Lock.FollowBoneIndexes)
+		{
+			FYurayuPhysicsModifyBone& Follow = GetLockedBone(FollowPosition);
+			if (Follow.BoneRef.BoneIndex == INDEX_NONE || !Follow.BoneRef.CachedCompactPoseIndex.IsValid())
+			{
+				continue;
+			}
+			const FVector FollowReference = RefComponentPose.GetComponentSpaceTransform(Follow.BoneRef.CachedCompactPoseIndex).GetTranslation();
+			Follow.MasterBone = Driver.BoneRef;
+			Follow.LengthFromMaster = (FollowReference - DriverReference).Size();
+		}
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	if (ModifyBoneChains.Num() == 0)
+	{
+		return;
+	}
+
+	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
+	{
+		FYurayuPhysicsModifyBone& Driver = GetLockedBone(Lock.DriverBoneIndex);
+		for (const FVector2D& FollowPosition : Lock.FollowBoneIndexes)
+		{
+			FYurayuPhysicsModifyBone& Follow = GetLockedBone(FollowPosition);
+			// Without a reference distance there is no spacing to keep.
+			if (!HasLengthFromMaster(Follow))
+			{
+				continue;
+			}
+
+			for (const FCapsuleLimit& Capsule : CapsuleLimits)
+			{
+				FVector Top;
+				FVector Bottom;
+				YurayuPhysics::GetCapsuleAxisEnds(Capsule, Top, Bottom);
+				// Only the driver's radius inflates the capsule.
+				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Top, Bottom,
+					Capsule.Radius + Driver.PhysicsSettings.Radius);
+			}
+		}
+	}
+}
