@@ -1,0 +1,402 @@
+#include "AnimNode_YurayuPhysics.h"
+
+#include "Animation/AnimInstanceProxy.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/World.h"
+#include "YurayuPhysicsCollision.h"
+#include "YurayuPhysicsConsoleVariables.h"
+#include "YurayuPhysicsSolver.h"
+
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_Eval"), STAT_YurayuPhysics_Eval, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_InitModifyBones"), STAT_YurayuPhysics_InitModifyBones, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_UpdatePhysicsSetting"), STAT_YurayuPhysics_UpdatePhysicsSetting, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_UpdateSphericalLimit"), STAT_YurayuPhysics_UpdateSphericalLimit, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_UpdateCapsuleLimit"), STAT_YurayuPhysics_UpdateCapsuleLimit, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_UpdatePlanerLimit"), STAT_YurayuPhysics_UpdatePlanerLimit, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_SimulatemodifyBones"), STAT_YurayuPhysics_SimulatemodifyBones, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_SimulatemodifyBone"), STAT_YurayuPhysics_SimulatemodifyBone, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_Wind"), STAT_YurayuPhysics_Wind, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_AdjustBone"), STAT_YurayuPhysics_AdjustBone, STATGROUP_Anim);
+
+void FYurayuPhysicsModifyBone::UpdatePoseTranform(const FBoneContainer& BoneCont, FCSPose<FCompactPose>& Pose)
+{
+	const FCompactPoseBoneIndex CompactIndex = BoneRef.GetCompactPoseIndex(BoneCont);
+	if (CompactIndex.GetInt() == INDEX_NONE)
+	{
+		PoseLocation = FVector::ZeroVector;
+		PoseRotation = FQuat::Identity;
+		PoseScale = FVector::OneVector;
+		return;
+	}
+
+	const FTransform& Transform = Pose.GetComponentSpaceTransform(CompactIndex);
+	PoseLocation = Transform.GetTranslation();
+	PoseRotation = Transform.GetRotation();
+	PoseScale = Transform.GetScale3D();
+}
+
+FAnimNode_YurayuPhysics::FAnimNode_YurayuPhysics()
+{
+	YurayuPhysics::SeedWindRandom(WindRandomState);
+}
+
+void FAnimNode_YurayuPhysics::Initialize_AnyThread(const FAnimationInitializeContext& Context)
+{
+	FAnimNode_SkeletalControlBase::Initialize_AnyThread(Context);
+
+	const FBoneContainer& RequiredBones = Context.AnimInstanceProxy->GetRequiredBones();
+	ApplyLimitsDataAsset(RequiredBones);
+	InitializeBoneReferences(RequiredBones);
+
+	ModifyBones.Empty();
+	PrevFrameDeltaTime = 1.0f / (float)TargetFramerate;
+	bResetPending = false;
+	YurayuPhysics::SeedWindRandom(WindRandomState);
+
+#if WITH_EDITORONLY_DATA
+	if (const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent())
+	{
+		if (const UWorld* World = Component->GetWorld())
+		{
+			if (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview)
+			{
+				bEditing = true;
+			}
+		}
+	}
+#endif
+}
+
+void FAnimNode_YurayuPhysics::CacheBones_AnyThread(const FAnimationCacheBonesContext& Context)
+{
+	FAnimNode_SkeletalControlBase::CacheBones_AnyThread(Context);
+}
+
+bool FAnimNode_YurayuPhysics::NeedsDynamicReset() const
+{
+	return true;
+}
+
+void FAnimNode_YurayuPhysics::ResetDynamics(ETeleportType InTeleportType)
+{
+	// A teleport keeps the simulation: component movement is judged by the teleport thresholds.
+	if (InTeleportType == ETeleportType::ResetPhysics)
+	{
+		bResetPending = true;
+	}
+}
+
+void FAnimNode_YurayuPhysics::UpdateInternal(const FAnimationUpdateContext& Context)
+{
+	FAnimNode_SkeletalControlBase::UpdateInternal(Context);
+	FrameDeltaTime = Context.GetDeltaTime();
+}
+
+void FAnimNode_YurayuPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_Eval);
+	check(OutBoneTransforms.Num() == 0);
+
+	if (bResetPending)
+	{
+		ModifyBones.Reset();
+		bResetPending = false;
+	}
+
+	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
+	FTransform ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
+
+	if (LimitsDataAsset != nullptr)
+	{
+		ApplyLimitsDataAsset(BoneContainer);
+	}
+
+	if (!RootBone.IsValidToEvaluate(BoneContainer))
+	{
+		return;
+	}
+
+	bool bCollectedNow = false;
+	if (ModifyBones.Num() == 0)
+	{
+		InitModifyBones(Output, BoneContainer);
+		PreSkelCompTransform = ComponentTransform;
+		bCollectedNow = true;
+	}
+
+	if (bCollectedNow || !bInitPhysicsSettings || bUpdatePhysicsSettingsInGame)
+	{
+		UpdatePhysicsSettingsOfModifyBones();
+#if WITH_EDITORONLY_DATA
+		if (!bEditing)
+#endif
+		{
+			bInitPhysicsSettings = true;
+		}
+	}
+
+	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);
+	UpdateSphericalLimits(SphericalLimitsData, Output, BoneContainer, ComponentTransform);
+	UpdateCapsuleLimits(CapsuleLimits, Output, BoneContainer, ComponentTransform);
+	UpdateCapsuleLimits(CapsuleLimitsData, Output, BoneContainer, ComponentTransform);
+	UpdatePlanerLimits(PlanarLimits, Output, BoneContainer, ComponentTransform);
+	UpdatePlanerLimits(PlanarLimitsData, Output, BoneContainer, ComponentTransform);
+
+	YurayuPhysics::RefreshPoses(ModifyBones, Output.Pose, BoneContainer, DummyBoneLength, BoneForwardAxis);
+
+	const YurayuPhysics::FComponentMove Move = YurayuPhysics::MeasureComponentMove(
+		ComponentTransform, PreSkelCompTransform, TeleportDistanceThreshold, TeleportRotationThreshold);
+	ComponentMoveVector = Move.MoveVector;
+	ComponentMoveRotation = Move.MoveRotation;
+	PreSkelCompTransform = ComponentTransform;
+
+	SimulateModifyBones(Output, BoneContainer, ComponentTransform);
+	ApplySimuateResult(Output, BoneContainer, OutBoneTransforms);
+}
+
+bool FAnimNode_YurayuPhysics::IsValidToEvaluate(const USkeleton* Skeleton, const FBoneContainer& RequiredBones)
+{
+	return RootBone.IsValidToEvaluate(RequiredBones);
+}
+
+void FAnimNode_YurayuPhysics::InitializeBoneReferences(const FBoneContainer& RequiredBones)
+{
+	RootBone.Initialize(RequiredBones);
+	for (FYurayuPhysicsModifyBone& Bone : ModifyBones)
+	{
+		Bone.BoneRef.Initialize(RequiredBones);
+	}
+	for (FSphericalLimit& Limit : SphericalLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FCapsuleLimit& Limit : CapsuleLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FPlanarLimit& Limit : PlanarLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+}
+
+void FAnimNode_YurayuPhysics::ApplyLimitsDataAsset(const FBoneContainer& RequiredBones)
+{
+	// The arrays are refilled from LimitsDataAsset once the asset type exists; until then there is
+	// nothing to copy and the node runs on its own limits only.
+	SphericalLimitsData.Reset();
+	CapsuleLimitsData.Reset();
+	PlanarLimitsData.Reset();
+}
+
+void FAnimNode_YurayuPhysics::InitModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_InitModifyBones);
+
+	const FReferenceSkeleton& RefSkeleton = BoneContainer.GetSkeletonAsset()->GetReferenceSkeleton();
+	ModifyBones.Empty();
+	// Lengths are measured along the tree being collected now, so the curves sample this tree.
+	TotalBoneLength = 0.0f;
+
+	AddModifyBone(Output, BoneContainer, RefSkeleton, RefSkeleton.FindBoneIndex(RootBone.BoneName));
+	if (ModifyBones.Num() > 0)
+	{
+		CalcBoneLength(ModifyBones[0], BoneContainer.GetRefPoseArray());
+	}
+}
+
+int32 FAnimNode_YurayuPhysics::AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex)
+{
+	YurayuPhysics::FCollectParams Params;
+	Params.ExcludeBones = &ExcludeBones;
+	Params.DummyBoneLength = DummyBoneLength;
+	Params.BoneForwardAxis = BoneForwardAxis;
+	Params.bSetBoneName = false;
+	return YurayuPhysics::AddModifyBoneTree(ModifyBones, Output.Pose, BoneContainer, RefSkeleton, BoneIndex, Params);
+}
+
+int32 FAnimNode_YurayuPhysics::CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& Children) const
+{
+	return YurayuPhysics::CollectChildBones(RefSkeleton, ParentBoneIndex, Children);
+}
+
+void FAnimNode_YurayuPhysics::CalcBoneLength(FYurayuPhysicsModifyBone& Bone, const TArray<FTransform>& RefBonePose)
+{
+	if (Bone.ParentIndex < 0)
+	{
+		Bone.LengthFromRoot = 0.0f;
+	}
+	else
+	{
+		const FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
+		if (Bone.bDummy)
+		{
+			Bone.LengthFromRoot = Parent.LengthFromRoot + DummyBoneLength;
+		}
+		else
+		{
+			// The bone's distance from its skeleton parent in the reference pose.
+			Bone.LengthFromRoot = Parent.LengthFromRoot + RefBonePose[Bone.BoneRef.BoneIndex].GetLocation().Size();
+		}
+		TotalBoneLength = FMath::Max(TotalBoneLength, Bone.LengthFromRoot);
+	}
+
+	for (const int32 ChildIndex : Bone.ChildIndexs)
+	{
+		CalcBoneLength(ModifyBones[ChildIndex], RefBonePose);
+	}
+}
+
+void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
+{
+	YurayuPhysics::FSettingsCurves Curves;
+	Curves.Damping = DampingCurve;
+	Curves.WorldDampingLocation = WorldDampingLocationCurve;
+	Curves.WorldDampingRotation = WorldDampingRotationCurve;
+	Curves.Stiffness = StiffnessCurve;
+	Curves.Radius = RadiusCurve;
+	Curves.LimitAngle = LimitAngleCurve;
+	YurayuPhysics::UpdatePhysicsSettingsAlongChain(ModifyBones, TotalBoneLength, PhysicsSettings, Curves,
+		GET_STATID(STAT_YurayuPhysics_UpdatePhysicsSetting));
+}
+
+void FAnimNode_YurayuPhysics::UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlaceSphericalLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdateSphericalLimit));
+}
+
+void FAnimNode_YurayuPhysics::UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlaceCapsuleLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdateCapsuleLimit));
+}
+
+void FAnimNode_YurayuPhysics::UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	YurayuPhysics::PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdatePlanerLimit));
+}
+
+void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+{
+	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_SimulatemodifyBones);
+
+	YurayuPhysics::FStepParams Params;
+	Params.FrameDeltaTime = FrameDeltaTime;
+	Params.PrevFrameDeltaTime = PrevFrameDeltaTime;
+	Params.TargetFramerate = TargetFramerate;
+	Params.Gravity = Gravity;
+	Params.GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
+		? YurayuPhysics::EGravityMethod::HalfGTimesDtSquared
+		: YurayuPhysics::EGravityMethod::GTimesDt;
+	Params.bEnableWind = bEnableWind;
+	Params.WindScale = WindScale;
+	Params.ComponentMoveVector = ComponentMoveVector;
+	Params.ComponentMoveRotation = ComponentMoveRotation;
+
+	YurayuPhysics::FStepContext Step;
+	const FSceneInterface* WindScene = bEnableWind ? YurayuPhysics::FindWindScene(Output.AnimInstanceProxy) : nullptr;
+	if (!YurayuPhysics::PrepareStep(Params, ComponentTransform, WindScene, Step))
+	{
+		return;
+	}
+
+	const YurayuPhysics::FSolverStats Stats{
+		GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
+		GET_STATID(STAT_YurayuPhysics_Wind),
+		GET_STATID(STAT_YurayuPhysics_AdjustBone)};
+
+	YurayuPhysics::StepBones(ModifyBones, Step, WindRandomState, Stats,
+		[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+		{
+			// The node's own limits come before the ones copied from the limits data asset.
+			AdjustBySphereCollision(Bone, SphericalLimits);
+			AdjustBySphereCollision(Bone, SphericalLimitsData);
+			AdjustByCapsuleCollision(Bone, CapsuleLimits);
+			AdjustByCapsuleCollision(Bone, CapsuleLimitsData);
+			AdjustByPlanerCollision(Bone, PlanarLimits);
+			AdjustByPlanerCollision(Bone, PlanarLimitsData);
+			AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
+			AdjustByPlanarConstraint(Bone, Parent);
+		});
+
+	PrevFrameDeltaTime = FrameDeltaTime;
+}
+
+void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
+{
+	const YurayuPhysics::EInnerSpherePlacement Placement = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() == 0
+		? YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius
+		: YurayuPhysics::EInnerSpherePlacement::OnSphere;
+	YurayuPhysics::AdjustBySphereCollision(Bone, Limits, Placement);
+}
+
+void FAnimNode_YurayuPhysics::AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits)
+{
+	YurayuPhysics::AdjustByCapsuleCollision(Bone, Limits);
+}
+
+void FAnimNode_YurayuPhysics::AdjustByPlanerCollision(FYurayuPhysicsModifyBone& Bone, TArray<FPlanarLimit>& Limits)
+{
+	YurayuPhysics::AdjustByPlanerCollision(Bone, Limits);
+}
+
+void FAnimNode_YurayuPhysics::AdjustByAngleLimit(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform, FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone)
+{
+	YurayuPhysics::AdjustByAngleLimit(Bone, ParentBone);
+}
+
+void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone)
+{
+	YurayuPhysics::AdjustByPlanarConstraint(Bone, ParentBone, PlanarConstraint);
+}
+
+void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	// Entry i belongs to record i until the invalid entries are removed at the end.
+	for (const FYurayuPhysicsModifyBone& Bone : ModifyBones)
+	{
+		OutBoneTransforms.Add(FBoneTransform(Bone.BoneRef.GetCompactPoseIndex(BoneContainer),
+			FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale)));
+	}
+
+	for (int32 Index = 1; Index < ModifyBones.Num(); ++Index)
+	{
+		const FYurayuPhysicsModifyBone& Bone = ModifyBones[Index];
+		FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
+
+		// A parent with a single child turns so that its animated direction toward the child points
+		// at the child's simulated position. Rotations start from the animated one every frame, so
+		// they never accumulate.
+		if (Parent.ChildIndexs.Num() <= 1 && Parent.BoneRef.BoneIndex >= 0)
+		{
+			const FVector PoseVector = Bone.PoseLocation - Parent.PoseLocation;
+			const FVector SimulateVector = Bone.Location - Parent.Location;
+			if (PoseVector.GetSafeNormal() == SimulateVector.GetSafeNormal())
+			{
+				continue;
+			}
+
+			const FQuat NewRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Parent.PoseRotation;
+			OutBoneTransforms[Bone.ParentIndex].Transform.SetRotation(NewRotation);
+			Parent.PrevRotation = NewRotation;
+		}
+
+		if (Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy)
+		{
+			OutBoneTransforms[Index].Transform.SetTranslation(Bone.Location);
+		}
+	}
+
+	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+	OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+}
+
+FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)
+{
+	return YurayuPhysics::GetBoneForwardVector(Rotation, BoneForwardAxis);
+}

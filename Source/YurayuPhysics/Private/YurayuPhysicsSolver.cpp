@@ -1,0 +1,310 @@
+#include "YurayuPhysicsSolver.h"
+
+#include "Animation/AnimInstanceProxy.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Curves/CurveFloat.h"
+#include "Engine/World.h"
+#include "SceneInterface.h"
+
+namespace YurayuPhysics
+{
+int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren)
+{
+	OutChildren.Reset();
+	// Parents precede their children in a reference skeleton, so no earlier index can be a child.
+	const int32 NumBones = RefSkeleton.GetNum();
+	for (int32 ChildIndex = ParentBoneIndex + 1; ChildIndex < NumBones; ++ChildIndex)
+	{
+		if (RefSkeleton.GetParentIndex(ChildIndex) == ParentBoneIndex)
+		{
+			OutChildren.Add(ChildIndex);
+		}
+	}
+	return OutChildren.Num();
+}
+
+int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params)
+{
+	if (BoneIndex < 0 || BoneIndex >= RefSkeleton.GetNum())
+	{
+		return INDEX_NONE;
+	}
+
+	const FName BoneName = RefSkeleton.GetBoneName(BoneIndex);
+	if (Params.ExcludeBones != nullptr)
+	{
+		for (const FBoneReference& Exclude : *Params.ExcludeBones)
+		{
+			if (Exclude.BoneName == BoneName)
+			{
+				return INDEX_NONE;
+			}
+		}
+	}
+
+	FYurayuPhysicsModifyBone NewBone;
+	if (Params.bSetBoneName)
+	{
+		NewBone.BoneName = BoneName;
+	}
+	NewBone.BoneRef.BoneName = BoneName;
+	NewBone.BoneRef.Initialize(BoneContainer);
+	const FCompactPoseBoneIndex CompactIndex = NewBone.BoneRef.GetCompactPoseIndex(BoneContainer);
+	if (CompactIndex.GetInt() == INDEX_NONE)
+	{
+		// Not required at this level of detail: the bone and its subtree stay out.
+		return INDEX_NONE;
+	}
+
+	const FTransform Transform = Pose.GetComponentSpaceTransform(CompactIndex);
+	NewBone.Location = Transform.GetTranslation();
+	NewBone.PrevLocation = NewBone.Location;
+	NewBone.PoseLocation = NewBone.Location;
+	NewBone.PrevRotation = Transform.GetRotation();
+	NewBone.PoseRotation = NewBone.PrevRotation;
+	NewBone.PoseScale = Transform.GetScale3D();
+
+	// Records are addressed by index from here on: the recursion appends and may move the array.
+	const int32 ThisIndex = Bones.Add(MoveTemp(NewBone));
+
+	TArray<int32> Children;
+	CollectChildBones(RefSkeleton, BoneIndex, Children);
+
+	if (Children.Num() == 0 && Params.DummyBoneLength > 0.0f)
+	{
+		// A dummy point past the end bone gives the end bone a child to turn toward.
+		FYurayuPhysicsModifyBone Dummy;
+		Dummy.bDummy = true;
+		Dummy.Location = Transform.GetTranslation() + GetBoneForwardVector(Transform.GetRotation(), Params.BoneForwardAxis) * Params.DummyBoneLength;
+		Dummy.PrevLocation = Dummy.Location;
+		Dummy.PoseLocation = Dummy.Location;
+		Dummy.PrevRotation = Transform.GetRotation();
+		Dummy.PoseRotation = Dummy.PrevRotation;
+		Dummy.PoseScale = Transform.GetScale3D();
+		Dummy.ParentIndex = ThisIndex;
+		const int32 DummyIndex = Bones.Add(MoveTemp(Dummy));
+		Bones[ThisIndex].ChildIndexs.Add(DummyIndex);
+	}
+	else
+	{
+		for (const int32 Child : Children)
+		{
+			const int32 ChildRecord = AddModifyBoneTree(Bones, Pose, BoneContainer, RefSkeleton, Child, Params);
+			if (ChildRecord >= 0)
+			{
+				Bones[ThisIndex].ChildIndexs.Add(ChildRecord);
+				Bones[ChildRecord].ParentIndex = ThisIndex;
+			}
+		}
+	}
+	return ThisIndex;
+}
+
+namespace
+{
+float ScaleByCurve(float Value, const UCurveFloat* Curve, float Rate, float TotalBoneLength)
+{
+	// A float curve asset always owns exactly one curve, so a set reference is a usable curve.
+	if (TotalBoneLength > 0.0f && Curve != nullptr)
+	{
+		return Curve->GetFloatValue(Rate) * Value;
+	}
+	return Value;
+}
+} // namespace
+
+void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, float TotalBoneLength,
+	const FYurayuPhysicsSettings& NodeSettings, const FSettingsCurves& Curves, TStatId PerBoneStat)
+{
+	for (FYurayuPhysicsModifyBone& Bone : Bones)
+	{
+		FScopeCycleCounter Scope(PerBoneStat);
+		// 0 at the root, 1 at the farthest point. Not a number for a lone root, but then no curve is read.
+		const float Rate = Bone.LengthFromRoot / TotalBoneLength;
+		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;
+		Out.Damping = FMath::Clamp(ScaleByCurve(NodeSettings.Damping, Curves.Damping, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.WorldDampingLocation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingLocation, Curves.WorldDampingLocation, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.WorldDampingRotation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingRotation, Curves.WorldDampingRotation, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.Stiffness = FMath::Clamp(ScaleByCurve(NodeSettings.Stiffness, Curves.Stiffness, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.Radius = FMath::Max(ScaleByCurve(NodeSettings.Radius, Curves.Radius, Rate, TotalBoneLength), 0.0f);
+		Out.LimitAngle = FMath::Max(ScaleByCurve(NodeSettings.LimitAngle, Curves.LimitAngle, Rate, TotalBoneLength), 0.0f);
+	}
+}
+
+FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForwardAxis)
+{
+	switch (BoneForwardAxis)
+	{
+	case EBoneForwardAxis::X_Negative:
+		return -Rotation.GetAxisX();
+	case EBoneForwardAxis::Y_Positive:
+		return Rotation.GetAxisY();
+	case EBoneForwardAxis::Y_Negative:
+		return -Rotation.GetAxisY();
+	case EBoneForwardAxis::Z_Positive:
+		return Rotation.GetAxisZ();
+	case EBoneForwardAxis::Z_Negative:
+		return -Rotation.GetAxisZ();
+	case EBoneForwardAxis::X_Positive:
+	default:
+		return Rotation.GetAxisX();
+	}
+}
+
+void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
+{
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		if (Bone.bDummy)
+		{
+			// The parent precedes the dummy and has already been refreshed this frame.
+			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+			const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+			Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
+			Bone.PoseRotation = Parent.PoseRotation;
+			Bone.PoseScale = Parent.PoseScale;
+		}
+		else
+		{
+			Bone.UpdatePoseTranform(BoneContainer, Pose);
+		}
+	}
+}
+
+float ShortestTurnAngleDegrees(const FQuat& Rotation)
+{
+	// q and -q are the same turn; |W| picks the representation whose angle is at most 180 degrees.
+	return acosf(FMath::Clamp(FMath::Abs(Rotation.W), -1.0f, 1.0f)) * 114.591553f;
+}
+
+FComponentMove MeasureComponentMove(const FTransform& Current, const FTransform& Previous,
+	float TeleportDistanceThreshold, float TeleportRotationThreshold)
+{
+	FComponentMove Move;
+	Move.MoveVector = Current.InverseTransformPosition(Previous.GetTranslation());
+	if (Move.MoveVector.SizeSquared() > TeleportDistanceThreshold * TeleportDistanceThreshold)
+	{
+		Move.MoveVector = FVector::ZeroVector;
+	}
+
+	Move.MoveRotation = Current.GetRotation().Inverse() * Previous.GetRotation();
+	if (TeleportRotationThreshold >= 0.0f && ShortestTurnAngleDegrees(Move.MoveRotation) > TeleportRotationThreshold)
+	{
+		Move.MoveRotation = FQuat::Identity;
+	}
+	return Move;
+}
+
+const FSceneInterface* FindWindScene(const FAnimInstanceProxy* Proxy)
+{
+	if (Proxy == nullptr)
+	{
+		return nullptr;
+	}
+	const USkeletalMeshComponent* Component = Proxy->GetSkelMeshComponent();
+	if (Component == nullptr)
+	{
+		return nullptr;
+	}
+	const UWorld* World = Component->GetWorld();
+	if (World == nullptr)
+	{
+		return nullptr;
+	}
+	return World->Scene;
+}
+
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep)
+{
+	if (!(Params.FrameDeltaTime > 0.0f))
+	{
+		return false;
+	}
+
+	OutStep.DeltaTime = Params.FrameDeltaTime;
+	OutStep.InvPrevDeltaTime = 1.0f / Params.PrevFrameDeltaTime;
+	OutStep.StiffnessExponent = (float)Params.TargetFramerate * Params.FrameDeltaTime;
+
+	// World gravity in component space: unrotate first, then undo the component's scale.
+	const FVector Gravity = ComponentTransform.InverseTransformVector(Params.Gravity);
+	if (Params.GravityMethod == EGravityMethod::GTimesDt)
+	{
+		OutStep.GravityOffset = Gravity * Params.FrameDeltaTime;
+	}
+	else
+	{
+		OutStep.GravityOffset = Gravity * 0.5f * Params.FrameDeltaTime * Params.FrameDeltaTime;
+	}
+
+	OutStep.ComponentMoveVector = Params.ComponentMoveVector;
+	OutStep.ComponentMoveRotation = Params.ComponentMoveRotation;
+	OutStep.WindScene = Params.bEnableWind ? WindScene : nullptr;
+	OutStep.WindScale = Params.WindScale;
+	OutStep.TargetFramerate = (float)Params.TargetFramerate;
+	OutStep.ComponentTransform = ComponentTransform;
+	OutStep.InverseComponentTransform = ComponentTransform.Inverse();
+	return true;
+}
+
+int32 NextWindRandom(uint32& State)
+{
+	// Linear congruential generator; the high bits are the well-mixed ones.
+	State = State * 1103515245u + 12345u;
+	return (int32)((State >> 16) & 0x7fffu);
+}
+
+FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step)
+{
+	FVector Velocity = (Bone.Location - Bone.PrevLocation) * Step.InvPrevDeltaTime;
+	Bone.PrevLocation = Bone.Location;
+	Velocity = Velocity * (1.0f - Bone.PhysicsSettings.Damping);
+	return Velocity;
+}
+
+void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState)
+{
+	check(Step.WindScene != nullptr);
+	const FVector SamplePoint = Step.ComponentTransform.TransformPosition(Bone.PoseLocation);
+	FVector Direction = FVector::ZeroVector;
+	float Speed = 0.0f;
+	float MinGust = 0.0f;
+	float MaxGust = 0.0f;
+	Step.WindScene->GetWindParameters(SamplePoint, Direction, Speed, MinGust, MaxGust);
+	// Undo the scale first, then the rotation: the vector transform of the inverse component transform.
+	Direction = Step.InverseComponentTransform.TransformVector(Direction);
+
+	// One draw per bone and frame, uniform on [0, 2], shared by the three axes.
+	const float Random = 2.0f * (float)(NextWindRandom(RandomState) & 0x7fff) / 32767.0f;
+	Velocity = Velocity + Direction * Speed * Step.WindScale * Random * Step.TargetFramerate;
+}
+
+void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step)
+{
+	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
+
+	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
+	// the point still in the world, 1 moves it rigidly with the component.
+	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
+	const FVector Turned = Step.ComponentMoveRotation.RotateVector(Bone.PrevLocation);
+	Bone.Location = Bone.Location + (Turned - Bone.PrevLocation) * (1.0f - Settings.WorldDampingRotation);
+
+	Bone.Location = Bone.Location + Step.GravityOffset;
+}
+
+void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
+{
+	// The animated offset from the parent, carried along by the parent's simulated position.
+	const FVector Target = ParentLocation + PoseOffsetFromParent;
+	Bone.Location = Bone.Location + (Target - Bone.Location) * PullFactor;
+}
+
+void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength)
+{
+	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
+	Bone.Location = ParentLocation + Direction * PoseLength;
+}
+} // namespace YurayuPhysics
