@@ -13,8 +13,8 @@ if(YURAYU_SANITIZE)
   add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=all)
 endif()
 
-if(YURAYU_STATS)
-  add_compile_definitions(STATS=1)
-else()
+# Stats are on unless turned off here; a target may still build a stats-free variant of itself
+# by defining STATS=0 on its own (the benchmarks measure the plug-in both ways).
+if(NOT YURAYU_STATS)
   add_compile_definitions(STATS=0)
 endif()
