@@ -1,0 +1,59 @@
+#include "Stats/Stats.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+DECLARE_CYCLE_STAT(TEXT("CoreTest_Scope"), STAT_CoreTest_Scope, STATGROUP_Anim);
+
+namespace
+{
+	const FStatSnapshot* FindStat(const TArray<FStatSnapshot>& Stats, const char* Name)
+	{
+		return Stats.FindByPredicate([Name](const FStatSnapshot& S) { return S.StatName == Name; });
+	}
+}
+
+TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
+{
+	FStatRegistry::Get().ResetAll();
+	for (int I = 0; I < 10; ++I)
+	{
+		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+	}
+	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	const FStatSnapshot* Stat = FindStat(Stats, "STAT_CoreTest_Scope");
+	ASSERT_NE(Stat, nullptr);
+#if STATS
+	EXPECT_EQ(Stat->CallCount, 10u);
+	EXPECT_GE(Stat->InclusiveSeconds, 0.0);
+#endif
+	EXPECT_EQ(Stat->DisplayName, FString("CoreTest_Scope"));
+	EXPECT_EQ(Stat->GroupName, FString("STATGROUP_Anim"));
+	EXPECT_EQ(Stat->GroupDescription, FString("Anim"));
+	EXPECT_EQ(Stat->GroupCategory, FString("STATCAT_Advanced"));
+}
+
+TEST(Stats, ScopesOnManyThreadsLoseNoCall)
+{
+	FStatRegistry::Get().ResetAll();
+	std::vector<std::thread> Threads;
+	for (int T = 0; T < 4; ++T)
+	{
+		Threads.emplace_back([]
+		{
+			for (int I = 0; I < 1000; ++I)
+			{
+				SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+			}
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+#if STATS
+	EXPECT_EQ(FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
+#endif
+}
