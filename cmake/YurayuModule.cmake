@@ -5,10 +5,11 @@
 # <MODULE>_API marks what the module exports. PLUGIN modules hide everything else.
 # REFLECT runs the header tool over the module's headers that declare reflected types.
 # An OBJECT library <Module>Objects with the same sources lets white-box tests link internals.
+# NOSTATS_VARIANT also builds <Module>NoStats, the same library with the stats compiled out.
 set(YURAYU_HEADER_TOOL ${CMAKE_CURRENT_LIST_DIR}/../Engine/Source/Programs/HeaderTool/header_tool.py)
 
 function(yurayu_add_module)
-  cmake_parse_arguments(M "PLUGIN;REFLECT" "NAME;DIR" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "PLUGIN;REFLECT;NOSTATS_VARIANT" "NAME;DIR" "DEPENDS;LIBS" ${ARGN})
   string(TOUPPER ${M_NAME} _upper)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${M_DIR}/Private/*.cpp)
   file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${M_DIR}/Public/*.h ${M_DIR}/Private/*.h)
@@ -58,5 +59,20 @@ function(yurayu_add_module)
   target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
   if(M_PLUGIN)
     set_target_properties(${M_NAME} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+
+  if(M_NOSTATS_VARIANT AND YURAYU_STATS)
+    add_library(${M_NAME}NoStatsObjects OBJECT ${_sources} ${_gen_sources})
+    target_include_directories(${M_NAME}NoStatsObjects PUBLIC ${M_DIR}/Public ${_gen_dir} PRIVATE ${M_DIR}/Private)
+    target_compile_definitions(${M_NAME}NoStatsObjects PUBLIC ${_export} STATS=0 "UE_MODULE_NAME=\"${M_NAME}\"")
+    target_link_libraries(${M_NAME}NoStatsObjects PUBLIC ${M_DEPENDS} ${M_LIBS})
+    add_library(${M_NAME}NoStats SHARED $<TARGET_OBJECTS:${M_NAME}NoStatsObjects>)
+    target_include_directories(${M_NAME}NoStats PUBLIC ${M_DIR}/Public ${_gen_dir})
+    target_compile_definitions(${M_NAME}NoStats PUBLIC ${_export} STATS=0)
+    target_link_libraries(${M_NAME}NoStats PUBLIC ${M_DEPENDS} ${M_LIBS})
+    if(M_PLUGIN)
+      set_target_properties(${M_NAME}NoStatsObjects ${M_NAME}NoStats PROPERTIES
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
   endif()
 endfunction()
