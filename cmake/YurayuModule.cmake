@@ -61,7 +61,7 @@ function(yurayu_add_module)
     set_target_properties(${M_NAME} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
 
-  if(M_NOSTATS_VARIANT AND YURAYU_STATS)
+  if(M_NOSTATS_VARIANT AND YURAYU_STATS AND YURAYU_BUILD_BENCHMARKS)
     add_library(${M_NAME}NoStatsObjects OBJECT ${_sources} ${_gen_sources})
     target_include_directories(${M_NAME}NoStatsObjects PUBLIC ${M_DIR}/Public ${_gen_dir} PRIVATE ${M_DIR}/Private)
     target_compile_definitions(${M_NAME}NoStatsObjects PUBLIC ${_export} STATS=0 "UE_MODULE_NAME=\"${M_NAME}\"")
