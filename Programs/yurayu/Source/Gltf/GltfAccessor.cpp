@@ -1,0 +1,227 @@
+#include "Gltf/GltfAccessor.h"
+
+#include "Scene/JsonDocument.h"
+
+#include "Misc/AssertionMacros.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace Yurayu
+{
+namespace
+{
+[[noreturn]] void Fail(const std::string& FileName, int AccessorIndex, const std::string& What)
+{
+	throw FInputError(FileName, "/accessors/" + std::to_string(AccessorIndex), 0, What);
+}
+
+template <typename T>
+T ReadRaw(const unsigned char* Data)
+{
+	T Value;
+	std::memcpy(&Value, Data, sizeof(T));
+	return Value;
+}
+
+// One component of the given type as glTF reads it: normalized integers map to [0, 1] (unsigned)
+// or [-1, 1] (signed, the most negative value clamped to -1).
+double ReadComponent(const unsigned char* Data, int ComponentType, bool bNormalized)
+{
+	switch (ComponentType)
+	{
+	case TINYGLTF_COMPONENT_TYPE_FLOAT:
+		return ReadRaw<float>(Data);
+	case TINYGLTF_COMPONENT_TYPE_BYTE:
+	{
+		const double Value = ReadRaw<int8_t>(Data);
+		return bNormalized ? std::max(Value / 127.0, -1.0) : Value;
+	}
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+	{
+		const double Value = ReadRaw<uint8_t>(Data);
+		return bNormalized ? Value / 255.0 : Value;
+	}
+	case TINYGLTF_COMPONENT_TYPE_SHORT:
+	{
+		const double Value = ReadRaw<int16_t>(Data);
+		return bNormalized ? std::max(Value / 32767.0, -1.0) : Value;
+	}
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+	{
+		const double Value = ReadRaw<uint16_t>(Data);
+		return bNormalized ? Value / 65535.0 : Value;
+	}
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+		return ReadRaw<uint32_t>(Data);
+	default:
+		return 0.0;
+	}
+}
+
+int ComponentSize(int ComponentType)
+{
+	switch (ComponentType)
+	{
+	case TINYGLTF_COMPONENT_TYPE_BYTE:
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+		return 1;
+	case TINYGLTF_COMPONENT_TYPE_SHORT:
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+		return 2;
+	case TINYGLTF_COMPONENT_TYPE_FLOAT:
+	case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+		return 4;
+	default:
+		return 0;
+	}
+}
+
+// The bytes of a buffer view from Offset on, checked to hold Needed bytes.
+const unsigned char* ViewData(const tinygltf::Model& Model, int ViewIndex, size_t Offset, size_t Needed,
+                              const std::string& FileName, int AccessorIndex, const char* What)
+{
+	if (ViewIndex < 0 || size_t(ViewIndex) >= Model.bufferViews.size())
+	{
+		Fail(FileName, AccessorIndex, std::string(What) + " refers to buffer view " + std::to_string(ViewIndex) +
+		                                  ", which does not exist");
+	}
+	const tinygltf::BufferView& View = Model.bufferViews[size_t(ViewIndex)];
+	if (View.buffer < 0 || size_t(View.buffer) >= Model.buffers.size())
+	{
+		Fail(FileName, AccessorIndex, "buffer view " + std::to_string(ViewIndex) + " refers to buffer " +
+		                                  std::to_string(View.buffer) + ", which does not exist");
+	}
+	const tinygltf::Buffer& Buffer = Model.buffers[size_t(View.buffer)];
+	if (View.byteOffset + View.byteLength > Buffer.data.size() || Offset + Needed > View.byteLength)
+	{
+		Fail(FileName, AccessorIndex, std::string(What) + " lies outside its buffer (buffer view " +
+		                                  std::to_string(ViewIndex) + ")");
+	}
+	return Buffer.data.data() + View.byteOffset + Offset;
+}
+} // namespace
+
+std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int AccessorIndex, int Components,
+                                        const std::string& FileName)
+{
+	if (AccessorIndex < 0 || size_t(AccessorIndex) >= Model.accessors.size())
+	{
+		Fail(FileName, AccessorIndex, "the accessor does not exist");
+	}
+	const tinygltf::Accessor& Accessor = Model.accessors[size_t(AccessorIndex)];
+	const int TypeComponents = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(Accessor.type));
+	if (TypeComponents != Components)
+	{
+		Fail(FileName, AccessorIndex, "expected " + std::to_string(Components) + " numbers per element, the accessor has " +
+		                                  std::to_string(TypeComponents));
+	}
+	const int Size = ComponentSize(Accessor.componentType);
+	if (Size == 0)
+	{
+		Fail(FileName, AccessorIndex, "component type " + std::to_string(Accessor.componentType) + " is not a number type");
+	}
+
+	const size_t Count = Accessor.count;
+	std::vector<double> Numbers(Count * size_t(Components), 0.0);
+	const size_t ElementSize = size_t(Size) * size_t(Components);
+	if (Accessor.bufferView >= 0 && size_t(Accessor.bufferView) >= Model.bufferViews.size())
+	{
+		Fail(FileName, AccessorIndex, "refers to buffer view " + std::to_string(Accessor.bufferView) +
+		                                  ", which does not exist");
+	}
+	if (Accessor.bufferView >= 0 && Count > 0)
+	{
+		const tinygltf::BufferView& View = Model.bufferViews[size_t(Accessor.bufferView)];
+		const size_t Stride = View.byteStride != 0 ? View.byteStride : ElementSize;
+		const unsigned char* Data = ViewData(Model, Accessor.bufferView, Accessor.byteOffset,
+		                                     (Count - 1) * Stride + ElementSize, FileName, AccessorIndex, "the accessor");
+		for (size_t Element = 0; Element < Count; ++Element)
+		{
+			for (int Component = 0; Component < Components; ++Component)
+			{
+				Numbers[Element * size_t(Components) + size_t(Component)] =
+				    ReadComponent(Data + Element * Stride + size_t(Component * Size), Accessor.componentType, Accessor.normalized);
+			}
+		}
+	}
+
+	if (Accessor.sparse.isSparse && Accessor.sparse.count > 0)
+	{
+		const size_t SparseCount = size_t(Accessor.sparse.count);
+		const int IndexType = Accessor.sparse.indices.componentType;
+		const int IndexSize = ComponentSize(IndexType);
+		if (IndexSize == 0 || IndexType == TINYGLTF_COMPONENT_TYPE_BYTE || IndexType == TINYGLTF_COMPONENT_TYPE_SHORT ||
+		    IndexType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+		{
+			Fail(FileName, AccessorIndex, "sparse indices must be unsigned integers");
+		}
+		const unsigned char* Indices =
+		    ViewData(Model, Accessor.sparse.indices.bufferView, size_t(Accessor.sparse.indices.byteOffset),
+		             SparseCount * size_t(IndexSize), FileName, AccessorIndex, "the sparse indices");
+		const unsigned char* Values =
+		    ViewData(Model, Accessor.sparse.values.bufferView, size_t(Accessor.sparse.values.byteOffset),
+		             SparseCount * ElementSize, FileName, AccessorIndex, "the sparse values");
+		for (size_t Entry = 0; Entry < SparseCount; ++Entry)
+		{
+			const auto Target = size_t(ReadComponent(Indices + Entry * size_t(IndexSize), IndexType, false));
+			if (Target >= Count)
+			{
+				Fail(FileName, AccessorIndex, "sparse index " + std::to_string(Target) + " is not below the count " +
+				                                  std::to_string(Count));
+			}
+			for (int Component = 0; Component < Components; ++Component)
+			{
+				Numbers[Target * size_t(Components) + size_t(Component)] =
+				    ReadComponent(Values + Entry * ElementSize + size_t(Component * Size), Accessor.componentType,
+				                  Accessor.normalized);
+			}
+		}
+	}
+	return Numbers;
+}
+
+int AppendFloatAccessor(tinygltf::Model& Model, const std::vector<float>& Values, int Components)
+{
+	check(!Values.empty() && Values.size() % size_t(Components) == 0);
+	if (Model.buffers.empty())
+	{
+		Model.buffers.emplace_back();
+	}
+	std::vector<unsigned char>& Data = Model.buffers[0].data;
+	// Float components must start on a 4-byte boundary of the buffer.
+	Data.resize((Data.size() + 3) / 4 * 4, 0);
+
+	tinygltf::BufferView View;
+	View.buffer = 0;
+	View.byteOffset = Data.size();
+	View.byteLength = Values.size() * sizeof(float);
+	Data.resize(Data.size() + View.byteLength);
+	std::memcpy(Data.data() + View.byteOffset, Values.data(), View.byteLength);
+	Model.bufferViews.push_back(View);
+
+	tinygltf::Accessor Accessor;
+	Accessor.bufferView = int(Model.bufferViews.size()) - 1;
+	Accessor.byteOffset = 0;
+	Accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+	Accessor.count = Values.size() / size_t(Components);
+	Accessor.type = Components == 1 ? TINYGLTF_TYPE_SCALAR
+	                : Components == 3 ? TINYGLTF_TYPE_VEC3
+	                : Components == 4 ? TINYGLTF_TYPE_VEC4
+	                                  : TINYGLTF_TYPE_VEC2;
+	// The bounds are the stored floats themselves (a double holds every float exactly), so that a
+	// validator comparing them with the data finds them equal.
+	Accessor.minValues.assign(size_t(Components), std::numeric_limits<double>::infinity());
+	Accessor.maxValues.assign(size_t(Components), -std::numeric_limits<double>::infinity());
+	for (size_t Index = 0; Index < Values.size(); ++Index)
+	{
+		const size_t Component = Index % size_t(Components);
+		Accessor.minValues[Component] = std::min(Accessor.minValues[Component], double(Values[Index]));
+		Accessor.maxValues[Component] = std::max(Accessor.maxValues[Component], double(Values[Index]));
+	}
+	Model.accessors.push_back(Accessor);
+	return int(Model.accessors.size()) - 1;
+}
+} // namespace Yurayu

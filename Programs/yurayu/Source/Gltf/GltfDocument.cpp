@@ -1,0 +1,224 @@
+#include "Gltf/GltfDocument.h"
+
+#include "Scene/JsonDocument.h"
+#include "Util/OutputFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace Yurayu
+{
+namespace
+{
+constexpr uint32_t GlbMagic = 0x46546C67; // "glTF" read as a little-endian word
+constexpr size_t GlbHeaderSize = 12;
+
+[[noreturn]] void Fail(const std::string& FileName, const std::string& What)
+{
+	throw FInputError(FileName, "", 0, What);
+}
+
+uint32_t ReadLittleEndian32(const std::string& Bytes, size_t Offset)
+{
+	const auto* Data = reinterpret_cast<const unsigned char*>(Bytes.data()) + Offset;
+	return uint32_t(Data[0]) | uint32_t(Data[1]) << 8 | uint32_t(Data[2]) << 16 | uint32_t(Data[3]) << 24;
+}
+
+// tinygltf messages end with newlines and may hold several lines; an error message is one line.
+std::string OneLine(std::string Text)
+{
+	while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' '))
+	{
+		Text.pop_back();
+	}
+	for (char& Character : Text)
+	{
+		Character = Character == '\n' ? ';' : Character;
+	}
+	return Text;
+}
+
+// The container header is checked here so that a truncated or foreign file gets a message that
+// says what is wrong with it, before tinygltf looks at the chunks.
+void CheckGlbHeader(const std::string& Bytes, const std::string& FileName)
+{
+	if (Bytes.size() < GlbHeaderSize)
+	{
+		Fail(FileName, "the glb container is truncated: " + std::to_string(Bytes.size()) +
+		                   " bytes, shorter than its 12-byte header");
+	}
+	const uint32_t Version = ReadLittleEndian32(Bytes, 4);
+	if (Version != 2)
+	{
+		Fail(FileName, "glb container version " + std::to_string(Version) + " is not supported (expected 2)");
+	}
+	const uint32_t Length = ReadLittleEndian32(Bytes, 8);
+	if (Length > Bytes.size())
+	{
+		Fail(FileName, "the glb container is truncated: its header says " + std::to_string(Length) +
+		                   " bytes, the file has " + std::to_string(Bytes.size()));
+	}
+}
+
+// A quick look at the JSON before tinygltf reads it: a JSON file that is something else (a scene
+// file, a configuration) is told apart from a damaged glTF file.
+void CheckGltfJson(const std::string& Text, const std::string& FileName)
+{
+	nlohmann::json Json = nlohmann::json::parse(Text, nullptr, /*allow_exceptions=*/false);
+	if (Json.is_discarded())
+	{
+		Fail(FileName, "not a glTF file: neither a glb container nor valid JSON");
+	}
+	if (!Json.is_object() || !Json.contains("asset") || !Json["asset"].is_object())
+	{
+		Fail(FileName, "not a glTF file: the JSON has no \"asset\" object (a glTF file holds "
+		               "\"asset\": {\"version\": \"2.0\"})");
+	}
+	const nlohmann::json& Asset = Json["asset"];
+	if (!Asset.contains("version") || !Asset["version"].is_string())
+	{
+		Fail(FileName, "not a glTF file: \"asset\" has no \"version\" string");
+	}
+	const std::string Version = Asset["version"].get<std::string>();
+	if (Version.rfind("2.", 0) != 0)
+	{
+		Fail(FileName, "glTF version \"" + Version + "\" is not supported (expected 2.x)");
+	}
+}
+
+// Images are kept as their encoded bytes: the bake never looks at pixels, and an image written
+// back must be the one that was read.
+bool KeepEncodedImage(tinygltf::Image* Image, const int /*ImageIndex*/, std::string* /*Error*/, std::string* /*Warning*/,
+                      int /*RequestedWidth*/, int /*RequestedHeight*/, const unsigned char* Bytes, int Size,
+                      void* /*UserData*/)
+{
+	Image->image.assign(Bytes, Bytes + Size);
+	Image->as_is = true;
+	return true;
+}
+
+std::string EncodeBase64(const std::vector<unsigned char>& Bytes)
+{
+	static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+	std::string Text;
+	Text.reserve((Bytes.size() + 2) / 3 * 4);
+	for (size_t Index = 0; Index < Bytes.size(); Index += 3)
+	{
+		const size_t Left = Bytes.size() - Index;
+		const uint32_t Group = uint32_t(Bytes[Index]) << 16 | (Left > 1 ? uint32_t(Bytes[Index + 1]) << 8 : 0u) |
+		                       (Left > 2 ? uint32_t(Bytes[Index + 2]) : 0u);
+		Text += Alphabet[Group >> 18 & 63];
+		Text += Alphabet[Group >> 12 & 63];
+		Text += Left > 1 ? Alphabet[Group >> 6 & 63] : '=';
+		Text += Left > 2 ? Alphabet[Group & 63] : '=';
+	}
+	return Text;
+}
+
+bool IsDataUri(const std::string& Uri)
+{
+	return Uri.rfind("data:", 0) == 0;
+}
+
+std::string GuessImageMimeType(const tinygltf::Image& Image)
+{
+	if (!Image.mimeType.empty())
+	{
+		return Image.mimeType;
+	}
+	const std::vector<unsigned char>& Bytes = Image.image;
+	if (Bytes.size() >= 4 && Bytes[0] == 0x89 && Bytes[1] == 'P' && Bytes[2] == 'N' && Bytes[3] == 'G')
+	{
+		return "image/png";
+	}
+	if (Bytes.size() >= 2 && Bytes[0] == 0xFF && Bytes[1] == 0xD8)
+	{
+		return "image/jpeg";
+	}
+	return "application/octet-stream";
+}
+
+// Called by tinygltf for every image that has a URI. Data URIs stay as they are (returning false
+// keeps the original URI); an image that was a file beside the input is embedded, because the
+// output may be written to another directory where that file is not.
+bool EmbedFileImage(const std::string* /*BasePath*/, const std::string* /*FileName*/, const tinygltf::Image* Image,
+                    bool /*bEmbedImages*/, std::string* OutUri, void* /*UserData*/)
+{
+	if (IsDataUri(Image->uri) || !Image->as_is || Image->image.empty())
+	{
+		return false;
+	}
+	*OutUri = "data:" + GuessImageMimeType(*Image) + ";base64," + EncodeBase64(Image->image);
+	return true;
+}
+} // namespace
+
+
+FGltfDocument ParseGltfDocument(const std::string& Bytes, const std::string& DisplayName, const std::string& BaseDirectory)
+{
+	FGltfDocument Document;
+	Document.FileName = DisplayName;
+
+	tinygltf::TinyGLTF Loader;
+	Loader.SetImageLoader(&KeepEncodedImage, nullptr);
+	std::string Error;
+	std::string Warning;
+	bool bLoaded = false;
+	if (Bytes.size() >= 4 && ReadLittleEndian32(Bytes, 0) == GlbMagic)
+	{
+		CheckGlbHeader(Bytes, DisplayName);
+		Document.Container = EGltfContainer::Binary;
+		bLoaded = Loader.LoadBinaryFromMemory(&Document.Model, &Error, &Warning,
+		                                      reinterpret_cast<const unsigned char*>(Bytes.data()),
+		                                      static_cast<unsigned int>(Bytes.size()), BaseDirectory);
+	}
+	else
+	{
+		CheckGltfJson(Bytes, DisplayName);
+		Document.Container = EGltfContainer::Text;
+		bLoaded = Loader.LoadASCIIFromString(&Document.Model, &Error, &Warning, Bytes.data(),
+		                                     static_cast<unsigned int>(Bytes.size()), BaseDirectory);
+	}
+	if (!bLoaded)
+	{
+		Fail(DisplayName, "damaged glTF file: " + OneLine(Error.empty() ? Warning : Error));
+	}
+	return Document;
+}
+
+FGltfDocument LoadGltfDocument(const std::string& FileName)
+{
+	const std::string Bytes = ReadWholeFile(FileName);
+	const std::string Directory = std::filesystem::path(FileName).parent_path().string();
+	return ParseGltfDocument(Bytes, FileName, Directory.empty() ? std::string(".") : Directory);
+}
+
+std::string SerializeGltfDocument(const tinygltf::Model& Model, EGltfContainer Container)
+{
+	const tinygltf::Model* ToWrite = &Model;
+	tinygltf::Model BinaryCopy;
+	if (Container == EGltfContainer::Binary && !Model.buffers.empty() && !Model.buffers[0].uri.empty())
+	{
+		// tinygltf puts the first buffer into the binary chunk only when it has no URI.
+		BinaryCopy = Model;
+		BinaryCopy.buffers[0].uri.clear();
+		ToWrite = &BinaryCopy;
+	}
+
+	tinygltf::TinyGLTF Writer;
+	Writer.SetImageWriter(&EmbedFileImage, nullptr);
+	std::ostringstream Stream;
+	const bool bBinary = Container == EGltfContainer::Binary;
+	Writer.WriteGltfSceneToStream(ToWrite, Stream, /*prettyPrint=*/!bBinary, bBinary);
+	return Stream.str();
+}
+
+void SaveGltfDocument(const tinygltf::Model& Model, const std::string& FileName, EGltfContainer Container)
+{
+	WriteFileAtomically(FileName, SerializeGltfDocument(Model, Container));
+}
+} // namespace Yurayu
