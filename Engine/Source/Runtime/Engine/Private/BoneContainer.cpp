@@ -1,0 +1,70 @@
+#include "BoneContainer.h"
+#include "Animation/Skeleton.h"
+
+FBoneContainer::FBoneContainer() = default;
+
+FBoneContainer::FBoneContainer(const TArray<FBoneIndexType>& InRequiredBoneIndexArray, USkeleton& InAsset)
+{
+	InitializeTo(InRequiredBoneIndexArray, InAsset);
+}
+
+const FReferenceSkeleton& FBoneContainer::GetReferenceSkeleton() const
+{
+	check(Asset != nullptr);
+	return Asset->GetReferenceSkeleton();
+}
+
+void FBoneContainer::InitializeTo(const TArray<FBoneIndexType>& InRequiredBoneIndexArray, USkeleton& InAsset)
+{
+	Asset = &InAsset;
+	const FReferenceSkeleton& RefSkeleton = InAsset.GetReferenceSkeleton();
+	const int32 NumSkeletonBones = RefSkeleton.GetNum();
+	const int32 NumRequired = InRequiredBoneIndexArray.Num();
+
+	BoneIndicesArray = InRequiredBoneIndexArray;
+	SkeletonToCompact.Init(INDEX_NONE, NumSkeletonBones);
+	CompactParents.SetNum(NumRequired);
+	RefPoseCompact.SetNum(NumRequired);
+
+	for (int32 CompactIndex = 0; CompactIndex < NumRequired; ++CompactIndex)
+	{
+		const int32 SkeletonIndex = BoneIndicesArray[CompactIndex];
+		checkf(SkeletonIndex < NumSkeletonBones, "Required bone %d is not in a skeleton of %d bones", SkeletonIndex,
+			NumSkeletonBones);
+		checkf(CompactIndex == 0 || SkeletonIndex > BoneIndicesArray[CompactIndex - 1],
+			"Required bones must be sorted and unique (bone %d follows %d)", SkeletonIndex,
+			BoneIndicesArray[CompactIndex - 1]);
+
+		// Parents have lower skeleton indices, so a required parent already has its compact index.
+		const int32 SkeletonParent = RefSkeleton.GetParentIndex(SkeletonIndex);
+		const int32 CompactParent = SkeletonParent == INDEX_NONE ? INDEX_NONE : SkeletonToCompact[SkeletonParent];
+		checkf(SkeletonParent == INDEX_NONE || CompactParent != INDEX_NONE,
+			"Required bone '%s' lacks its parent '%s'", *RefSkeleton.GetBoneName(SkeletonIndex).ToString(),
+			*RefSkeleton.GetBoneName(SkeletonParent).ToString());
+
+		SkeletonToCompact[SkeletonIndex] = CompactIndex;
+		CompactParents[CompactIndex] = CompactParent;
+		RefPoseCompact[CompactIndex] = RefSkeleton.GetRefBonePose()[SkeletonIndex];
+	}
+}
+
+bool FBoneReference::Initialize(const FBoneContainer& RequiredBones)
+{
+	BoneIndex = RequiredBones.GetPoseBoneIndexForBoneName(BoneName);
+	bUseSkeletonIndex = false;
+	CachedCompactPoseIndex = BoneIndex == INDEX_NONE ? FCompactPoseBoneIndex(INDEX_NONE)
+													 : RequiredBones.GetCompactPoseIndexFromSkeletonIndex(BoneIndex);
+	return BoneIndex != INDEX_NONE;
+}
+
+bool FBoneReference::Initialize(const USkeleton* Skeleton)
+{
+	BoneIndex = Skeleton != nullptr ? Skeleton->GetReferenceSkeleton().FindBoneIndex(BoneName) : INDEX_NONE;
+	bUseSkeletonIndex = true;
+	return BoneIndex != INDEX_NONE;
+}
+
+bool FBoneReference::IsValidToEvaluate(const FBoneContainer& RequiredBones) const
+{
+	return BoneIndex != INDEX_NONE && RequiredBones.Contains(static_cast<FBoneIndexType>(BoneIndex));
+}

@@ -1,0 +1,277 @@
+// Poses: one transform per required bone, in local space (FCompactPose) or with component-space
+// transforms derived on demand (FCSPose).
+#pragma once
+
+#include "CoreMinimal.h"
+#include "BoneIndices.h"
+#include "BoneContainer.h"
+#include "Animation/AnimTypes.h"
+
+/** Walks the compact indices 0 .. N-1 of a pose, parents before children. */
+struct FCompactPoseBoneIndexIterator
+{
+	int32 Index;
+
+	explicit FCompactPoseBoneIndexIterator(int32 InIndex) : Index(InIndex) {}
+	FCompactPoseBoneIndexIterator& operator++() { ++Index; return *this; }
+	bool operator!=(const FCompactPoseBoneIndexIterator& Rhs) const { return Index != Rhs.Index; }
+	FCompactPoseBoneIndex operator*() const { return FCompactPoseBoneIndex(Index); }
+};
+
+struct FCompactPoseBoneIndexRange
+{
+	int32 Num;
+
+	explicit FCompactPoseBoneIndexRange(int32 InNum) : Num(InNum) {}
+	FCompactPoseBoneIndexIterator begin() const { return FCompactPoseBoneIndexIterator(0); }
+	FCompactPoseBoneIndexIterator end() const { return FCompactPoseBoneIndexIterator(Num); }
+};
+
+/**
+ * Local transforms (relative to the parent bone) of the required bones of a bone container,
+ * indexed by compact index. The container must outlive the pose.
+ */
+class FCompactPose
+{
+public:
+	typedef FCompactPoseBoneIndex BoneIndexType;
+
+	/** Binds the pose to a container and sizes it; the transforms are not reset. */
+	void SetBoneContainer(const FBoneContainer* InBoneContainer)
+	{
+		check(InBoneContainer != nullptr && InBoneContainer->IsValid());
+		BoneContainer = InBoneContainer;
+		Bones.SetNum(InBoneContainer->GetCompactPoseNumBones(), false);
+	}
+
+	/** Every bone to its local reference transform. */
+	void ResetToRefPose() { ResetToRefPose(GetBoneContainer()); }
+
+	void ResetToRefPose(const FBoneContainer& RequiredBones)
+	{
+		const TArray<FTransform>& RefPose = RequiredBones.GetRefPoseCompactArray();
+		check(RefPose.Num() == Bones.Num());
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			Bones[Index] = RefPose[Index];
+		}
+	}
+
+	/** Every bone to the identity. */
+	void ResetToIdentity()
+	{
+		for (FTransform& Bone : Bones)
+		{
+			Bone = FTransform::Identity;
+		}
+	}
+
+	bool IsValid() const { return BoneContainer != nullptr && BoneContainer->IsValid(); }
+	int32 GetNumBones() const { return Bones.Num(); }
+	bool IsValidIndex(const FCompactPoseBoneIndex& BoneIndex) const { return Bones.IsValidIndex(BoneIndex.GetInt()); }
+
+	FTransform& operator[](const FCompactPoseBoneIndex& BoneIndex) { return Bones[BoneIndex.GetInt()]; }
+	const FTransform& operator[](const FCompactPoseBoneIndex& BoneIndex) const { return Bones[BoneIndex.GetInt()]; }
+
+	const FBoneContainer& GetBoneContainer() const
+	{
+		check(BoneContainer != nullptr);
+		return *BoneContainer;
+	}
+
+	FCompactPoseBoneIndex GetParentBoneIndex(const FCompactPoseBoneIndex& BoneIndex) const
+	{
+		return GetBoneContainer().GetParentBoneIndex(BoneIndex);
+	}
+
+	const FTransform& GetRefPose(const FCompactPoseBoneIndex& BoneIndex) const
+	{
+		return GetBoneContainer().GetRefPoseTransform(BoneIndex);
+	}
+
+	const TArray<FTransform>& GetBones() const { return Bones; }
+
+	FCompactPoseBoneIndexRange ForEachBoneIndex() const { return FCompactPoseBoneIndexRange(Bones.Num()); }
+
+	void CopyBonesFrom(const FCompactPose& SrcPose)
+	{
+		BoneContainer = SrcPose.BoneContainer;
+		Bones = SrcPose.Bones;
+	}
+
+	void NormalizeRotations()
+	{
+		for (FTransform& Bone : Bones)
+		{
+			Bone.NormalizeRotation();
+		}
+	}
+
+private:
+	const FBoneContainer* BoneContainer = nullptr;
+	TArray<FTransform> Bones;
+};
+
+/**
+ * A pose whose component-space transforms are derived from its local transforms on demand:
+ * a bone's component-space transform is its local transform followed by its parent's
+ * component-space transform, and is cached until the bone or one of its ancestors changes.
+ * Setting a bone's component-space transform rewrites its local transform against its
+ * parent, so the bones below it keep their local transforms and move with it.
+ */
+template <class PoseType>
+struct FCSPose
+{
+	typedef typename PoseType::BoneIndexType BoneIndexType;
+
+	/** The reference pose of the container. */
+	void InitPose(const FBoneContainer* InBoneContainer)
+	{
+		Pose.SetBoneContainer(InBoneContainer);
+		Pose.ResetToRefPose();
+		ResetComponentSpace();
+	}
+
+	/** The given local pose. */
+	void InitPose(const PoseType& SrcPose)
+	{
+		Pose.CopyBonesFrom(SrcPose);
+		ResetComponentSpace();
+	}
+
+	void InitPose(PoseType&& SrcPose)
+	{
+		Pose = MoveTemp(SrcPose);
+		ResetComponentSpace();
+	}
+
+	/** The local transforms. */
+	const PoseType& GetPose() const { return Pose; }
+
+	/** Component-space transform of a bone, computed (with its ancestors) when not cached. */
+	const FTransform& GetComponentSpaceTransform(BoneIndexType BoneIndex)
+	{
+		const int32 Index = BoneIndex.GetInt();
+		if (ComponentSpaceFlags[Index] == 0)
+		{
+			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
+			ComponentSpaceTransforms[Index] = ParentIndex.IsValid()
+				? Pose[BoneIndex] * GetComponentSpaceTransform(ParentIndex)
+				: Pose[BoneIndex];
+			ComponentSpaceFlags[Index] = 1;
+		}
+		return ComponentSpaceTransforms[Index];
+	}
+
+	/** Gives a bone a new component-space transform; its descendants keep their local transforms. */
+	void SetComponentSpaceTransform(BoneIndexType BoneIndex, const FTransform& NewTransform)
+	{
+		check(Pose.IsValidIndex(BoneIndex));
+		const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
+		Pose[BoneIndex] = ParentIndex.IsValid()
+			? NewTransform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
+			: NewTransform;
+		InvalidateDescendants(BoneIndex.GetInt());
+		ComponentSpaceTransforms[BoneIndex.GetInt()] = NewTransform;
+		ComponentSpaceFlags[BoneIndex.GetInt()] = 1;
+	}
+
+	/**
+	 * Blends new component-space transforms into the pose. The list must be ordered by bone
+	 * index (a bone listed twice takes the later entry). With Alpha 1 each listed bone takes its
+	 * new transform; with a smaller Alpha its local transform moves that far toward the one that
+	 * would give the new transform. Bones not listed keep their local transforms either way.
+	 */
+	void LocalBlendCSBoneTransforms(const TArray<FBoneTransform>& BoneTransforms, float Alpha)
+	{
+		for (int32 Index = 0; Index < BoneTransforms.Num(); ++Index)
+		{
+			checkf(Pose.IsValidIndex(BoneTransforms[Index].BoneIndex), "Bone transform %d names bone %d of a pose of %d",
+				Index, BoneTransforms[Index].BoneIndex.GetInt(), Pose.GetNumBones());
+			checkf(Index == 0 || BoneTransforms[Index - 1].BoneIndex <= BoneTransforms[Index].BoneIndex,
+				"Bone transforms must be sorted by bone index (%d follows %d)", BoneTransforms[Index].BoneIndex.GetInt(),
+				BoneTransforms[Index - 1].BoneIndex.GetInt());
+		}
+		if (!(Alpha > ZeroAlpha))
+		{
+			return;
+		}
+		const bool bFullWeight = Alpha >= 1.0f - ZeroAlpha;
+		for (const FBoneTransform& BoneTransform : BoneTransforms)
+		{
+			if (bFullWeight)
+			{
+				SetComponentSpaceTransform(BoneTransform.BoneIndex, BoneTransform.Transform);
+				continue;
+			}
+			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneTransform.BoneIndex);
+			const FTransform TargetLocal = ParentIndex.IsValid()
+				? BoneTransform.Transform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
+				: BoneTransform.Transform;
+			FTransform& Local = Pose[BoneTransform.BoneIndex];
+			FQuat Rotation = FQuat::Slerp(Local.GetRotation(), TargetLocal.GetRotation(), Alpha);
+			Rotation.Normalize();
+			Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),
+				FMath::Lerp(Local.GetScale3D(), TargetLocal.GetScale3D(), Alpha));
+			InvalidateDescendants(BoneTransform.BoneIndex.GetInt());
+			ComponentSpaceFlags[BoneTransform.BoneIndex.GetInt()] = 0;
+		}
+	}
+
+	/** Sets the listed bones' component-space transforms; the bones below them follow. */
+	void SafeSetCSBoneTransforms(const TArray<FBoneTransform>& BoneTransforms)
+	{
+		LocalBlendCSBoneTransforms(BoneTransforms, 1.0f);
+	}
+
+	/** The local transforms, which always hold the current pose. */
+	void ConvertToLocalPoses(PoseType& OutPose) const { OutPose.CopyBonesFrom(Pose); }
+
+private:
+	/** Weights at or below this count as zero, and from one minus it as full. */
+	static constexpr float ZeroAlpha = 0.00001f;
+
+	void ResetComponentSpace()
+	{
+		const int32 NumBones = Pose.GetNumBones();
+		ComponentSpaceTransforms.SetNum(NumBones, false);
+		ComponentSpaceFlags.SetNum(NumBones, false);
+		for (uint8& Flag : ComponentSpaceFlags)
+		{
+			Flag = 0;
+		}
+	}
+
+	/**
+	 * Drops the cached component-space transforms below a bone. A cached bone always has cached
+	 * ancestors, and children follow their parents in index order, so one forward pass that marks
+	 * a cached bone when its parent is the bone or is marked finds every cached descendant.
+	 */
+	void InvalidateDescendants(int32 Index)
+	{
+		constexpr uint8 Marked = 2;
+		const int32 NumBones = ComponentSpaceFlags.Num();
+		for (int32 Child = Index + 1; Child < NumBones; ++Child)
+		{
+			if (ComponentSpaceFlags[Child] != 0)
+			{
+				const int32 Parent = Pose.GetParentBoneIndex(BoneIndexType(Child)).GetInt();
+				if (Parent == Index || (Parent > Index && ComponentSpaceFlags[Parent] == Marked))
+				{
+					ComponentSpaceFlags[Child] = Marked;
+				}
+			}
+		}
+		for (int32 Child = Index + 1; Child < NumBones; ++Child)
+		{
+			if (ComponentSpaceFlags[Child] == Marked)
+			{
+				ComponentSpaceFlags[Child] = 0;
+			}
+		}
+	}
+
+	PoseType Pose;
+	TArray<FTransform> ComponentSpaceTransforms;
+	TArray<uint8> ComponentSpaceFlags;
+};
