@@ -1,0 +1,277 @@
+// FTransform: scale, then rotation, then translation. A position P maps to Rotation(Scale3D * P) + Translation.
+// Composition A * B applies A first, then B, as matrices of row vectors do.
+#pragma once
+
+#include "CoreTypes.h"
+#include "Math/Axis.h"
+#include "Math/UnrealMathUtility.h"
+#include "Math/Vector.h"
+#include "Math/Rotator.h"
+#include "Math/Quat.h"
+#include "Math/Matrix.h"
+
+class FString;
+
+struct FTransform
+{
+protected:
+	FQuat Rotation;
+	FVector Translation;
+	FVector Scale3D;
+
+public:
+	static CORE_API const FTransform Identity;
+
+	constexpr FORCEINLINE FTransform() : Rotation(0.f, 0.f, 0.f, 1.f), Translation(0.f, 0.f, 0.f), Scale3D(1.f, 1.f, 1.f) {}
+	constexpr explicit FORCEINLINE FTransform(const FVector& InTranslation)
+		: Rotation(0.f, 0.f, 0.f, 1.f), Translation(InTranslation), Scale3D(1.f, 1.f, 1.f)
+	{
+	}
+	constexpr explicit FORCEINLINE FTransform(const FQuat& InRotation)
+		: Rotation(InRotation), Translation(0.f, 0.f, 0.f), Scale3D(1.f, 1.f, 1.f)
+	{
+	}
+	explicit FORCEINLINE FTransform(const FRotator& InRotation)
+		: Rotation(InRotation.Quaternion()), Translation(0.f, 0.f, 0.f), Scale3D(1.f, 1.f, 1.f)
+	{
+	}
+	constexpr FORCEINLINE FTransform(const FQuat& InRotation, const FVector& InTranslation, const FVector& InScale3D = FVector(1.f, 1.f, 1.f))
+		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale3D)
+	{
+	}
+	FORCEINLINE FTransform(const FRotator& InRotation, const FVector& InTranslation, const FVector& InScale3D = FVector(1.f, 1.f, 1.f))
+		: Rotation(InRotation.Quaternion()), Translation(InTranslation), Scale3D(InScale3D)
+	{
+	}
+	/** Scale, rotation and translation of an affine matrix (see SetFromMatrix). */
+	explicit FORCEINLINE FTransform(const FMatrix& InMatrix) { SetFromMatrix(InMatrix); }
+	/** From the rows of a matrix: three (scaled) axes and a translation. */
+	FORCEINLINE FTransform(const FVector& InX, const FVector& InY, const FVector& InZ, const FVector& InTranslation)
+	{
+		SetFromMatrix(FMatrix(InX, InY, InZ, InTranslation));
+	}
+
+	// ----- Components -----
+
+	FORCEINLINE const FQuat& GetRotation() const { return Rotation; }
+	FORCEINLINE const FVector& GetTranslation() const { return Translation; }
+	FORCEINLINE const FVector& GetScale3D() const { return Scale3D; }
+	FORCEINLINE FVector GetLocation() const { return Translation; }
+	FORCEINLINE FRotator Rotator() const { return Rotation.Rotator(); }
+	FORCEINLINE void SetRotation(const FQuat& NewRotation) { Rotation = NewRotation; }
+	FORCEINLINE void SetTranslation(const FVector& NewTranslation) { Translation = NewTranslation; }
+	FORCEINLINE void SetLocation(const FVector& Origin) { Translation = Origin; }
+	FORCEINLINE void SetScale3D(const FVector& NewScale3D) { Scale3D = NewScale3D; }
+	FORCEINLINE void SetComponents(const FQuat& InRotation, const FVector& InTranslation, const FVector& InScale3D)
+	{
+		Rotation = InRotation;
+		Translation = InTranslation;
+		Scale3D = InScale3D;
+	}
+	FORCEINLINE void SetIdentity() { *this = FTransform(); }
+	FORCEINLINE void AddToTranslation(const FVector& DeltaTranslation) { Translation += DeltaTranslation; }
+	FORCEINLINE void ConcatenateRotation(const FQuat& DeltaRotation) { Rotation = Rotation * DeltaRotation; }
+	FORCEINLINE void MultiplyScale3D(const FVector& Scale3DMultiplier) { Scale3D *= Scale3DMultiplier; }
+	FORCEINLINE void CopyRotation(const FTransform& Other) { Rotation = Other.Rotation; }
+	FORCEINLINE void CopyTranslation(const FTransform& Other) { Translation = Other.Translation; }
+	FORCEINLINE void CopyScale3D(const FTransform& Other) { Scale3D = Other.Scale3D; }
+	FORCEINLINE void RemoveScaling(float Tolerance = SMALL_NUMBER) { Scale3D = FVector(1.f, 1.f, 1.f); Rotation.Normalize(Tolerance); }
+
+	FORCEINLINE void NormalizeRotation() { Rotation.Normalize(); }
+	FORCEINLINE bool IsRotationNormalized() const { return Rotation.IsNormalized(); }
+	FORCEINLINE bool ContainsNaN() const { return Translation.ContainsNaN() || Rotation.ContainsNaN() || Scale3D.ContainsNaN(); }
+	FORCEINLINE float GetDeterminant() const { return Scale3D.X * Scale3D.Y * Scale3D.Z; }
+	FORCEINLINE float GetMaximumAxisScale() const { return Scale3D.GetAbsMax(); }
+	FORCEINLINE float GetMinimumAxisScale() const { return Scale3D.GetAbsMin(); }
+
+	/** The transformed unit axis, scale included. */
+	FORCEINLINE FVector GetScaledAxis(EAxis::Type InAxis) const
+	{
+		if (InAxis == EAxis::X) { return TransformVector(FVector(1.f, 0.f, 0.f)); }
+		if (InAxis == EAxis::Y) { return TransformVector(FVector(0.f, 1.f, 0.f)); }
+		return TransformVector(FVector(0.f, 0.f, 1.f));
+	}
+	/** The rotated unit axis, scale ignored. */
+	FORCEINLINE FVector GetUnitAxis(EAxis::Type InAxis) const
+	{
+		if (InAxis == EAxis::X) { return TransformVectorNoScale(FVector(1.f, 0.f, 0.f)); }
+		if (InAxis == EAxis::Y) { return TransformVectorNoScale(FVector(0.f, 1.f, 0.f)); }
+		return TransformVectorNoScale(FVector(0.f, 0.f, 1.f));
+	}
+
+	// ----- Transforming -----
+
+	FORCEINLINE FVector TransformPosition(const FVector& V) const { return Rotation.RotateVector(Scale3D * V) + Translation; }
+	FORCEINLINE FVector TransformPositionNoScale(const FVector& V) const { return Rotation.RotateVector(V) + Translation; }
+	FORCEINLINE FVector TransformVector(const FVector& V) const { return Rotation.RotateVector(Scale3D * V); }
+	FORCEINLINE FVector TransformVectorNoScale(const FVector& V) const { return Rotation.RotateVector(V); }
+	FORCEINLINE FVector4 TransformFVector4(const FVector4& V) const
+	{
+		// W = 1 is a point, W = 0 a direction; the translation enters in proportion to W.
+		const FVector Transformed = Rotation.RotateVector(Scale3D * FVector(V.X, V.Y, V.Z)) + Translation * V.W;
+		return FVector4(Transformed, V.W);
+	}
+
+	/** Rotation^-1 (V - Translation), divided per component by the scale (0 where the scale is ~0). */
+	FORCEINLINE FVector InverseTransformPosition(const FVector& V) const
+	{
+		return Rotation.UnrotateVector(V - Translation) * GetSafeScaleReciprocal(Scale3D);
+	}
+	FORCEINLINE FVector InverseTransformPositionNoScale(const FVector& V) const { return Rotation.UnrotateVector(V - Translation); }
+	FORCEINLINE FVector InverseTransformVector(const FVector& V) const
+	{
+		return Rotation.UnrotateVector(V) * GetSafeScaleReciprocal(Scale3D);
+	}
+	FORCEINLINE FVector InverseTransformVectorNoScale(const FVector& V) const { return Rotation.UnrotateVector(V); }
+
+	/** Rotation * Q: Q expressed in this transform's parent frame. */
+	FORCEINLINE FQuat TransformRotation(const FQuat& Q) const { return Rotation * Q; }
+	/** Rotation^-1 * Q: Q expressed in this transform's own frame. */
+	FORCEINLINE FQuat InverseTransformRotation(const FQuat& Q) const { return Rotation.Inverse() * Q; }
+
+	/**
+	 * The transform that undoes this one, in the same scale-rotation-translation form: Rotation^-1,
+	 * safe reciprocal scale S' and translation -Rotation^-1(S' * Translation). Exact for uniform
+	 * scale; under non-uniform scale with rotation the true inverse has no such form and this
+	 * applies the reciprocal scale before the inverse rotation. When every scale component is ~0
+	 * nothing can be undone and the identity is returned.
+	 */
+	FORCEINLINE FTransform Inverse() const
+	{
+		if (FMath::Abs(Scale3D.X) <= SMALL_NUMBER && FMath::Abs(Scale3D.Y) <= SMALL_NUMBER && FMath::Abs(Scale3D.Z) <= SMALL_NUMBER)
+		{
+			return FTransform();
+		}
+		const FQuat InvRotation = Rotation.Inverse();
+		const FVector InvScale3D = GetSafeScaleReciprocal(Scale3D);
+		const FVector InvTranslation = InvRotation.RotateVector(InvScale3D * -Translation);
+		return FTransform(InvRotation, InvTranslation, InvScale3D);
+	}
+
+	/** Per component 1/s, or 0 where |s| <= Tolerance, so a collapsed axis stays collapsed instead of exploding. */
+	static FORCEINLINE FVector GetSafeScaleReciprocal(const FVector& InScale, float Tolerance = SMALL_NUMBER)
+	{
+		return FVector(FMath::Abs(InScale.X) <= Tolerance ? 0.f : 1.f / InScale.X,
+			FMath::Abs(InScale.Y) <= Tolerance ? 0.f : 1.f / InScale.Y,
+			FMath::Abs(InScale.Z) <= Tolerance ? 0.f : 1.f / InScale.Z);
+	}
+	static FORCEINLINE bool AnyHasNegativeScale(const FVector& InScale3D, const FVector& InOtherScale3D)
+	{
+		return InScale3D.X < 0.f || InScale3D.Y < 0.f || InScale3D.Z < 0.f || InOtherScale3D.X < 0.f || InOtherScale3D.Y < 0.f ||
+			   InOtherScale3D.Z < 0.f;
+	}
+
+	// ----- Composition -----
+
+	/**
+	 * This, then Other: (A * B).TransformPosition(P) == B.TransformPosition(A.TransformPosition(P)).
+	 * Rotation = B.Rotation * A.Rotation, Scale3D = A.Scale3D * B.Scale3D and
+	 * Translation = B.Rotation(B.Scale3D * A.Translation) + B.Translation. With a negative scale
+	 * the product is formed as matrices and split again, keeping the signs of the scale.
+	 */
+	FORCEINLINE FTransform operator*(const FTransform& Other) const
+	{
+		FTransform Output;
+		Multiply(&Output, this, &Other);
+		return Output;
+	}
+	FORCEINLINE void operator*=(const FTransform& Other) { Multiply(this, this, &Other); }
+	FORCEINLINE FTransform operator*(const FQuat& Other) const { return *this * FTransform(Other); }
+	FORCEINLINE void operator*=(const FQuat& Other) { *this = *this * FTransform(Other); }
+
+	static FORCEINLINE void Multiply(FTransform* OutTransform, const FTransform* A, const FTransform* B)
+	{
+		if (AnyHasNegativeScale(A->Scale3D, B->Scale3D))
+		{
+			MultiplyUsingMatrixWithScale(OutTransform, A, B);
+			return;
+		}
+		// Copies first: OutTransform may be A or B.
+		const FQuat QA = A->Rotation;
+		const FQuat QB = B->Rotation;
+		const FVector TA = A->Translation;
+		const FVector TB = B->Translation;
+		const FVector SA = A->Scale3D;
+		const FVector SB = B->Scale3D;
+		OutTransform->Rotation = QB * QA;
+		OutTransform->Scale3D = SA * SB;
+		OutTransform->Translation = QB.RotateVector(SB * TA) + TB;
+	}
+
+	/**
+	 * This transform relative to Other: the R with R * Other == this (exact for uniform scale).
+	 * Scale3D * 1/Other.Scale3D (safe reciprocal), Other.Rotation^-1 * Rotation and
+	 * Other.Rotation^-1 (Translation - Other.Translation) * 1/Other.Scale3D.
+	 * A non-normalised Other rotation gives the identity.
+	 */
+	CORE_API FTransform GetRelativeTransform(const FTransform& Other) const;
+	/** The R with this * R == Other (exact for uniform scale): undo this transform, then apply Other. */
+	CORE_API FTransform GetRelativeTransformReverse(const FTransform& Other) const;
+	/** Replaces this with GetRelativeTransform(ParentTransform). */
+	FORCEINLINE void SetToRelativeTransform(const FTransform& ParentTransform) { *this = GetRelativeTransform(ParentTransform); }
+
+	// ----- Interpolation and comparison -----
+
+	/** Per part blend: translation and scale linearly, rotation along the shorter arc (normalised). */
+	FORCEINLINE void Blend(const FTransform& Atom1, const FTransform& Atom2, float Alpha)
+	{
+		if (Alpha <= 0.00001f)
+		{
+			*this = Atom1;
+		}
+		else if (Alpha >= 1.f - 0.00001f)
+		{
+			*this = Atom2;
+		}
+		else
+		{
+			Translation = FMath::Lerp(Atom1.Translation, Atom2.Translation, Alpha);
+			Scale3D = FMath::Lerp(Atom1.Scale3D, Atom2.Scale3D, Alpha);
+			Rotation = FQuat::FastLerp(Atom1.Rotation, Atom2.Rotation, Alpha);
+			Rotation.Normalize();
+		}
+	}
+	FORCEINLINE void BlendWith(const FTransform& OtherAtom, float Alpha)
+	{
+		const FTransform Self = *this;
+		Blend(Self, OtherAtom, Alpha);
+	}
+
+	/** All three parts within Tolerance; rotations q and -q count as equal. */
+	FORCEINLINE bool Equals(const FTransform& Other, float Tolerance = KINDA_SMALL_NUMBER) const
+	{
+		return Rotation.Equals(Other.Rotation, Tolerance) && Translation.Equals(Other.Translation, Tolerance) &&
+			   Scale3D.Equals(Other.Scale3D, Tolerance);
+	}
+	FORCEINLINE bool EqualsNoScale(const FTransform& Other, float Tolerance = KINDA_SMALL_NUMBER) const
+	{
+		return Rotation.Equals(Other.Rotation, Tolerance) && Translation.Equals(Other.Translation, Tolerance);
+	}
+	FORCEINLINE bool RotationEquals(const FTransform& Other, float Tolerance = KINDA_SMALL_NUMBER) const
+	{
+		return Rotation.Equals(Other.Rotation, Tolerance);
+	}
+	FORCEINLINE bool TranslationEquals(const FTransform& Other, float Tolerance = KINDA_SMALL_NUMBER) const
+	{
+		return Translation.Equals(Other.Translation, Tolerance);
+	}
+	FORCEINLINE bool Scale3DEquals(const FTransform& Other, float Tolerance = KINDA_SMALL_NUMBER) const
+	{
+		return Scale3D.Equals(Other.Scale3D, Tolerance);
+	}
+	FORCEINLINE bool IsIdentity(float Tolerance = KINDA_SMALL_NUMBER) const { return Equals(FTransform(), Tolerance); }
+
+	// ----- Matrices -----
+
+	/** Row-vector matrix of scale, rotation and translation. */
+	CORE_API FMatrix ToMatrixWithScale() const;
+	CORE_API FMatrix ToMatrixNoScale() const;
+	/** Splits an affine matrix into scale, rotation and translation; a mirroring shows as negative X scale. */
+	CORE_API void SetFromMatrix(const FMatrix& InMatrix);
+
+	CORE_API FString ToString() const;
+	CORE_API FString ToHumanReadableString() const;
+
+private:
+	static CORE_API void MultiplyUsingMatrixWithScale(FTransform* OutTransform, const FTransform* A, const FTransform* B);
+};
