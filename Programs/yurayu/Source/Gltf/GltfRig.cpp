@@ -200,9 +200,7 @@ FGltfRig BuildGltfRig(const tinygltf::Model& Model, int32 Skin, const std::strin
 	std::vector<std::pair<int32, int32>> Stack; // (node, parent bone)
 	if (bSceneRoot)
 	{
-		FGltfBone Root;
-		Root.Name = Namer.Reserve("SceneRoot");
-		Rig.Bones.push_back(Root);
+		Rig.Bones.emplace_back(); // named once the nodes have their names, so as not to take one of them
 		for (size_t Node = Model.nodes.size(); Node-- > 0;)
 		{
 			if (bInSkeleton[Node] && Rig.ParentOfNode[Node] == -1)
@@ -235,6 +233,10 @@ FGltfRig BuildGltfRig(const tinygltf::Model& Model, int32 Skin, const std::strin
 				Stack.emplace_back(*Child, Rig.BoneOfNode[size_t(Node)]);
 			}
 		}
+	}
+	if (bSceneRoot)
+	{
+		Rig.Bones[0].Name = Namer.Reserve("SceneRoot");
 	}
 	return Rig;
 }
