@@ -1,0 +1,257 @@
+// Placement of sphere, capsule and plane limits on their driving bones.
+#include "YurayuPhysicsCollision.h"
+
+#include "Animation/AnimHostRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <tuple>
+
+namespace
+{
+using namespace YurayuPhysics;
+
+// Component-space values near 100 cm after a few transform products.
+constexpr float ToleranceCm = 1e-3f;
+
+void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = ToleranceCm)
+{
+	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
+	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
+	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
+}
+
+// A quaternion and its negation are the same rotation.
+void ExpectSameRotation(const FQuat& Actual, const FQuat& Expected)
+{
+	EXPECT_NEAR(std::abs(Actual | Expected), 1.0f, 1e-6f) << "actual (" << Actual.X << ", " << Actual.Y << ", "
+		<< Actual.Z << ", " << Actual.W << ")";
+}
+
+// root
+// |- body    at (30, 0, 100), turned 90 degrees about Z
+// |  '- scaled 10 cm along body's Y, scale 2
+// '- lod     a bone of the skeleton that the evaluated pose leaves out
+class LimitPlacement : public testing::Test
+{
+protected:
+	static FReferenceSkeleton MakeSkeleton()
+	{
+		FReferenceSkeleton RefSkeleton;
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
+		Modifier.AddBone(FName("body"), 0, FTransform(FRotator(0, 90, 0), FVector(30, 0, 100)));
+		Modifier.AddBone(FName("scaled"), 1, FTransform(FQuat::Identity, FVector(0, 10, 0), FVector(2, 2, 2)));
+		Modifier.AddBone(FName("lod"), 0, FTransform(FVector(5, 5, 5)));
+		return RefSkeleton;
+	}
+
+	LimitPlacement() : Host(MakeSkeleton())
+	{
+		TArray<FBoneIndexType> Required;
+		Required.Add(0);
+		Required.Add(1);
+		Required.Add(2);
+		Host.SetRequiredBones(Required);
+		// The component's place in the world must not enter: limits live in component space.
+		Host.SetComponentTransform(FTransform(FRotator(10, 20, 30), FVector(500, -200, 40), FVector(1.5f, 1.5f, 1.5f)));
+		Host.Tick(1.0f / 60.0f);
+	}
+
+	const FBoneContainer& Bones() { return Host.GetRequiredBones(); }
+	FComponentSpacePoseContext& Pose() { return Host.GetPoseContext(); }
+	FTransform BoneTransform(const char* Name)
+	{
+		return Host.GetComponentSpaceTransform(Host.GetReferenceSkeleton().FindBoneIndex(FName(Name)));
+	}
+
+	template <typename TLimit>
+	TLimit Driven(const char* BoneName, const FVector& OffsetLocation = FVector::ZeroVector,
+		const FRotator& OffsetRotation = FRotator::ZeroRotator)
+	{
+		TLimit Limit;
+		Limit.DrivingBone = FBoneReference(FName(BoneName));
+		Limit.DrivingBone.Initialize(Bones());
+		Limit.OffsetLocation = OffsetLocation;
+		Limit.OffsetRotation = OffsetRotation;
+		return Limit;
+	}
+
+	template <typename TLimit>
+	static TArray<TLimit> One(const TLimit& Limit)
+	{
+		TArray<TLimit> Limits;
+		Limits.Add(Limit);
+		return Limits;
+	}
+
+	void Place(TArray<FSphericalLimit>& Limits) { PlaceSphericalLimits(Limits, Pose(), Bones(), Host.GetComponentTransform(), TStatId()); }
+	void Place(TArray<FCapsuleLimit>& Limits) { PlaceCapsuleLimits(Limits, Pose(), Bones(), Host.GetComponentTransform(), TStatId()); }
+	void Place(TArray<FPlanarLimit>& Limits) { PlacePlanarLimits(Limits, Pose(), Bones(), Host.GetComponentTransform(), TStatId()); }
+
+	FAnimHostRuntime Host;
+};
+
+TEST_F(LimitPlacement, WithoutDrivingBoneSitsAtItsOffsetInComponentSpace)
+{
+	// Unset, unknown to the skeleton, and a skeleton bone outside the evaluated pose.
+	for (const char* BoneName : {"", "no_such_bone", "lod"})
+	{
+		SCOPED_TRACE(BoneName);
+		const FQuat Marker = FQuat(FVector(1, 0, 0), 0.5f);
+
+		TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>(BoneName, FVector(10, 0, 0), FRotator(0, 45, 0)));
+		Spheres[0].Rotation = Marker;
+		Place(Spheres);
+		Place(Spheres);
+		EXPECT_EQ(Spheres[0].Location, FVector(10, 0, 0));
+		EXPECT_EQ(Spheres[0].Rotation, Marker) << "a sphere has no use for a rotation and keeps what it had";
+
+		// Pitch 90 turns the capsule's axis (local Z) onto -X.
+		TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>(BoneName, FVector(0, 3, 0), FRotator(90, 0, 0)));
+		Place(Capsules);
+		EXPECT_EQ(Capsules[0].Location, FVector(0, 3, 0));
+		EXPECT_EQ(Capsules[0].Rotation, FRotator(90, 0, 0).Quaternion());
+		FVector Top;
+		FVector Bottom;
+		GetCapsuleAxisEnds(Capsules[0], Top, Bottom);
+		ExpectNear(Top, FVector(-5, 3, 0));
+		ExpectNear(Bottom, FVector(5, 3, 0));
+
+		TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>(BoneName));
+		Place(Planes);
+		EXPECT_EQ(Planes[0].Rotation, FQuat::Identity);
+		EXPECT_EQ(Planes[0].Plane, FPlane(0, 0, 1, 0)) << "the component's XY plane, facing +Z";
+	}
+}
+
+TEST_F(LimitPlacement, DrivenWithZeroOffsetsTakesTheBonesTransform)
+{
+	for (const char* BoneName : {"root", "body", "scaled"})
+	{
+		SCOPED_TRACE(BoneName);
+		const FTransform Bone = BoneTransform(BoneName);
+
+		TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>(BoneName));
+		TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>(BoneName));
+		TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>(BoneName));
+		Place(Spheres);
+		Place(Capsules);
+		Place(Planes);
+
+		for (const FCollisionLimitBase* Limit :
+			 {static_cast<const FCollisionLimitBase*>(&Spheres[0]), static_cast<const FCollisionLimitBase*>(&Capsules[0]),
+				 static_cast<const FCollisionLimitBase*>(&Planes[0])})
+		{
+			ExpectNear(Limit->Location, Bone.GetTranslation());
+			ExpectSameRotation(Limit->Rotation, Bone.GetRotation());
+		}
+		// The plane faces along the bone's Z axis through the bone.
+		const FVector Normal = Bone.GetRotation().GetAxisZ();
+		ExpectNear(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), Normal, 1e-6f);
+		EXPECT_NEAR(Planes[0].Plane.W, FVector::DotProduct(Normal, Bone.GetTranslation()), ToleranceCm);
+	}
+}
+
+TEST_F(LimitPlacement, OffsetLocationIsScaledAndTurnedByTheDrivingBone)
+{
+	// 'scaled' sits at (20, 0, 100) with scale 2 and its X axis along +Y: 1 cm of offset along X
+	// becomes 2 cm along +Y.
+	TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>("scaled", FVector(1, 0, 0)));
+	Place(Spheres);
+	const FTransform Bone = BoneTransform("scaled");
+	ExpectNear(Bone.GetTranslation(), FVector(20, 0, 100));
+	ExpectNear(Spheres[0].Location, FVector(20, 2, 100));
+	EXPECT_NEAR(FVector::Dist(Spheres[0].Location, Bone.GetTranslation()), 2.0f, ToleranceCm);
+}
+
+TEST_F(LimitPlacement, OffsetRotationTurnsInTheDrivingBonesLocalFrame)
+{
+	// Bone x offset: pitch 90 takes the local Z axis to -X, the body's yaw 90 takes that to -Y.
+	// The other order (offset x bone) would give -X.
+	TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>("body", FVector(0, 0, 4), FRotator(90, 0, 0)));
+	Place(Capsules);
+	ExpectSameRotation(Capsules[0].Rotation, BoneTransform("body").GetRotation() * FRotator(90, 0, 0).Quaternion());
+	ExpectNear(Capsules[0].Rotation.GetAxisZ(), FVector(0, -1, 0), 1e-6f);
+	ExpectNear(Capsules[0].Location, FVector(30, 0, 104));
+
+	// A plane on the body 1 cm along the body's X axis, facing along the turned Z axis (-Y).
+	TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>("body", FVector(1, 0, 0), FRotator(90, 0, 0)));
+	Place(Planes);
+	ExpectNear(Planes[0].Location, FVector(30, 1, 100));
+	EXPECT_NEAR(Planes[0].Plane.X, 0.f, 1e-6f);
+	EXPECT_NEAR(Planes[0].Plane.Y, -1.f, 1e-6f);
+	EXPECT_NEAR(Planes[0].Plane.Z, 0.f, 1e-6f);
+	EXPECT_NEAR(Planes[0].Plane.W, -1.f, ToleranceCm);
+	EXPECT_NEAR(Planes[0].Rotation.SizeSquared(), 1.0f, 1e-6f);
+}
+
+TEST_F(LimitPlacement, ReferenceResolvedAgainstTheSkeletonLooksTheBoneUpInThePose)
+{
+	// Such a reference carries no cached compact index; the container is asked every time.
+	// body turns the offset onto +Y; lod is not in the pose, so the offset stays in component space.
+	for (const auto& [BoneName, Expected] :
+		 {std::make_tuple("body", FVector(30, 7, 100)), std::make_tuple("lod", FVector(7, 0, 0))})
+	{
+		SCOPED_TRACE(BoneName);
+		FSphericalLimit Sphere;
+		Sphere.DrivingBone = FBoneReference(FName(BoneName));
+		Sphere.DrivingBone.Initialize(Host.GetSkeleton());
+		Sphere.OffsetLocation = FVector(7, 0, 0);
+		TArray<FSphericalLimit> Spheres = One(Sphere);
+		Place(Spheres);
+		ExpectNear(Spheres[0].Location, Expected);
+	}
+}
+
+TEST_F(LimitPlacement, FollowsTheDrivingBoneFromFrameToFrame)
+{
+	TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>("body", FVector(0, 0, 5)));
+	Place(Spheres);
+	ExpectNear(Spheres[0].Location, FVector(30, 0, 105));
+
+	TArray<FTransform> LocalPose = Host.GetReferenceSkeleton().GetRefBonePose();
+	LocalPose[1].SetTranslation(FVector(-40, 10, 60));
+	Host.Tick(1.0f / 60.0f, &LocalPose);
+	Place(Spheres);
+	ExpectNear(Spheres[0].Location, FVector(-40, 10, 65));
+}
+
+#if STATS
+DECLARE_CYCLE_STAT(TEXT("CollisionPlacementTest_PerLimit"), STAT_CollisionPlacementTest_PerLimit, STATGROUP_Anim);
+
+TEST_F(LimitPlacement, TimesEachLimitInTheGivenStat)
+{
+	TArray<FCapsuleLimit> Capsules;
+	Capsules.Add(Driven<FCapsuleLimit>("body"));
+	Capsules.Add(Driven<FCapsuleLimit>(""));
+	Capsules.Add(Driven<FCapsuleLimit>("lod"));
+	const uint64 Before = StatPtr_STAT_CollisionPlacementTest_PerLimit.CallCount.load();
+	PlaceCapsuleLimits(Capsules, Pose(), Bones(), Host.GetComponentTransform(), GET_STATID(STAT_CollisionPlacementTest_PerLimit));
+	EXPECT_EQ(StatPtr_STAT_CollisionPlacementTest_PerLimit.CallCount.load() - Before, 3u);
+}
+#endif
+
+#if WITH_EDITORONLY_DATA
+TEST(LimitRecords, FreshRecordsHaveDistinctGuidsThatCopiesKeep)
+{
+	std::set<std::tuple<uint32, uint32, uint32, uint32>> Seen;
+	auto Record = [&Seen](const FCollisionLimitBase& Limit) {
+		Seen.insert(std::make_tuple(Limit.Guid.A, Limit.Guid.B, Limit.Guid.C, Limit.Guid.D));
+	};
+	for (int32 Index = 0; Index < 4; ++Index)
+	{
+		Record(FSphericalLimit());
+		Record(FCapsuleLimit());
+		Record(FPlanarLimit());
+	}
+	EXPECT_EQ(Seen.size(), 12u);
+
+	const FCapsuleLimit Original;
+	const FCapsuleLimit Copy = Original;
+	EXPECT_EQ(Copy.Guid, Original.Guid);
+}
+#endif
+}
