@@ -118,5 +118,5 @@ void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const 
  * default, bone references as bone names, the limits data asset as its reference. Reading the
  * entry back gives a node with the same settings.
  */
-nlohmann::json WriteSceneNode(const FSceneNode& Node);
+nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node);
 } // namespace Yurayu

@@ -1,0 +1,215 @@
+#include "Draw/ContactSheet.h"
+
+#include "Draw/PanelRenderer.h"
+#include "Scene/JsonDocument.h"
+#include "Util/OutputFile.h"
+
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace Yurayu
+{
+namespace
+{
+const FLinearColor PageColor(0.018f, 0.018f, 0.022f);
+const FLinearColor PanelColor(0.035f, 0.037f, 0.045f);
+const FLinearColor PanelBorderColor(0.09f, 0.09f, 0.10f);
+const FLinearColor TextColor(0.85f, 0.85f, 0.85f);
+
+void SelectFont(cairo_t* Context, double Size, bool bBold = false)
+{
+	cairo_select_font_face(Context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+	                       bBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+	cairo_set_font_size(Context, Size);
+}
+
+std::string Lowercase(std::string Text)
+{
+	std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return std::tolower(C); });
+	return Text;
+}
+} // namespace
+
+bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat)
+{
+	const std::string Extension = Lowercase(std::filesystem::path(Path).extension().string());
+	if (Extension == ".png")
+	{
+		OutFormat = EPictureFormat::Png;
+		return true;
+	}
+	if (Extension == ".svg")
+	{
+		OutFormat = EPictureFormat::Svg;
+		return true;
+	}
+	return false;
+}
+
+FSheetLayout FSheetLayout::Make(int32 NumPanels, EDrawView View)
+{
+	FSheetLayout Layout;
+	Layout.Panels = std::max(NumPanels, 1);
+	Layout.Columns = std::min(Layout.Panels, MaxColumns);
+	Layout.Rows = (Layout.Panels + Layout.Columns - 1) / Layout.Columns;
+	Layout.PanelWidth = 300;
+	Layout.PanelHeight = View == EDrawView::Top ? 300 : 400;
+	return Layout;
+}
+
+void FSheetLayout::GetPanelRect(int32 Index, float& OutLeft, float& OutTop) const
+{
+	OutLeft = static_cast<float>((Index % Columns) * PanelWidth);
+	OutTop = static_cast<float>(TitleHeight + (Index / Columns) * PanelHeight);
+}
+
+FContactSheet::FContactSheet(const FSheetLayout& InLayout, EPictureFormat InFormat, const std::string& InOutputPath)
+	: Layout(InLayout), Format(InFormat), OutputPath(InOutputPath)
+{
+	// Checks the destination now; the picture goes to a temporary file beside it until Save().
+	Pending = std::make_unique<FPendingOutputFile>(OutputPath);
+	if (Format == EPictureFormat::Svg)
+	{
+		// The SVG surface streams into its file as it is drawn.
+		Surface = cairo_svg_surface_create(Pending->GetTemporaryPath().c_str(), Layout.GetWidth(), Layout.GetHeight());
+	}
+	else
+	{
+		Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Layout.GetWidth(), Layout.GetHeight());
+	}
+	Context = cairo_create(Surface);
+	SetSourceColor(Context, PageColor);
+	cairo_paint(Context);
+}
+
+FContactSheet::~FContactSheet()
+{
+	if (Context != nullptr)
+	{
+		cairo_destroy(Context);
+	}
+	if (Surface != nullptr)
+	{
+		cairo_surface_destroy(Surface);
+	}
+}
+
+void FContactSheet::DrawTitle(const std::string& Title)
+{
+	SelectFont(Context, 14.0, true);
+	SetSourceColor(Context, TextColor);
+	cairo_move_to(Context, 10.0, 19.0);
+	cairo_show_text(Context, Title.c_str());
+}
+
+void FContactSheet::DrawPanelFrame(int32 Index, const std::string& Label)
+{
+	float Left = 0.0f;
+	float Top = 0.0f;
+	Layout.GetPanelRect(Index, Left, Top);
+	SetSourceColor(Context, PanelColor);
+	cairo_rectangle(Context, Left + 2.0, Top + 2.0, Layout.PanelWidth - 4.0, Layout.PanelHeight - 4.0);
+	cairo_fill_preserve(Context);
+	SetSourceColor(Context, PanelBorderColor);
+	cairo_set_line_width(Context, 1.0);
+	cairo_stroke(Context);
+	SelectFont(Context, 12.0, true);
+	SetSourceColor(Context, TextColor);
+	cairo_move_to(Context, Left + 9.0, Top + 18.0);
+	cairo_show_text(Context, Label.c_str());
+}
+
+void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)
+{
+	const double Top = Layout.TitleHeight + Layout.Rows * Layout.PanelHeight;
+	SelectFont(Context, 11.0);
+	double X = 10.0;
+	double Y = Top + 16.0;
+	constexpr double SwatchWidth = 22.0;
+	for (const FLegendEntry& Entry : Entries)
+	{
+		cairo_text_extents_t Extents;
+		cairo_text_extents(Context, Entry.Label.c_str(), &Extents);
+		const double EntryWidth = SwatchWidth + 6.0 + Extents.x_advance + 16.0;
+		if (X + EntryWidth > Layout.GetWidth() && X > 10.0)
+		{
+			X = 10.0;
+			Y += 18.0;
+		}
+		SetSourceColor(Context, Entry.Color);
+		cairo_set_line_width(Context, 2.0);
+		switch (Entry.Style)
+		{
+		case FLegendEntry::EStyle::Line:
+			cairo_move_to(Context, X, Y - 4.0);
+			cairo_line_to(Context, X + SwatchWidth, Y - 4.0);
+			cairo_stroke(Context);
+			cairo_arc(Context, X + 2.0, Y - 4.0, 2.5, 0.0, 2.0 * M_PI);
+			cairo_arc(Context, X + SwatchWidth - 2.0, Y - 4.0, 2.5, 0.0, 2.0 * M_PI);
+			cairo_fill(Context);
+			break;
+		case FLegendEntry::EStyle::Dashed:
+		{
+			const double Dashes[] = {3.0, 3.0};
+			cairo_set_dash(Context, Dashes, 2, 0.0);
+			cairo_move_to(Context, X, Y - 4.0);
+			cairo_line_to(Context, X + SwatchWidth, Y - 4.0);
+			cairo_stroke(Context);
+			cairo_set_dash(Context, nullptr, 0, 0.0);
+			break;
+		}
+		case FLegendEntry::EStyle::Circle:
+			cairo_set_line_width(Context, 1.2);
+			cairo_arc(Context, X + SwatchWidth * 0.5, Y - 4.0, 6.0, 0.0, 2.0 * M_PI);
+			cairo_stroke(Context);
+			break;
+		case FLegendEntry::EStyle::Filled:
+		{
+			cairo_arc(Context, X + SwatchWidth * 0.5, Y - 4.0, 7.0, 0.0, 2.0 * M_PI);
+			cairo_fill_preserve(Context);
+			FLinearColor Outline = Entry.Color;
+			Outline.A = 1.0f;
+			SetSourceColor(Context, Outline);
+			cairo_set_line_width(Context, 1.0);
+			cairo_stroke(Context);
+			break;
+		}
+		}
+		SetSourceColor(Context, TextColor);
+		cairo_move_to(Context, X + SwatchWidth + 6.0, Y);
+		cairo_show_text(Context, Entry.Label.c_str());
+		X += EntryWidth;
+	}
+}
+
+void FContactSheet::Save()
+{
+	cairo_surface_flush(Surface);
+	if (Format == EPictureFormat::Png)
+	{
+		if (cairo_surface_write_to_png(Surface, Pending->GetTemporaryPath().c_str()) != CAIRO_STATUS_SUCCESS)
+		{
+			throw FInputError(OutputPath, "", 0, "cannot write the picture");
+		}
+	}
+	else
+	{
+		cairo_destroy(Context);
+		Context = nullptr;
+		cairo_surface_finish(Surface);
+		const cairo_status_t Status = cairo_surface_status(Surface);
+		cairo_surface_destroy(Surface);
+		Surface = nullptr;
+		if (Status != CAIRO_STATUS_SUCCESS)
+		{
+			throw FInputError(OutputPath, "", 0, std::string("cannot write the picture: ") + cairo_status_to_string(Status));
+		}
+	}
+	Pending->Commit();
+	bSaved = true;
+}
+} // namespace Yurayu

@@ -1,0 +1,97 @@
+// A page of panels, one per frame, with a title line on top and a legend at the bottom, written as
+// PNG or SVG. Layout, in pixels:
+//
+//   width  = Columns * PanelWidth
+//   height = TitleHeight + Rows * PanelHeight + LegendHeight
+//
+// with Columns = min(Panels, MaxColumns) and Rows = ceil(Panels / Columns). A single panel is a
+// plain picture with the same title and legend.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Draw/PanelProjection.h"
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Yurayu
+{
+class FPendingOutputFile;
+
+enum class EPictureFormat : uint8
+{
+	Png,
+	Svg,
+};
+
+/** The format named by a file's extension (.png or .svg, any case); false for anything else. */
+bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat);
+
+struct FSheetLayout
+{
+	static constexpr int32 MaxColumns = 5;
+	static constexpr int32 TitleHeight = 28;
+	static constexpr int32 LegendHeight = 44;
+
+	int32 Panels = 1;
+	int32 Columns = 1;
+	int32 Rows = 1;
+	int32 PanelWidth = 300;
+	int32 PanelHeight = 400;
+
+	/** Portrait panels for the front and side views, square ones for the top view. */
+	static FSheetLayout Make(int32 NumPanels, EDrawView View);
+
+	int32 GetWidth() const { return Columns * PanelWidth; }
+	int32 GetHeight() const { return TitleHeight + Rows * PanelHeight + LegendHeight; }
+	/** Page rectangle of panel Index, row by row. */
+	void GetPanelRect(int32 Index, float& OutLeft, float& OutTop) const;
+};
+
+/** One entry of the legend: a swatch drawn in the way the picture draws that thing. */
+struct FLegendEntry
+{
+	enum class EStyle : uint8
+	{
+		Line,     // a line segment with dots at its ends
+		Dashed,   // a dashed line
+		Circle,   // an outlined circle
+		Filled,   // a translucent filled shape with an outline
+	};
+	EStyle Style = EStyle::Line;
+	FLinearColor Color;
+	std::string Label;
+};
+
+class FContactSheet
+{
+public:
+	FContactSheet(const FSheetLayout& InLayout, EPictureFormat InFormat, const std::string& InOutputPath);
+	~FContactSheet();
+	FContactSheet(const FContactSheet&) = delete;
+	FContactSheet& operator=(const FContactSheet&) = delete;
+
+	const FSheetLayout& GetLayout() const { return Layout; }
+	cairo_t* GetContext() const { return Context; }
+
+	void DrawTitle(const std::string& Title);
+	/** Panel background and its label ("frame 12  0.20 s") in the top-left corner. */
+	void DrawPanelFrame(int32 Index, const std::string& Label);
+	void DrawLegend(const std::vector<FLegendEntry>& Entries);
+
+	/** Finishes the picture and moves it to the output path; throws FInputError when it cannot be written. */
+	void Save();
+
+private:
+	FSheetLayout Layout;
+	EPictureFormat Format;
+	std::string OutputPath;
+	std::unique_ptr<FPendingOutputFile> Pending;
+	cairo_surface_t* Surface = nullptr;
+	cairo_t* Context = nullptr;
+	bool bSaved = false;
+};
+} // namespace Yurayu

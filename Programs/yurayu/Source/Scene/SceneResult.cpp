@@ -1,0 +1,99 @@
+#include "Scene/SceneResult.h"
+
+#include "AnimNode_YurayuMeshPhysics.h"
+#include "AnimNode_YurayuPhysics.h"
+
+namespace Yurayu
+{
+namespace
+{
+FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones)
+{
+	FOrderedJson Points = FOrderedJson::array();
+	for (const FYurayuPhysicsModifyBone& Bone : Bones)
+	{
+		FOrderedJson Point = FOrderedJson::object();
+		Point["bone"] = Bone.bDummy ? std::string() : std::string(Bone.BoneRef.BoneName.ToString().c_str());
+		Point["parent"] = Bone.ParentIndex;
+		Point["dummy"] = Bone.bDummy;
+		Point["location"] = ToJson(Bone.Location);
+		Points.push_back(std::move(Point));
+	}
+	return Points;
+}
+
+FOrderedJson OutputOf(const FSceneRunner& Runner, int32 NodeIndex)
+{
+	const FBoneContainer& Bones = Runner.GetRuntime().GetRequiredBones();
+	const FReferenceSkeleton& RefSkeleton = Runner.GetReferenceSkeleton();
+	FOrderedJson Output = FOrderedJson::array();
+	for (const FBoneTransform& Transform : Runner.GetRuntime().GetNodeOutput(NodeIndex))
+	{
+		FOrderedJson Entry = FOrderedJson::object();
+		Entry["index"] = Transform.BoneIndex.GetInt();
+		Entry["bone"] = std::string(RefSkeleton.GetBoneName(Bones.GetSkeletonIndex(Transform.BoneIndex)).ToString().c_str());
+		Entry["r"] = ToJson(Transform.Transform.GetRotation());
+		Entry["t"] = ToJson(Transform.Transform.GetTranslation());
+		Entry["s"] = ToJson(Transform.Transform.GetScale3D());
+		Output.push_back(std::move(Entry));
+	}
+	return Output;
+}
+} // namespace
+
+FOrderedJson MakeResultHeader(const FScene& Scene, const std::string& SceneName)
+{
+	FOrderedJson Result = FOrderedJson::object();
+	Result["scene"] = SceneName;
+	FOrderedJson Bones = FOrderedJson::array();
+	for (const FSceneBone& Bone : Scene.Bones)
+	{
+		Bones.push_back(std::string(Bone.Name.ToString().c_str()));
+	}
+	Result["bones"] = std::move(Bones);
+	Result["frames"] = FOrderedJson::array();
+	return Result;
+}
+
+FOrderedJson MakeFrameResult(const FSceneRunner& Runner, int32 FrameNumber)
+{
+	FOrderedJson Frame = FOrderedJson::object();
+	Frame["frame"] = FrameNumber;
+	Frame["time"] = Runner.GetTimeSeconds();
+	Frame["dt"] = static_cast<double>(Runner.GetLastDeltaTime());
+	Frame["component"] = ToJson(Runner.GetRuntime().GetComponentTransform());
+	FOrderedJson Pose = FOrderedJson::array();
+	for (const FTransform& Transform : Runner.GetRuntime().GetComponentSpaceTransforms())
+	{
+		Pose.push_back(ToJson(Transform));
+	}
+	Frame["pose"] = std::move(Pose);
+	FOrderedJson Nodes = FOrderedJson::array();
+	const FScene& Scene = Runner.GetScene();
+	for (size_t NodeIndex = 0; NodeIndex < Scene.Nodes.size(); ++NodeIndex)
+	{
+		const FSceneNode& Node = Scene.Nodes[NodeIndex];
+		FOrderedJson Entry = FOrderedJson::object();
+		Entry["type"] = GetSceneNodeTypeName(Node.GetType());
+		Entry["output"] = OutputOf(Runner, static_cast<int32>(NodeIndex));
+		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		{
+			Entry["points"] = PointsOf(Physics->ModifyBones);
+		}
+		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
+		{
+			FOrderedJson Chains = FOrderedJson::array();
+			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			{
+				FOrderedJson ChainEntry = FOrderedJson::object();
+				ChainEntry["points"] = PointsOf(Chain.BoneArray);
+				Chains.push_back(std::move(ChainEntry));
+			}
+			Entry["chains"] = std::move(Chains);
+		}
+		Nodes.push_back(std::move(Entry));
+	}
+	Frame["nodes"] = std::move(Nodes);
+	return Frame;
+}
+} // namespace Yurayu
