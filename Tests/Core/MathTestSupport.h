@@ -77,11 +77,20 @@ namespace MathTest
 		return ::testing::AssertionFailure() << Actual << " rad vs expected " << Expected << " rad: off by " << Diff << " rad";
 	}
 
-	/** Angle in radians of the rotation between two unit quaternions; q and -q are the same rotation. */
+	/**
+	 * Angle in radians of the rotation between two unit quaternions; q and -q are the same rotation.
+	 * From the relative quaternion conj(A) B as 2 atan2(|xyz|, |w|), in double: unlike acos of a dot
+	 * product this stays accurate for nearly equal rotations.
+	 */
 	inline double AngleBetween(const FQuat& A, const FQuat& B)
 	{
-		const double Dot = std::fabs(double(A.X) * B.X + double(A.Y) * B.Y + double(A.Z) * B.Z + double(A.W) * B.W);
-		return 2.0 * std::acos(std::fmin(1.0, Dot));
+		const double Ax = -double(A.X), Ay = -double(A.Y), Az = -double(A.Z), Aw = A.W;
+		const double Bx = B.X, By = B.Y, Bz = B.Z, Bw = B.W;
+		const double X = Aw * Bx + Ax * Bw + Ay * Bz - Az * By;
+		const double Y = Aw * By - Ax * Bz + Ay * Bw + Az * Bx;
+		const double Z = Aw * Bz + Ax * By - Ay * Bx + Az * Bw;
+		const double W = Aw * Bw - Ax * Bx - Ay * By - Az * Bz;
+		return 2.0 * std::atan2(std::sqrt(X * X + Y * Y + Z * Z), std::fabs(W));
 	}
 
 	/** Same rotation within an angle, whatever the sign of the quaternions. */
