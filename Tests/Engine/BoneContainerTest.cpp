@@ -1,0 +1,199 @@
+// Reference skeletons and bone containers: names, parents, and compact indices when a level of
+// detail leaves bones out.
+#include "EngineTestHelpers.h"
+
+#include "AnimationRuntime.h"
+#include "Animation/Skeleton.h"
+#include "BoneContainer.h"
+
+using namespace EngineTest;
+
+namespace
+{
+	USkeleton* MakeSkeletonAsset()
+	{
+		USkeleton* Skeleton = NewObject<USkeleton>();
+		Skeleton->SetReferenceSkeleton(MakeTestSkeleton());
+		return Skeleton;
+	}
+
+	TArray<FBoneIndexType> AllBones()
+	{
+		TArray<FBoneIndexType> Bones;
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			Bones.Add(static_cast<FBoneIndexType>(Bone));
+		}
+		return Bones;
+	}
+}
+
+TEST(ReferenceSkeletonTest, FindsBonesByNameCaseInsensitively)
+{
+	const FReferenceSkeleton RefSkeleton = MakeTestSkeleton();
+	const struct
+	{
+		const TCHAR* Name;
+		int32 Expected;
+	} Cases[] = {
+		{TEXT("root"), Root},
+		{TEXT("hand_l"), HandL},
+		{TEXT("HAND_L"), HandL},
+		{TEXT("Tail"), Tail},
+		{TEXT("hand"), INDEX_NONE},
+		{TEXT("missing"), INDEX_NONE},
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(RefSkeleton.FindBoneIndex(FName(Case.Name)), Case.Expected) << Case.Name;
+	}
+	EXPECT_EQ(RefSkeleton.FindBoneIndex(NAME_None), INDEX_NONE);
+
+	EXPECT_EQ(RefSkeleton.GetNum(), static_cast<int32>(NumBones));
+	EXPECT_EQ(RefSkeleton.GetParentIndex(Root), INDEX_NONE);
+	EXPECT_EQ(RefSkeleton.GetParentIndex(HandL), static_cast<int32>(ArmL));
+	EXPECT_EQ(RefSkeleton.GetBoneName(Head), FName(TEXT("head")));
+	EXPECT_TRUE(RefSkeleton.BoneIsChildOf(HandL, Pelvis));
+	EXPECT_FALSE(RefSkeleton.BoneIsChildOf(Tail, Spine));
+	EXPECT_FALSE(RefSkeleton.BoneIsChildOf(Spine, Spine));
+	EXPECT_EQ(RefSkeleton.GetDepthBetweenBones(HandL, Pelvis), 3);
+	EXPECT_EQ(RefSkeleton.GetDepthBetweenBones(Tail, Spine), INDEX_NONE);
+}
+
+TEST(ReferenceSkeletonDeathTest, RejectsBonesThatBreakTheHierarchy)
+{
+	const struct
+	{
+		const TCHAR* Label;
+		const TCHAR* Name;
+		int32 ParentIndex;
+	} Cases[] = {
+		{TEXT("second root"), TEXT("extra"), INDEX_NONE},
+		{TEXT("parent not yet added"), TEXT("extra"), NumBones + 1},
+		{TEXT("parent is itself"), TEXT("extra"), NumBones},
+		{TEXT("name used twice"), TEXT("Spine"), Root},
+		{TEXT("no name"), nullptr, Root},
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_DEATH(
+			{
+				FReferenceSkeleton RefSkeleton = MakeTestSkeleton();
+				FReferenceSkeletonModifier(RefSkeleton).AddBone(Case.Name ? FName(Case.Name) : FName(), Case.ParentIndex,
+					FTransform::Identity);
+			},
+			"")
+			<< Case.Label;
+	}
+	EXPECT_DEATH(
+		{
+			FReferenceSkeleton RefSkeleton;
+			FReferenceSkeletonModifier(RefSkeleton).AddBone(TEXT("root"), 0, FTransform::Identity);
+		},
+		"root")
+		<< "the first bone must be the root";
+}
+
+TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
+{
+	USkeleton* Skeleton = MakeSkeletonAsset();
+	// Only the hand and the tail are asked for; their parents come with them, the head stays out.
+	TArray<FBoneIndexType> Required = {HandL, Tail};
+	FAnimationRuntime::EnsureParentsPresent(Required, Skeleton->GetReferenceSkeleton());
+	const FBoneContainer Container(Required, *Skeleton);
+
+	EXPECT_TRUE(Container.IsValid());
+	EXPECT_EQ(Container.GetSkeletonAsset(), Skeleton);
+	EXPECT_EQ(Container.GetNumBones(), static_cast<int32>(NumBones));
+	EXPECT_EQ(Container.GetCompactPoseNumBones(), 6);
+
+	const struct
+	{
+		EBone Bone;
+		int32 Compact;
+		int32 CompactParent;
+	} Cases[] = {
+		{Root, 0, INDEX_NONE}, {Pelvis, 1, 0}, {Spine, 2, 1}, {Head, INDEX_NONE, INDEX_NONE},
+		{ArmL, 3, 2}, {HandL, 4, 3}, {Tail, 5, 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(*Skeleton->GetReferenceSkeleton().GetBoneName(Case.Bone).ToString());
+		const FCompactPoseBoneIndex Compact = Container.GetCompactPoseIndexFromSkeletonIndex(Case.Bone);
+		EXPECT_EQ(Compact.GetInt(), Case.Compact);
+		EXPECT_EQ(Container.Contains(static_cast<FBoneIndexType>(Case.Bone)), Case.Compact != INDEX_NONE);
+		if (Case.Compact == INDEX_NONE)
+		{
+			continue;
+		}
+		EXPECT_EQ(Container.GetSkeletonIndex(Compact), static_cast<int32>(Case.Bone));
+		EXPECT_EQ(Container.GetParentBoneIndex(Compact).GetInt(), Case.CompactParent);
+		EXPECT_TRANSFORM_NEAR(Container.GetRefPoseTransform(Compact), Container.GetRefPoseArray()[Case.Bone]);
+		EXPECT_EQ(Container.GetBoneIndicesArray()[Case.Compact], static_cast<FBoneIndexType>(Case.Bone));
+	}
+	// The skeleton-indexed reference pose still covers every bone, the dropped head included.
+	EXPECT_EQ(Container.GetRefPoseArray().Num(), static_cast<int32>(NumBones));
+	EXPECT_EQ(Container.GetParentBoneIndex(static_cast<int32>(Head)), static_cast<int32>(Spine));
+	for (const int32 Outside : {-1, static_cast<int32>(NumBones), 1000})
+	{
+		EXPECT_EQ(Container.GetCompactPoseIndexFromSkeletonIndex(Outside).GetInt(), INDEX_NONE) << Outside;
+	}
+	Skeleton->ConditionalBeginDestroy();
+}
+
+TEST(BoneContainerTest, AllBonesRequiredKeepsSkeletonIndices)
+{
+	USkeleton* Skeleton = MakeSkeletonAsset();
+	const FBoneContainer Container(AllBones(), *Skeleton);
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		EXPECT_EQ(Container.GetCompactPoseIndexFromSkeletonIndex(Bone).GetInt(), Bone);
+	}
+	Skeleton->ConditionalBeginDestroy();
+}
+
+TEST(AnimationRuntimeTest, EnsureParentsPresentCompletesSortsAndDeduplicates)
+{
+	const FReferenceSkeleton RefSkeleton = MakeTestSkeleton();
+	const struct
+	{
+		TArray<FBoneIndexType> In;
+		TArray<FBoneIndexType> Expected;
+	} Cases[] = {
+		{{}, {}},
+		{{Root}, {Root}},
+		{{HandL}, {Root, Pelvis, Spine, ArmL, HandL}},
+		{{Tail, HandL, HandL, Head}, {Root, Pelvis, Spine, Head, ArmL, HandL, Tail}},
+	};
+	for (const auto& Case : Cases)
+	{
+		TArray<FBoneIndexType> Bones = Case.In;
+		FAnimationRuntime::EnsureParentsPresent(Bones, RefSkeleton);
+		EXPECT_EQ(Bones, Case.Expected);
+	}
+}
+
+TEST(BoneContainerDeathTest, RejectsRequiredBonesThatAreNotSortedOrLackParents)
+{
+	const struct
+	{
+		const char* Label;
+		TArray<FBoneIndexType> Required;
+		const char* Message;
+	} Cases[] = {
+		{"unsorted", {Root, Pelvis, Tail, Spine}, "sorted"},
+		{"listed twice", {Root, Root}, "sorted"},
+		{"parent missing", {Root, Spine}, "parent"},
+		{"outside the skeleton", {Root, NumBones}, "skeleton"},
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_DEATH(
+			{
+				USkeleton* Skeleton = MakeSkeletonAsset();
+				FBoneContainer Container(Case.Required, *Skeleton);
+			},
+			Case.Message)
+			<< Case.Label;
+	}
+}
