@@ -1,6 +1,7 @@
 #include "AnimNode_YurayuPhysics.h"
 
 #include "Animation/AnimInstanceProxy.h"
+#include "Animation/Skeleton.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 #include "YurayuPhysicsCollision.h"

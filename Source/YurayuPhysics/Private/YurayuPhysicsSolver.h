@@ -55,6 +55,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Stats/Stats.h"
 #include "AnimNode_YurayuPhysics.h"
 
 class FSceneInterface;
