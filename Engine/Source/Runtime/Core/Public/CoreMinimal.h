@@ -7,6 +7,7 @@
 #include "Templates/UnrealTemplate.h"
 #include "Containers/Array.h"
 #include "Containers/UnrealString.h"
+#include "Containers/EnumAsByte.h"
 #include "UObject/NameTypes.h"
 #include "Misc/Guid.h"
 #include "Internationalization/Text.h"
