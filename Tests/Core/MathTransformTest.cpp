@@ -1,0 +1,268 @@
+// FTransform: transforming points and vectors, composition order and its scale rules, the
+// inverse and its degenerate cases, the safe reciprocal of a scale, relative transforms, matrices.
+#include "MathTestSupport.h"
+
+#include <limits>
+
+using namespace MathTest;
+
+static FTransform RandomTransform(FRandomInputs& Random, FVector Scale)
+{
+	return FTransform(Random.Rotation(), Random.Vector(100.f), Scale);
+}
+
+static glm::mat4 GlmOf(const FTransform& T)
+{
+	return GlmTransform(T.GetRotation(), T.GetTranslation(), T.GetScale3D());
+}
+
+TEST(MathTransform, PointsAndVectorsMatchGlm)
+{
+	FRandomInputs Random(42);
+	for (int Iteration = 0; Iteration < 1000; ++Iteration)
+	{
+		// Non-uniform scale with mixed signs: the scale-rotate-translate order is exactly invertible.
+		FVector Scale = Random.PositiveScale(0.25f, 3.f);
+		if (Iteration % 3 == 0) { Scale.Y = -Scale.Y; }
+		const FTransform T = RandomTransform(Random, Scale);
+		const FVector P = Random.Vector(100.f);
+		const glm::mat4 M = GlmOf(T);
+		const glm::mat4 InvM = glm::inverse(M);
+
+		EXPECT_TRUE(Near(T.TransformPosition(P), FromGlm(M * glm::vec4(ToGlm(P), 1.f)), Cm{1e-3f}));
+		EXPECT_TRUE(Near(T.TransformVector(P), FromGlm(M * glm::vec4(ToGlm(P), 0.f)), Cm{1e-3f}));
+		EXPECT_TRUE(Near(T.InverseTransformPosition(P), FromGlm(InvM * glm::vec4(ToGlm(P), 1.f)), Cm{2e-3f}));
+		EXPECT_TRUE(Near(T.InverseTransformVector(P), FromGlm(InvM * glm::vec4(ToGlm(P), 0.f)), Cm{2e-3f}));
+		EXPECT_TRUE(Near(T.InverseTransformPosition(T.TransformPosition(P)), P, Cm{2e-3f}));
+
+		const glm::mat4 NoScale = GlmTransform(T.GetRotation(), T.GetTranslation(), FVector(1.f, 1.f, 1.f));
+		EXPECT_TRUE(Near(T.TransformPositionNoScale(P), FromGlm(NoScale * glm::vec4(ToGlm(P), 1.f)), Cm{1e-3f}));
+		EXPECT_TRUE(Near(T.TransformVectorNoScale(P), FromGlm(NoScale * glm::vec4(ToGlm(P), 0.f)), Cm{1e-3f}));
+		EXPECT_TRUE(Near(T.InverseTransformPositionNoScale(P), FromGlm(glm::inverse(NoScale) * glm::vec4(ToGlm(P), 1.f)), Cm{1e-3f}));
+
+		EXPECT_TRUE(SameMatrix(T.ToMatrixWithScale(), M, Abs{1e-4f}));
+		EXPECT_TRUE(SameMatrix(T.ToMatrixNoScale(), NoScale, Abs{1e-4f}));
+		EXPECT_TRUE(Near(FVector(T.ToMatrixWithScale().TransformPosition(P)), T.TransformPosition(P), Cm{1e-3f}));
+
+		EXPECT_TRUE(Near(T.GetScaledAxis(EAxis::Y), FromGlm(M[1]), Abs{1e-5f}));
+		EXPECT_TRUE(Near(T.GetUnitAxis(EAxis::Z), FromGlm(NoScale[2]), Abs{1e-5f}));
+	}
+}
+
+TEST(MathTransform, CompositionAppliesTheLeftOperandFirst)
+{
+	struct FCase
+	{
+		const char* Name;
+		FVector ScaleA;
+		FVector ScaleB;
+	};
+	// B's scale is uniform in every case: only then is the composition itself a
+	// scale-rotation-translation transform. Negative scales take the matrix path.
+	const FCase Cases[] = {
+		{"positive scales", FVector(1.5f, 0.5f, 2.f), FVector(2.f, 2.f, 2.f)},
+		{"unit scales", FVector(1.f, 1.f, 1.f), FVector(1.f, 1.f, 1.f)},
+		{"first operand mirrored", FVector(-1.5f, 2.f, 0.5f), FVector(2.f, 2.f, 2.f)},
+		{"second operand mirrored", FVector(1.f, 3.f, 0.5f), FVector(-0.5f, -0.5f, -0.5f)},
+		{"both mirrored", FVector(1.f, -1.f, 1.f), FVector(-2.f, -2.f, -2.f)},
+	};
+	FRandomInputs Random(7);
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		for (int Iteration = 0; Iteration < 100; ++Iteration)
+		{
+			const FTransform A = RandomTransform(Random, Case.ScaleA);
+			const FTransform B = RandomTransform(Random, Case.ScaleB);
+			const FTransform AB = A * B;
+			const FVector P = Random.Vector(50.f);
+			EXPECT_TRUE(Near(AB.TransformPosition(P), B.TransformPosition(A.TransformPosition(P)), Cm{2e-3f}));
+			EXPECT_TRUE(Near(AB.TransformPosition(P), FromGlm(GlmOf(B) * GlmOf(A) * glm::vec4(ToGlm(P), 1.f)), Cm{2e-3f}));
+			EXPECT_TRUE(Near(AB.GetScale3D(), Case.ScaleA * Case.ScaleB, Abs{1e-5f}));
+			EXPECT_TRUE(AB.IsRotationNormalized());
+
+			FTransform InPlace = A;
+			InPlace *= B;
+			EXPECT_TRUE(InPlace.Equals(AB, 1e-4f));
+		}
+	}
+
+	// The quaternion path keeps the exact products.
+	const FTransform A(FRotator(0.f, 90.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 2.f, 2.f));
+	const FTransform B(FRotator(90.f, 0.f, 0.f), FVector(0.f, 0.f, 5.f), FVector(3.f, 3.f, 3.f));
+	const FTransform AB = A * B;
+	EXPECT_EQ(AB.GetRotation(), B.GetRotation() * A.GetRotation());
+	EXPECT_EQ(AB.GetScale3D(), FVector(6.f, 6.f, 6.f));
+	EXPECT_EQ(AB.GetTranslation(), B.GetRotation().RotateVector(FVector(3.f, 0.f, 0.f)) + FVector(0.f, 0.f, 5.f));
+	EXPECT_TRUE((A * FQuat::Identity).Equals(A, 0.f));
+}
+
+TEST(MathTransform, SafeScaleReciprocal)
+{
+	struct FCase
+	{
+		FVector Scale;
+		float Tolerance;
+		FVector Expected;
+	};
+	const FCase Cases[] = {
+		{FVector(2.f, -4.f, 0.5f), SMALL_NUMBER, FVector(0.5f, -0.25f, 2.f)},
+		// At most 1e-8 in magnitude counts as collapsed.
+		{FVector(1e-8f, -1e-8f, 0.f), SMALL_NUMBER, FVector(0.f, 0.f, 0.f)},
+		{FVector(1.5e-8f, -1e-9f, 1.f), SMALL_NUMBER, FVector(1.f / 1.5e-8f, 0.f, 1.f)},
+		{FVector(0.1f, 0.2f, -0.05f), 0.1f, FVector(0.f, 5.f, 0.f)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Str(Case.Scale));
+		EXPECT_EQ(FTransform::GetSafeScaleReciprocal(Case.Scale, Case.Tolerance), Case.Expected);
+	}
+
+	// A collapsed axis contributes nothing when mapping back into the transform's space.
+	const FTransform Flat(FQuat::Identity, FVector(1.f, 1.f, 1.f), FVector(2.f, 0.f, 1.f));
+	EXPECT_EQ(Flat.InverseTransformPosition(FVector(5.f, 5.f, 5.f)), FVector(2.f, 0.f, 4.f));
+	EXPECT_EQ(Flat.InverseTransformVector(FVector(5.f, 5.f, 5.f)), FVector(2.5f, 0.f, 5.f));
+}
+
+TEST(MathTransform, InverseUndoesAndDegenerateScaleGivesIdentity)
+{
+	FRandomInputs Random(11);
+	for (int Iteration = 0; Iteration < 300; ++Iteration)
+	{
+		const float S = Random.Uniform(0.2f, 4.f) * (Iteration % 4 == 0 ? -1.f : 1.f);
+		const FTransform T = RandomTransform(Random, FVector(S, S, S));
+		const FVector P = Random.Vector(100.f);
+		EXPECT_TRUE(Near(T.Inverse().TransformPosition(T.TransformPosition(P)), P, Cm{2e-3f}));
+		EXPECT_TRUE(Near(T.TransformPosition(T.Inverse().TransformPosition(P)), P, Cm{2e-3f}));
+	}
+
+	// Under non-uniform scale the inverse applies the reciprocal scale before the inverse rotation,
+	// unlike InverseTransformVector, which rotates first.
+	const FTransform Stretched(FRotator(0.f, 90.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(2.f, 1.f, 1.f));
+	const FTransform Inverse = Stretched.Inverse();
+	EXPECT_TRUE(Near(Inverse.TransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -0.5f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Stretched.InverseTransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -1.f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Inverse.GetTranslation(), FVector(0.f, 1.f, 0.f), Abs{1e-6f}));
+	EXPECT_EQ(Inverse.GetScale3D(), FVector(0.5f, 1.f, 1.f));
+	EXPECT_TRUE(SameRotation(Inverse.GetRotation(), FRotator(0.f, -90.f, 0.f).Quaternion(), Rad{1e-6f}));
+
+	struct FCase
+	{
+		const char* Name;
+		FVector Scale;
+		bool bIdentity;
+	};
+	const FCase Cases[] = {
+		{"zero scale", FVector(0.f, 0.f, 0.f), true},
+		{"every component at 1e-8", FVector(1e-8f, -1e-8f, 1e-8f), true},
+		{"tiny mixed", FVector(1e-9f, 0.f, -1e-9f), true},
+		{"one component above 1e-8", FVector(2e-8f, 0.f, 0.f), false},
+		{"one collapsed axis", FVector(0.f, 1.f, 1.f), false},
+	};
+	const FQuat Rotation = FRotator(10.f, 20.f, 30.f).Quaternion();
+	const FVector Translation(3.f, -4.f, 5.f);
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FTransform Result = FTransform(Rotation, Translation, Case.Scale).Inverse();
+		if (Case.bIdentity)
+		{
+			EXPECT_TRUE(Result.Equals(FTransform::Identity, 0.f));
+			continue;
+		}
+		const FVector InvScale = FTransform::GetSafeScaleReciprocal(Case.Scale);
+		EXPECT_EQ(Result.GetScale3D(), InvScale);
+		EXPECT_EQ(Result.GetRotation(), Rotation.Inverse());
+		EXPECT_TRUE(Near(Result.GetTranslation(), -Rotation.UnrotateVector(InvScale * Translation), Cm{1e-6f * InvScale.GetAbsMax() * 10.f}));
+	}
+}
+
+TEST(MathTransform, RelativeTransformsRecoverTheOperand)
+{
+	FRandomInputs Random(3);
+	const float Scales[] = {1.f, 2.5f, -1.f};
+	for (float SB : Scales)
+	{
+		SCOPED_TRACE(SB);
+		for (int Iteration = 0; Iteration < 100; ++Iteration)
+		{
+			const FTransform A = RandomTransform(Random, Random.PositiveScale(0.5f, 2.f));
+			const FTransform B = RandomTransform(Random, FVector(SB, SB, SB));
+			const FVector P = Random.Vector(50.f);
+
+			// R * B == A: A expressed relative to B.
+			const FTransform R = A.GetRelativeTransform(B);
+			EXPECT_TRUE(Near((R * B).TransformPosition(P), A.TransformPosition(P), Cm{3e-3f}));
+			FTransform InPlace = A;
+			InPlace.SetToRelativeTransform(B);
+			EXPECT_TRUE(InPlace.Equals(R, 1e-5f));
+
+			// B * Reverse == C, which needs C's scale uniform as well: undoing B and applying C
+			// must not put a non-uniform scale between two rotations.
+			const FTransform C = RandomTransform(Random, FVector(1.5f, 1.5f, 1.5f));
+			const FTransform Reverse = B.GetRelativeTransformReverse(C);
+			if (SB > 0.f)
+			{
+				EXPECT_TRUE(Near((B * Reverse).TransformPosition(P), C.TransformPosition(P), Cm{3e-3f}));
+			}
+		}
+	}
+
+	const FTransform NotNormalized(FQuat(0.f, 0.f, 0.f, 2.f), FVector(1.f, 2.f, 3.f));
+	EXPECT_TRUE(FTransform(FVector(5.f, 0.f, 0.f)).GetRelativeTransform(NotNormalized).Equals(FTransform::Identity, 0.f));
+}
+
+TEST(MathTransform, RotationsMatricesAndBlending)
+{
+	const FTransform T(FRotator(0.f, 90.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(2.f, 2.f, 2.f));
+	const FQuat Q = FRotator(30.f, 0.f, 0.f).Quaternion();
+	EXPECT_EQ(T.TransformRotation(Q), T.GetRotation() * Q);
+	EXPECT_EQ(T.InverseTransformRotation(Q), T.GetRotation().Inverse() * Q);
+	EXPECT_TRUE(SameRotation(T.InverseTransformRotation(T.TransformRotation(Q)), Q, Rad{1e-6f}));
+	EXPECT_TRUE(FTransform(FRotator(0.f, 90.f, 0.f)).Equals(FTransform(FRotator(0.f, 90.f, 0.f).Quaternion())));
+	EXPECT_EQ(T.GetLocation(), FVector(0.f, 0.f, 1.f));
+	EXPECT_TRUE(T.Equals(FTransform(-T.GetRotation(), T.GetTranslation(), T.GetScale3D())));
+
+	// Splitting a matrix: scale, rotation and translation come back; a mirror shows as negative X.
+	FRandomInputs Random(17);
+	for (int Iteration = 0; Iteration < 200; ++Iteration)
+	{
+		FVector Scale = Random.PositiveScale(0.5f, 3.f);
+		const bool bMirror = Iteration % 2 == 1;
+		if (bMirror) { Scale.Z = -Scale.Z; }
+		const FTransform Original = RandomTransform(Random, Scale);
+		const FTransform Split(Original.ToMatrixWithScale());
+		const FVector P = Random.Vector(50.f);
+		EXPECT_TRUE(Near(Split.TransformPosition(P), Original.TransformPosition(P), Cm{2e-3f}));
+		if (bMirror)
+		{
+			EXPECT_LT(Split.GetScale3D().X, 0.f);
+		}
+		else
+		{
+			EXPECT_TRUE(Split.Equals(Original, 1e-4f));
+		}
+	}
+
+	const FTransform From(FQuat::Identity, FVector(0.f, 0.f, 0.f), FVector(1.f, 1.f, 1.f));
+	const FTransform To(FRotator(0.f, 90.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(3.f, 3.f, 3.f));
+	FTransform Blended;
+	Blended.Blend(From, To, 0.f);
+	EXPECT_TRUE(Blended.Equals(From, 0.f));
+	Blended.Blend(From, To, 1.f);
+	EXPECT_TRUE(Blended.Equals(To, 0.f));
+	Blended.Blend(From, To, 0.5f);
+	EXPECT_TRUE(Near(Blended.GetTranslation(), FVector(5.f, 0.f, 0.f), Cm{1e-6f}));
+	EXPECT_TRUE(Near(Blended.GetScale3D(), FVector(2.f, 2.f, 2.f), Abs{1e-6f}));
+	EXPECT_TRUE(SameRotation(Blended.GetRotation(), FRotator(0.f, 45.f, 0.f).Quaternion(), Rad{1e-6f}));
+	// The shorter arc, whatever the sign of the target quaternion.
+	Blended.Blend(From, FTransform(-To.GetRotation(), To.GetTranslation(), To.GetScale3D()), 0.5f);
+	EXPECT_TRUE(SameRotation(Blended.GetRotation(), FRotator(0.f, 45.f, 0.f).Quaternion(), Rad{1e-6f}));
+
+	FTransform Unnormalized(FQuat(0.f, 0.f, 0.f, 2.f));
+	EXPECT_FALSE(Unnormalized.IsRotationNormalized());
+	Unnormalized.NormalizeRotation();
+	EXPECT_EQ(Unnormalized.GetRotation(), FQuat::Identity);
+	EXPECT_TRUE(FTransform(FVector(std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f)).ContainsNaN());
+	EXPECT_FALSE(FTransform::Identity.ContainsNaN());
+}
