@@ -1,0 +1,126 @@
+// `yurayu bake IN.gltf|IN.glb --config NODES.json -o OUT.glb`: runs the configured nodes over an
+// animation of a rigged glTF character and writes the character with the simulated motion baked
+// into an animation. See docs/BAKE.md.
+// CLI11 first: its Option::check must be declared before the engine's check() macro exists.
+#include <CLI/CLI.hpp>
+
+#include "Commands/Commands.h"
+#include "Gltf/GltfBake.h"
+#include "Gltf/GltfDocument.h"
+#include "Scene/JsonDocument.h"
+#include "Scene/SceneReader.h"
+#include "Util/OutputFile.h"
+#include "Util/Progress.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace Yurayu
+{
+namespace
+{
+struct FBakeArguments
+{
+	std::string Input;
+	std::string Config;
+	std::string Output;
+	FGltfBakeOptions Options;
+	bool bText = false;
+};
+
+bool EndsWith(const std::string& Text, const std::string& Suffix)
+{
+	return Text.size() >= Suffix.size() && Text.compare(Text.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
+}
+
+std::string JoinNames(const std::vector<std::string>& Names)
+{
+	if (Names.empty())
+	{
+		return "none";
+	}
+	std::string Joined;
+	for (const std::string& Name : Names)
+	{
+		Joined += (Joined.empty() ? "" : ", ") + Name;
+	}
+	return Joined;
+}
+
+void RunBake(const FBakeArguments& Arguments)
+{
+	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
+	                                                                                         : EGltfContainer::Binary;
+	// Refuse an output that can never be written before spending time on the simulation.
+	{
+		const FPendingOutputFile Check(Arguments.Output);
+	}
+
+	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
+	FGltfBake Bake(Document, Arguments.Options);
+	for (const std::string& Note : Bake.GetRig().Notes)
+	{
+		std::fprintf(stderr, "yurayu: note: %s: %s\n", Arguments.Input.c_str(), Note.c_str());
+	}
+	if (Arguments.Options.Skin.empty() && Document.Model.skins.size() > 1)
+	{
+		std::fprintf(stderr, "yurayu: note: %s: using skin 0 of %zu (choose one with --skin)\n", Arguments.Input.c_str(),
+		             Document.Model.skins.size());
+	}
+
+	// The configuration is a scene file's `nodes` list: the object that holds it, or the list itself.
+	const FJsonDocument Config = FJsonDocument::Load(Arguments.Config);
+	const FJsonDocument::FPath NodesPath = Config.Root().is_array() ? FJsonDocument::FPath() : FJsonDocument::FPath("/nodes");
+	if (!Config.Root().is_array() && !Config.Root().is_object())
+	{
+		Config.Fail(NodesPath, "expected an object with a \"nodes\" list");
+	}
+	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
+
+	{
+		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()));
+		Bake.Simulate(Nodes, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+	}
+	const FGltfBakeReport Report = Bake.Write();
+	SaveGltfDocument(Document.Model, Arguments.Output, Container);
+
+	std::printf("baked \"%s\" (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n",
+	            Report.SourceAnimation.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
+	            Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Arguments.Output.c_str());
+	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
+	            JoinNames(Report.TranslationBones).c_str());
+	if (Report.RotationBones.empty())
+	{
+		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+	}
+}
+} // namespace
+
+void AddBakeCommand(CLI::App& App)
+{
+	auto Arguments = std::make_shared<FBakeArguments>();
+	CLI::App* Command = App.add_subcommand(
+	    "bake", "Run the nodes of a configuration over an animation of a rigged glTF character and write the "
+	            "character with the simulated motion baked into an animation (docs/BAKE.md).");
+	Command->add_option("input", Arguments->Input, "The character: a glTF 2.0 file (.gltf or .glb) with a skin and an animation")
+	    ->required();
+	Command->add_option("-c,--config", Arguments->Config,
+	                    "The nodes to run: a JSON file with a scene file's \"nodes\" list (see `yurayu describe`)")
+	    ->required();
+	Command->add_option("-o,--output", Arguments->Output,
+	                    "Where to write the result: a .glb, or a self-contained .gltf with --gltf or a .gltf name")
+	    ->required();
+	Command->add_option("-a,--animation", Arguments->Options.Animation, "The animation to bake, by name or index (default: the first)");
+	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
+	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
+	                       ->capture_default_str();
+	(Fps->check)(CLI::Range(1.0, 1000.0)); // parenthesized, so that the engine's check() macro stays out
+
+	Command->add_flag("--replace", Arguments->Options.bReplace,
+	                  "Replace the source animation with the baked one instead of adding a new animation");
+	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")
+	    ->capture_default_str();
+	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
+	Command->callback([Arguments]() { RunBake(*Arguments); });
+}
+} // namespace Yurayu

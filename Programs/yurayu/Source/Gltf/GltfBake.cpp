@@ -1,0 +1,372 @@
+#include "Gltf/GltfBake.h"
+
+#include "Animation/AnimHostRuntime.h"
+#include "BoneContainer.h"
+#include "Gltf/GltfAccessor.h"
+#include "ReferenceSkeleton.h"
+#include "Scene/JsonDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace Yurayu
+{
+namespace
+{
+FTransform ToEngineTransform(const FGltfTrs& Trs)
+{
+	return FTransform(FQuat(float(Trs.Rotation.x), float(Trs.Rotation.y), float(Trs.Rotation.z), float(Trs.Rotation.w)),
+	                  FVector(float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)),
+	                  FVector(float(Trs.Scale.x), float(Trs.Scale.y), float(Trs.Scale.z)));
+}
+
+FGltfTrs FromEngineTransform(const FTransform& Transform)
+{
+	FGltfTrs Trs;
+	const FQuat& Q = Transform.GetRotation();
+	const FVector& T = Transform.GetTranslation();
+	const FVector& S = Transform.GetScale3D();
+	Trs.Rotation = glm::normalize(glm::dquat(Q.W, Q.X, Q.Y, Q.Z));
+	Trs.Translation = glm::dvec3(T.X, T.Y, T.Z);
+	Trs.Scale = glm::dvec3(S.X, S.Y, S.Z);
+	return Trs;
+}
+
+// The world transform of a chain of nodes, each the child of the one before.
+FGltfTrs ChainWorld(const std::vector<int32>& Chain, const std::vector<FGltfTrs>& NodeTrs)
+{
+	glm::dmat4 World(1.0);
+	for (const int32 Node : Chain)
+	{
+		World = World * TrsToMatrix(NodeTrs[size_t(Node)]);
+	}
+	return MatrixToTrs(World);
+}
+
+std::string UniqueAnimationName(const tinygltf::Model& Model, const std::string& Wanted)
+{
+	const auto Taken = [&](const std::string& Name) {
+		return std::any_of(Model.animations.begin(), Model.animations.end(),
+		                   [&](const tinygltf::Animation& Animation) { return Animation.name == Name; });
+	};
+	std::string Name = Wanted;
+	for (int32 Number = 2; Taken(Name); ++Number)
+	{
+		Name = Wanted + std::to_string(Number);
+	}
+	return Name;
+}
+
+int AddSampler(tinygltf::Animation& Animation, int Input, int Output)
+{
+	tinygltf::AnimationSampler Sampler;
+	Sampler.input = Input;
+	Sampler.output = Output;
+	Sampler.interpolation = "LINEAR";
+	Animation.samplers.push_back(Sampler);
+	return int(Animation.samplers.size()) - 1;
+}
+
+void AddChannel(tinygltf::Animation& Animation, int Sampler, int Node, const char* Path)
+{
+	tinygltf::AnimationChannel Channel;
+	Channel.sampler = Sampler;
+	Channel.target_node = Node;
+	Channel.target_path = Path;
+	Animation.channels.push_back(Channel);
+}
+} // namespace
+
+FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions) : Document(InDocument), Options(InOptions)
+{
+	check(Options.Fps > 0.0 && std::isfinite(Options.Fps));
+	const tinygltf::Model& Model = Document.Model;
+	Rig = BuildGltfRig(Model, FindGltfSkin(Model, Options.Skin, Document.FileName), Document.FileName);
+	Clip = FGltfClip::Read(Model, FindGltfAnimation(Model, Options.Animation, Document.FileName), Document.FileName);
+	FrameTimes = Clip.GetFrameTimes(Options.Fps);
+	RestNodeTrs.reserve(Model.nodes.size());
+	for (const tinygltf::Node& Node : Model.nodes)
+	{
+		RestNodeTrs.push_back(GetNodeTrs(Node));
+	}
+}
+
+FSceneNodeReadOptions FGltfBake::MakeNodeReadOptions(const std::string& AssetDirectory) const
+{
+	FSceneNodeReadOptions ReadOptions;
+	for (const FGltfBone& Bone : Rig.Bones)
+	{
+		ReadOptions.BoneNames.Add(FName(Bone.Name.c_str()));
+	}
+	ReadOptions.AssetDirectory = AssetDirectory;
+	return ReadOptions;
+}
+
+void FGltfBake::SampleNodes(double Time, std::vector<FGltfTrs>& NodeTrs) const
+{
+	NodeTrs = RestNodeTrs;
+	Clip.Sample(Time, NodeTrs);
+}
+
+FGltfTrs FGltfBake::GetAnimatedLocal(int32 Bone, int32 Frame) const
+{
+	const int32 Node = Rig.Bones[size_t(Bone)].Node;
+	if (Node < 0)
+	{
+		return FGltfTrs();
+	}
+	std::vector<FGltfTrs> NodeTrs;
+	SampleNodes(FrameTimes[size_t(Frame)], NodeTrs);
+	return NodeTrs[size_t(Node)];
+}
+
+void FGltfBake::Simulate(std::vector<FSceneNode>& Nodes, const std::function<void(int32, int32)>& Progress)
+{
+	const int32 NumBones = int32(Rig.Bones.size());
+	const int32 NumFrames = int32(FrameTimes.size());
+
+	FReferenceSkeleton RefSkeleton;
+	{
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		for (const FGltfBone& Bone : Rig.Bones)
+		{
+			const FGltfTrs Rest = Bone.Node >= 0 ? RestNodeTrs[size_t(Bone.Node)] : FGltfTrs();
+			Modifier.AddBone(FName(Bone.Name.c_str()), Bone.ParentIndex, ToEngineTransform(GltfToEngine(Rest)));
+		}
+	}
+	FAnimHostRuntime Runtime(RefSkeleton);
+	for (FSceneNode& Node : Nodes)
+	{
+		Runtime.AddNode(&Node.GetNode());
+	}
+	Runtime.Initialize();
+
+	TArray<FTransform> LocalPose;
+	LocalPose.SetNum(NumBones);
+	std::vector<FGltfTrs> NodeTrs;
+	std::vector<int32> BakedSlot(size_t(NumBones), -1); // bone -> index into Baked
+	std::vector<int32> SlotBone;
+	Baked.clear();
+
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	{
+		const double Time = FrameTimes[size_t(Frame)];
+		SampleNodes(Time, NodeTrs);
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			const int32 Node = Rig.Bones[size_t(Bone)].Node;
+			LocalPose[Bone] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
+		}
+		Runtime.SetComponentTransform(ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs))));
+		// The first frame only starts the nodes at rest on the pose; its delta time is a nominal frame.
+		const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
+		Runtime.Tick(float(DeltaTime), &LocalPose);
+
+		const FBoneContainer& Bones = Runtime.GetRequiredBones();
+		for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
+		{
+			for (const FBoneTransform& Output : Runtime.GetNodeOutput(NodeIndex))
+			{
+				const int32 Bone = Bones.GetSkeletonIndex(Output.BoneIndex);
+				if (Bone < 0 || BakedSlot[size_t(Bone)] >= 0 || Rig.Bones[size_t(Bone)].Node < 0)
+				{
+					continue;
+				}
+				// A bone first moved now was animated until now.
+				BakedSlot[size_t(Bone)] = int32(Baked.size());
+				SlotBone.push_back(Bone);
+				Baked.emplace_back();
+				Baked.back().reserve(size_t(NumFrames));
+				std::vector<FGltfTrs> EarlierTrs;
+				for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
+				{
+					SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
+					Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
+				}
+			}
+		}
+		const TArray<FTransform>& After = Runtime.GetLocalTransforms();
+		for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
+		{
+			Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));
+		}
+		if (Progress)
+		{
+			Progress(Frame + 1, NumFrames);
+		}
+	}
+
+	// In bone order, so that the channels and the report list bones as the skeleton does.
+	std::vector<size_t> Order(Baked.size());
+	for (size_t Slot = 0; Slot < Order.size(); ++Slot)
+	{
+		Order[Slot] = Slot;
+	}
+	std::sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return SlotBone[A] < SlotBone[B]; });
+	std::vector<std::vector<FGltfTrs>> Sorted;
+	MovedBones.clear();
+	for (const size_t Slot : Order)
+	{
+		MovedBones.push_back(SlotBone[Slot]);
+		Sorted.push_back(std::move(Baked[Slot]));
+	}
+	Baked = std::move(Sorted);
+	bSimulated = true;
+}
+
+FGltfBakeReport FGltfBake::Write()
+{
+	check(bSimulated);
+	tinygltf::Model& Model = Document.Model;
+	const int32 SourceIndex = Clip.GetAnimation();
+	const tinygltf::Animation Source = Model.animations[size_t(SourceIndex)];
+	const int32 NumFrames = int32(FrameTimes.size());
+
+	FGltfBakeReport Report;
+	Report.SourceAnimation = Source.name;
+	Report.Frames = NumFrames;
+	Report.Seconds = FrameTimes.back() - FrameTimes.front();
+
+	// Float noise in a local translation grows with the size of the figure (bounded by the reach of
+	// the longest chain of bones) and with the length of the translation itself; a change of a
+	// hundred-thousandth of that is no change.
+	double Reach = 1e-6;
+	std::vector<double> BoneReach(Rig.Bones.size(), 0.0);
+	for (size_t Bone = 0; Bone < Rig.Bones.size(); ++Bone)
+	{
+		const int32 Node = Rig.Bones[Bone].Node;
+		const int32 Parent = Rig.Bones[Bone].ParentIndex;
+		BoneReach[Bone] = (Parent >= 0 ? BoneReach[size_t(Parent)] : 0.0) +
+		                  (Node >= 0 ? glm::length(RestNodeTrs[size_t(Node)].Translation) : 0.0);
+		Reach = std::max(Reach, BoneReach[Bone]);
+	}
+	std::vector<bool> bTranslationChanged(MovedBones.size(), false);
+	std::vector<FGltfTrs> NodeTrs;
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	{
+		SampleNodes(FrameTimes[size_t(Frame)], NodeTrs);
+		for (size_t Moved = 0; Moved < MovedBones.size(); ++Moved)
+		{
+			const glm::dvec3& Animated = NodeTrs[size_t(Rig.Bones[size_t(MovedBones[Moved])].Node)].Translation;
+			const double Tolerance = 1e-5 * (Reach + glm::length(Animated));
+			bTranslationChanged[Moved] = bTranslationChanged[Moved] ||
+			                             glm::length(Baked[Moved][size_t(Frame)].Translation - Animated) > Tolerance;
+		}
+	}
+
+	struct FBakedBone
+	{
+		int32 Bone;
+		int32 Node;
+		bool bTranslation;
+	};
+	std::vector<FBakedBone> BakedBones;
+	std::set<std::pair<int, std::string>> Replaced;
+	for (size_t Moved = 0; Moved < MovedBones.size(); ++Moved)
+	{
+		const int32 Node = Rig.Bones[size_t(MovedBones[Moved])].Node;
+		BakedBones.push_back({MovedBones[Moved], Node, bTranslationChanged[Moved]});
+		Replaced.insert({Node, "rotation"});
+		if (bTranslationChanged[Moved])
+		{
+			Replaced.insert({Node, "translation"});
+		}
+	}
+
+	tinygltf::Animation Out;
+	if (Options.bReplace)
+	{
+		Out.name = Source.name;
+		Out.extras = Source.extras;
+		Out.extensions = Source.extensions;
+	}
+	else
+	{
+		const std::string Base = Source.name.empty() ? "animation" + std::to_string(SourceIndex) : Source.name;
+		Out.name = UniqueAnimationName(Model, Base + Options.Suffix);
+	}
+
+	// Carried over: every channel that no baked channel replaces, with its own sampler and accessors.
+	std::map<int, int> SamplerOf;
+	for (const tinygltf::AnimationChannel& Channel : Source.channels)
+	{
+		if (Replaced.count({Channel.target_node, Channel.target_path}) != 0)
+		{
+			continue;
+		}
+		auto Found = SamplerOf.find(Channel.sampler);
+		if (Found == SamplerOf.end())
+		{
+			Out.samplers.push_back(Source.samplers[size_t(Channel.sampler)]);
+			Found = SamplerOf.emplace(Channel.sampler, int(Out.samplers.size()) - 1).first;
+		}
+		tinygltf::AnimationChannel Copy = Channel;
+		Copy.sampler = Found->second;
+		Out.channels.push_back(Copy);
+	}
+
+	if (!BakedBones.empty())
+	{
+		std::vector<float> Times;
+		for (const double Time : FrameTimes)
+		{
+			Times.push_back(float(Time));
+		}
+		const int TimeAccessor = AppendFloatAccessor(Model, Times, 1);
+		for (size_t Moved = 0; Moved < BakedBones.size(); ++Moved)
+		{
+			const FBakedBone& Bone = BakedBones[Moved];
+			std::vector<float> Rotations;
+			std::vector<float> Translations;
+			glm::dquat Previous(1.0, 0.0, 0.0, 0.0);
+			for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+			{
+				const FGltfTrs& Trs = Baked[Moved][size_t(Frame)];
+				// Neighbouring keys in the same hemisphere, so that every player blends the short way.
+				glm::dquat Q = glm::normalize(Trs.Rotation);
+				if (Frame > 0 && glm::dot(Q, Previous) < 0.0)
+				{
+					Q = -Q;
+				}
+				Previous = Q;
+				Rotations.insert(Rotations.end(), {float(Q.x), float(Q.y), float(Q.z), float(Q.w)});
+				Translations.insert(Translations.end(),
+				                    {float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)});
+			}
+			AddChannel(Out, AddSampler(Out, TimeAccessor, AppendFloatAccessor(Model, Rotations, 4)), Bone.Node, "rotation");
+			Report.RotationBones.push_back(Rig.Bones[size_t(Bone.Bone)].Name);
+			if (Bone.bTranslation)
+			{
+				AddChannel(Out, AddSampler(Out, TimeAccessor, AppendFloatAccessor(Model, Translations, 3)), Bone.Node,
+				           "translation");
+				Report.TranslationBones.push_back(Rig.Bones[size_t(Bone.Bone)].Name);
+			}
+			// glTF animates only nodes written as translation, rotation and scale.
+			tinygltf::Node& Node = Model.nodes[size_t(Bone.Node)];
+			if (!Node.matrix.empty())
+			{
+				const FGltfTrs& Rest = RestNodeTrs[size_t(Bone.Node)];
+				Node.matrix.clear();
+				Node.translation = {Rest.Translation.x, Rest.Translation.y, Rest.Translation.z};
+				Node.rotation = {Rest.Rotation.x, Rest.Rotation.y, Rest.Rotation.z, Rest.Rotation.w};
+				Node.scale = {Rest.Scale.x, Rest.Scale.y, Rest.Scale.z};
+			}
+		}
+	}
+
+	if (Options.bReplace)
+	{
+		Model.animations[size_t(SourceIndex)] = Out;
+		Report.BakedAnimationIndex = SourceIndex;
+	}
+	else
+	{
+		Model.animations.push_back(Out);
+		Report.BakedAnimationIndex = int32(Model.animations.size()) - 1;
+	}
+	Report.BakedAnimation = Out.name;
+	return Report;
+}
+} // namespace Yurayu

@@ -1,0 +1,103 @@
+// Baking secondary motion into a glTF character: the configured nodes run over one animation of
+// the file, and what they did to the bones becomes a new animation of the same file.
+//
+// Each frame of the clip (sampled at a fixed rate, see FGltfClip::GetFrameTimes):
+//   1. every node of the file takes its rest transform, then what the clip animates at that time;
+//   2. the component transform is the world transform of the nodes above the skeleton
+//      (FGltfRig::ComponentChain), the incoming pose the bones' local transforms; both are carried
+//      into engine space (GltfSpace.h) and handed to the host runtime, which runs the nodes;
+//   3. the local transform of every bone that a node outputs is read back into glTF space.
+// A bone counts as moved by the nodes when it appears in a node's output in any frame. The new
+// animation holds, for every moved bone, a rotation channel and, where the baked translation
+// differs from the animated one, a translation channel, sampled at the bake's frames with LINEAR
+// interpolation; every other channel of the clip is carried over as it is (same accessors).
+// Nothing else in the file changes, except that a moved node written as a matrix is rewritten as
+// the equivalent translation, rotation and scale, since glTF does not animate matrix nodes.
+#pragma once
+
+#include "CoreTypes.h"
+#include "Gltf/GltfClip.h"
+#include "Gltf/GltfDocument.h"
+#include "Gltf/GltfRig.h"
+#include "Gltf/GltfSpace.h"
+#include "Scene/SceneReader.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Yurayu
+{
+struct FGltfBakeOptions
+{
+	/** Skin and animation by name or index; empty for the first. */
+	std::string Skin;
+	std::string Animation;
+	/** Frames per second of the bake. */
+	double Fps = 60.0;
+	/** Replace the source animation instead of adding one. */
+	bool bReplace = false;
+	/** Appended to the source animation's name to name the new one. */
+	std::string Suffix = "_Baked";
+};
+
+struct FGltfBakeReport
+{
+	std::string SourceAnimation;
+	std::string BakedAnimation;
+	int32 BakedAnimationIndex = -1;
+	int32 Frames = 0;
+	double Seconds = 0.0;
+	/** Bones given a baked rotation channel, and those also given a baked translation channel. */
+	std::vector<std::string> RotationBones;
+	std::vector<std::string> TranslationBones;
+};
+
+class FGltfBake
+{
+public:
+	/**
+	 * Chooses the skin and the animation of the document and reads them. Throws FInputError
+	 * naming the document's file for a file without skin or animation, or a damaged skin or clip.
+	 * The frame rate must be positive.
+	 */
+	FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions);
+
+	const FGltfRig& GetRig() const { return Rig; }
+	const FGltfClip& GetClip() const { return Clip; }
+	const std::vector<double>& GetFrameTimes() const { return FrameTimes; }
+
+	/** What the node reader needs to check bone names against this skeleton. */
+	FSceneNodeReadOptions MakeNodeReadOptions(const std::string& AssetDirectory) const;
+
+	/**
+	 * Runs the nodes, in order, over every frame of the clip. Progress (optional) is told after
+	 * each frame how many of all frames are done.
+	 */
+	void Simulate(std::vector<FSceneNode>& Nodes, const std::function<void(int32, int32)>& Progress = {});
+
+	/** Adds (or, with bReplace, puts in place of the clip) the baked animation. Call after Simulate. */
+	FGltfBakeReport Write();
+
+	/** The bones the nodes moved, in bone order. Valid after Simulate. */
+	const std::vector<int32>& GetMovedBones() const { return MovedBones; }
+	/** A moved bone's local transform in glTF space at a frame, after the nodes. */
+	const FGltfTrs& GetBakedLocal(int32 MovedIndex, int32 Frame) const { return Baked[size_t(MovedIndex)][size_t(Frame)]; }
+	/** A bone's local transform in glTF space at a frame, as the clip animates it. */
+	FGltfTrs GetAnimatedLocal(int32 Bone, int32 Frame) const;
+
+private:
+	void SampleNodes(double Time, std::vector<FGltfTrs>& NodeTrs) const;
+
+	FGltfDocument& Document;
+	FGltfBakeOptions Options;
+	FGltfRig Rig;
+	FGltfClip Clip;
+	std::vector<double> FrameTimes;
+	std::vector<FGltfTrs> RestNodeTrs;
+
+	std::vector<int32> MovedBones;
+	std::vector<std::vector<FGltfTrs>> Baked; // per moved bone, per frame
+	bool bSimulated = false;
+};
+} // namespace Yurayu
