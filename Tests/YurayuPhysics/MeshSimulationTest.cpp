@@ -1,0 +1,233 @@
+// The mesh node's step over several chains: settings shaped per chain, where its step differs from
+// the single-tree node's, and which bones the write-back hands to the pose.
+#include "MeshPhysicsTestFixture.h"
+
+#include "Curves/CurveFloat.h"
+#include "HAL/IConsoleManager.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <ostream>
+
+namespace
+{
+using namespace MeshPhysicsTest;
+
+// Sets a console variable for the life of the guard and puts 0 back afterwards.
+class FConsoleVariableGuard
+{
+public:
+	FConsoleVariableGuard(const TCHAR* Name, int32 Value) : Variable(IConsoleManager::Get().FindConsoleVariable(Name))
+	{
+		check(Variable != nullptr);
+		Variable->Set(Value);
+	}
+	~FConsoleVariableGuard() { Variable->Set(0); }
+
+private:
+	IConsoleVariable* Variable;
+};
+
+// ---- Settings along each chain ---------------------------------------------------------------
+
+// Chain a is 20 cm long, chain c 10 cm, solo a lone root: with a stiffness curve rising from 0 to
+// 1, each chain is shaped along its own length, and a chain without length ignores the curve.
+TEST(MeshChainSettings, CurvesSampleTheRateAlongTheBonesOwnChain)
+{
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"a0"}, {"c0", 5}, {"solo"}});
+	UCurveFloat* Curve = NewObject<UCurveFloat>();
+	Curve->FloatCurve.AddKey(0.0f, 0.0f);
+	Curve->FloatCurve.AddKey(1.0f, 1.0f);
+	Mesh.Node.StiffnessCurve = Curve;
+	Mesh.Node.PhysicsSettings.Stiffness = 0.5f;
+	Mesh.Node.PhysicsSettings.Damping = 1.5f; // no curve: only clamped
+
+	Mesh.Tick();
+
+	// LengthFromRoot / the chain's TotalBoneLength: 0, 10, 20 of 20 cm; 0, 5, 10, 15 of 15 cm (with
+	// the dummy); the lone root has no length and no rate.
+	const std::vector<std::vector<float>> Rates = {{0.0f, 0.5f, 1.0f}, {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}, {}};
+	ASSERT_EQ(Mesh.Node.ModifyBoneChains.Num(), 3);
+	for (int32 ChainIndex = 0; ChainIndex < 3; ++ChainIndex)
+	{
+		const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[ChainIndex].BoneArray;
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			const float Rate = Rates[ChainIndex].empty() ? -1.0f : Rates[ChainIndex][Index];
+			const float Expected = Rate < 0.0f ? 0.5f : 0.5f * Rate;
+			EXPECT_NEAR(Bones[Index].PhysicsSettings.Stiffness, Expected, 1e-5f) << "chain " << ChainIndex << " element " << Index;
+			EXPECT_EQ(Bones[Index].PhysicsSettings.Damping, 1.0f);
+		}
+	}
+}
+
+// ---- Where the mesh node's step differs ------------------------------------------------------
+
+// One step of the horizontal chain h0 - h1 - h2 from rest: no velocity, no stiffness, so a bone
+// moves by the gravity displacement and is then put back at its pose distance from its parent.
+// The mesh node always displaces by G dt, whatever the single-tree node's console variable says.
+class MeshGravity : public testing::TestWithParam<int32>
+{
+};
+
+TEST_P(MeshGravity, DisplacesByGravityTimesDeltaTime)
+{
+	FConsoleVariableGuard OldGravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), GetParam());
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"h0"}});
+	Mesh.Node.Gravity = FVector(0, 0, -980);
+	Mesh.Node.PhysicsSettings.Stiffness = 0.0f;
+
+	Mesh.Tick();
+
+	const FVector Displacement = FVector(0, 0, -980) * FrameTime; // (0, 0, -16.33)
+	const FVector H0 = Mesh.Reference("h0");
+	const FVector H1 = H0 + (Mesh.Reference("h1") + Displacement - H0).GetSafeNormal() * 10.0f;
+	const FVector H2 = H1 + (Mesh.Reference("h2") + Displacement - H1).GetSafeNormal() * 10.0f;
+	const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[0].BoneArray;
+	EXPECT_PRED_FORMAT2(VectorsNear, Bones[0].Location, H0);
+	EXPECT_PRED_FORMAT2(VectorsNear, Bones[1].Location, H1);
+	EXPECT_PRED_FORMAT2(VectorsNear, Bones[2].Location, H2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleVariable, MeshGravity, testing::Values(0, 1));
+
+// An inner sphere of radius 10 centred 15 cm beside h1 (bone radius 1) catches h1 and h2, which
+// are farther than 10 + 1 from its centre, and puts them on the sphere itself (distance 10), not
+// inset by the bone radius; the length restoration then swings them toward the parent.
+class MeshInnerSphere : public testing::TestWithParam<int32>
+{
+};
+
+TEST_P(MeshInnerSphere, PutsCaughtPointsOnTheSphere)
+{
+	FConsoleVariableGuard OldSphere(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), GetParam());
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"h0"}});
+	Mesh.Node.PhysicsSettings.Stiffness = 0.0f;
+	Mesh.Node.PhysicsSettings.Radius = 1.0f;
+	const FVector Centre = Mesh.Reference("h1") + FVector(0, 15, 0);
+	FSphericalLimit& Sphere = Mesh.Node.SphericalLimits.AddDefaulted_GetRef();
+	Sphere.OffsetLocation = Centre; // no driving bone: a component-space position
+	Sphere.Radius = 10.0f;
+	Sphere.LimitType = ESphericalLimitType::Inner;
+
+	Mesh.Tick();
+
+	const FVector H0 = Mesh.Reference("h0");
+	const FVector OnSphere1 = Centre + (Mesh.Reference("h1") - Centre).GetSafeNormal() * 10.0f; // (30, 5, 100)
+	const FVector H1 = H0 + (OnSphere1 - H0).GetSafeNormal() * 10.0f;
+	const FVector OnSphere2 = Centre + (Mesh.Reference("h2") - Centre).GetSafeNormal() * 10.0f;
+	const FVector H2 = H1 + (OnSphere2 - H1).GetSafeNormal() * 10.0f;
+	const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[0].BoneArray;
+	EXPECT_PRED_FORMAT2(VectorsNear, Bones[1].Location, H1);
+	EXPECT_PRED_FORMAT2(VectorsNear, Bones[2].Location, H2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleVariable, MeshInnerSphere, testing::Values(0, 1));
+
+// A step with no time leaves every bone and the previous delta time alone, locks included.
+TEST(MeshStep, ZeroDeltaTimeChangesNothing)
+{
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"h0"}, {"c0"}});
+	Mesh.SetLocks({{"h2", {"c2"}}});
+	Mesh.Node.Gravity = FVector(0, 0, -980);
+	Mesh.Tick(5);
+	const TArray<FModifyBoneChain> Before = Mesh.Node.ModifyBoneChains;
+	const float PrevDeltaTime = Mesh.Node.PrevFrameDeltaTime;
+
+	Mesh.Tick(1, 0.0f);
+
+	EXPECT_EQ(Mesh.Node.PrevFrameDeltaTime, PrevDeltaTime);
+	for (int32 ChainIndex = 0; ChainIndex < Before.Num(); ++ChainIndex)
+	{
+		for (int32 Index = 0; Index < Before[ChainIndex].BoneArray.Num(); ++Index)
+		{
+			EXPECT_EQ(Mesh.Node.ModifyBoneChains[ChainIndex].BoneArray[Index].Location, Before[ChainIndex].BoneArray[Index].Location);
+			EXPECT_EQ(Mesh.Node.ModifyBoneChains[ChainIndex].BoneArray[Index].PrevLocation, Before[ChainIndex].BoneArray[Index].PrevLocation);
+		}
+	}
+}
+
+// ---- Write-back ------------------------------------------------------------------------------
+
+struct FWriteBackCase
+{
+	const char* Name;
+	std::vector<FChainSpec> Chains;
+	FVector Gravity;
+	std::vector<const char*> Expected; // bone names in output order
+};
+
+std::ostream& operator<<(std::ostream& Out, const FWriteBackCase& Case) { return Out << Case.Name; }
+
+class MeshWriteBack : public testing::TestWithParam<FWriteBackCase>
+{
+};
+
+TEST_P(MeshWriteBack, WritesOnlyTheBonesItMustAndSortsThem)
+{
+	const FWriteBackCase& Case = GetParam();
+	FMeshNodeHost Mesh;
+	Mesh.SetChains(Case.Chains);
+	Mesh.Node.Gravity = Case.Gravity;
+
+	Mesh.Tick(3);
+
+	const TArray<FBoneTransform>& Output = Mesh.Output();
+	ASSERT_EQ(Output.Num(), static_cast<int32>(Case.Expected.size()));
+	for (int32 Index = 0; Index < Output.Num(); ++Index)
+	{
+		EXPECT_EQ(Output[Index].BoneIndex.GetInt(), Mesh.BoneIndex(Case.Expected[Index])) << "entry " << Index;
+	}
+
+	// Every written bone sits on its simulated point; one with a single child turns its animated
+	// direction onto the simulated one, one with several keeps its animated rotation.
+	for (const FModifyBoneChain& Chain : Mesh.Node.ModifyBoneChains)
+	{
+		for (const FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+		{
+			const FBoneTransform* Entry = nullptr;
+			for (const FBoneTransform& Candidate : Output)
+			{
+				Entry = Candidate.BoneIndex == Bone.BoneRef.CachedCompactPoseIndex && !Bone.bDummy ? &Candidate : Entry;
+			}
+			if (Entry == nullptr)
+			{
+				continue;
+			}
+			EXPECT_PRED_FORMAT2(VectorsNear, Entry->Transform.GetTranslation(), Bone.Location);
+			if (Bone.ChildIndexs.Num() == 1)
+			{
+				const FYurayuPhysicsModifyBone& Child = Chain.BoneArray[Bone.ChildIndexs[0]];
+				const FVector Turned = (Entry->Transform.GetRotation() * Bone.PoseRotation.Inverse()).RotateVector(Child.PoseLocation - Bone.PoseLocation);
+				EXPECT_PRED_FORMAT2(VectorsNear, Turned.GetSafeNormal(), (Child.Location - Bone.Location).GetSafeNormal());
+			}
+			else
+			{
+				EXPECT_TRUE(Entry->Transform.GetRotation().Equals(Bone.PoseRotation, 1e-6f));
+			}
+		}
+	}
+}
+
+const FVector NoGravity = FVector::ZeroVector;
+const FVector Down = FVector(0, 0, -980);
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeshWriteBack, testing::Values(
+	// At rest every bone with one child points where its pose does: no entry. The end bone has
+	// no child and is always written; a dummy is never written.
+	FWriteBackCase{"AtRestOnlyTheEndBone", {{"a0"}}, NoGravity, {"a2"}},
+	FWriteBackCase{"AtRestWithDummyNothing", {{"a0", 5}}, NoGravity, {}},
+	// Gravity along a hanging chain does not change any direction.
+	FWriteBackCase{"GravityAlongTheChain", {{"a0"}}, Down, {"a2"}},
+	// A bone with two children is written whether it moved or not, with its animated rotation.
+	FWriteBackCase{"BranchBoneAlwaysWritten", {{"b0"}}, Down, {"b1", "b2", "b3"}},
+	// A horizontal chain sags: every bone turns, the end bone toward its dummy.
+	FWriteBackCase{"SaggingChainAllWritten", {{"h0"}}, Down, {"h0", "h1", "h2"}},
+	FWriteBackCase{"SaggingChainWithDummy", {{"h0", 5}}, Down, {"h0", "h1", "h2"}},
+	// Entries come sorted by pose index whatever the chain order; a bone in two chains gets two.
+	FWriteBackCase{"SortedAcrossChains", {{"h0"}, {"c0"}, {"a0"}}, Down, {"a2", "c2", "h0", "h1", "h2"}},
+	FWriteBackCase{"OverlappingChainsWriteTwice", {{"a1"}, {"a0"}}, NoGravity, {"a2", "a2"}}));
+} // namespace
