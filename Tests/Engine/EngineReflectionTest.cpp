@@ -14,6 +14,9 @@
 #include "UObject/Package.h"
 #include "UObject/UnrealType.h"
 
+#include <string>
+#include <vector>
+
 TEST(EngineReflectionTest, BoneReferenceReflectsOnlyItsName)
 {
 	const UScriptStruct* Struct = FBoneReference::StaticStruct();
@@ -26,6 +29,26 @@ TEST(EngineReflectionTest, BoneReferenceReflectsOnlyItsName)
 	EXPECT_NE(CastField<FNameProperty>(BoneName), nullptr);
 	EXPECT_TRUE(BoneName->HasAnyPropertyFlags(CPF_Edit));
 	EXPECT_EQ(BoneName->GetMetaData(TEXT("Category")), FString(TEXT("BoneReference")));
+}
+
+TEST(EngineReflectionTest, CurveAssetsReflectEverythingTheirValuesDependOn)
+{
+	const auto Names = [](const UStruct* Struct) {
+		std::vector<std::string> Result;
+		for (const FProperty* Property : Struct->GetLinkedProperties())
+		{
+			Result.push_back(*Property->GetName());
+		}
+		return Result;
+	};
+	EXPECT_EQ(Names(FRichCurveKey::StaticStruct()),
+		(std::vector<std::string>{"InterpMode", "TangentMode", "Time", "Value", "ArriveTangent", "LeaveTangent"}));
+	EXPECT_EQ(Names(FRichCurve::StaticStruct()), (std::vector<std::string>{"Keys", "DefaultValue"}));
+	EXPECT_EQ(Names(UCurveFloat::StaticClass()), (std::vector<std::string>{"FloatCurve", "bIsEventCurve"}));
+
+	const UEnum* InterpMode = StaticEnum<ERichCurveInterpMode>();
+	ASSERT_NE(InterpMode, nullptr);
+	EXPECT_EQ(InterpMode->GetValueByNameString(TEXT("RCIM_Cubic")), static_cast<int64>(RCIM_Cubic));
 }
 
 TEST(EngineReflectionTest, SphericalLimitTypeKeepsInnerZeroAndOuterOne)

@@ -13,6 +13,7 @@ class ENGINE_API UCurveFloat : public UCurveBase
 
 public:
 	/** The curve. */
+	UPROPERTY()
 	FRichCurve FloatCurve;
 
 	/** Whether the curve is used to fire events rather than to give values. */

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "RichCurve.generated.h"
 
 /** How a curve runs from a key to the next one. */
-enum ERichCurveInterpMode : uint8
+UENUM()
+enum class ERichCurveInterpMode : uint8
 {
 	/** A straight line to the next key. */
 	RCIM_Linear,
@@ -16,7 +18,8 @@ enum ERichCurveInterpMode : uint8
 };
 
 /** Where a key's tangents come from. */
-enum ERichCurveTangentMode : uint8
+UENUM()
+enum class ERichCurveTangentMode : uint8
 {
 	/** Computed by FRichCurve::AutoSetTangents from the neighbouring keys. */
 	RCTM_Auto,
@@ -27,16 +30,42 @@ enum ERichCurveTangentMode : uint8
 	RCTM_None,
 };
 
+// Engine code names the modes without their enum, as it does for the engine's unscoped enums.
+constexpr ERichCurveInterpMode RCIM_Linear = ERichCurveInterpMode::RCIM_Linear;
+constexpr ERichCurveInterpMode RCIM_Constant = ERichCurveInterpMode::RCIM_Constant;
+constexpr ERichCurveInterpMode RCIM_Cubic = ERichCurveInterpMode::RCIM_Cubic;
+constexpr ERichCurveInterpMode RCIM_None = ERichCurveInterpMode::RCIM_None;
+constexpr ERichCurveTangentMode RCTM_Auto = ERichCurveTangentMode::RCTM_Auto;
+constexpr ERichCurveTangentMode RCTM_User = ERichCurveTangentMode::RCTM_User;
+constexpr ERichCurveTangentMode RCTM_Break = ERichCurveTangentMode::RCTM_Break;
+constexpr ERichCurveTangentMode RCTM_None = ERichCurveTangentMode::RCTM_None;
+
 /** One key of a rich curve. Tangents are slopes: value units per time unit. */
-struct FRichCurveKey
+USTRUCT()
+struct ENGINE_API FRichCurveKey
 {
+	GENERATED_BODY()
+
+	/** How the curve runs from this key to the next. */
+	UPROPERTY()
 	ERichCurveInterpMode InterpMode = RCIM_Linear;
+
+	/** Where the tangents come from. */
+	UPROPERTY()
 	ERichCurveTangentMode TangentMode = RCTM_Auto;
+
+	UPROPERTY(EditAnywhere, Category = "Key")
 	float Time = 0.0f;
+
+	UPROPERTY(EditAnywhere, Category = "Key")
 	float Value = 0.0f;
+
 	/** Slope with which the curve arrives at the key from the previous one. */
+	UPROPERTY()
 	float ArriveTangent = 0.0f;
+
 	/** Slope with which the curve leaves the key toward the next one. */
+	UPROPERTY()
 	float LeaveTangent = 0.0f;
 
 	FRichCurveKey() = default;
@@ -53,15 +82,20 @@ struct FRichCurveKey
  * decides the segment; before the first key and after the last the curve holds the end value;
  * a curve without keys has its default value.
  */
+USTRUCT()
 struct ENGINE_API FRichCurve
 {
+	GENERATED_BODY()
+
 	/** Keys in ascending time. Edit through the methods, or keep them sorted when writing directly. */
+	UPROPERTY()
 	TArray<FRichCurveKey> Keys;
 
 	/** Marks DefaultValue as unset: the largest float, as the engine marks it. */
 	static constexpr float UnsetDefaultValue = 3.402823466e+38f;
 
 	/** Value of a curve without keys; when unset, Eval's InDefaultValue is used. */
+	UPROPERTY()
 	float DefaultValue = UnsetDefaultValue;
 
 	/** Inserts a linear, auto-tangent key after any key at the same time; returns its index. */
