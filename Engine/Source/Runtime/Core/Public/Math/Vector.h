@@ -474,12 +474,14 @@ inline void FMath::SegmentDistToSegmentSafe(FVector P1, FVector P2, FVector Q1, 
 		else
 		{
 			const float B = D1 | D2;
-			// A E - B^2 = |D1|^2 |D2|^2 sin^2(angle); relative to A E it measures how parallel they are.
-			// Rounding makes it unreliable below about 1e-6 of A E, where any s on the overlap is as good.
-			const float Denom = A * E - B * B;
-			if (Denom > 1.e-6f * A * E)
+			// The closest points of the two lines, from N = D1 ^ D2 rather than A E - B^2 (equal to |N|^2):
+			// for nearly parallel segments that difference cancels to noise, the cross product does not.
+			const FVector N = D1 ^ D2;
+			const float Denom = N | N;
+			// Parallel to within 1e-6 rad: every s over the overlap is equally close, start from the first end.
+			if (Denom > 1.e-12f * A * E)
 			{
-				S = Clamp((B * F - C * E) / Denom, 0.f, 1.f);
+				S = Clamp((((Q1 - P1) ^ D2) | N) / Denom, 0.f, 1.f);
 			}
 			else
 			{
