@@ -255,8 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitScene, testing::Values(
 	FSceneCase{"Sphere", ELimitKind::Sphere, FVector(8, 0, 12), FRotator::ZeroRotator, 10.0f, FVector(-5, 0, 4)},
 	// A horizontal bar along Y (roll 90 lays the local Z axis along Y) under the chain's swing.
 	FSceneCase{"Capsule", ELimitKind::Capsule, FVector(6, 0, 14), FRotator(0, 0, 90), 8.0f, FVector(-4, 0, 5)},
-	// A floor 15 cm above the component origin, facing +Z; lifting it folds the chain further.
-	FSceneCase{"Plane", ELimitKind::Plane, FVector(0, 0, 15), FRotator::ZeroRotator, 0.0f, FVector(0, 0, 6)}));
+	// A floor through (0, 0, 15) sloping down toward +X (pitch -20); the chain lies on it downhill.
+	// Lifting it pushes the chain up the slope. (The slope matters: a level floor pressing straight
+	// up under a bone that hangs straight down is wholly undone by the length restoration, since
+	// push-out and restoration then act along the same line.)
+	FSceneCase{"Plane", ELimitKind::Plane, FVector(0, 0, 15), FRotator(-20, 0, 0), 0.0f, FVector(0, 0, 6)}));
 
 // ---------------------------------------------------------------------------------------------
 
