@@ -18,9 +18,16 @@ struct FGenericPlatformMath
 	static FORCEINLINE double FloorToDouble(double F) { return std::floor(F); }
 	static FORCEINLINE int32 CeilToInt(float F) { return static_cast<int32>(std::ceil(F)); }
 	static FORCEINLINE float CeilToFloat(float F) { return std::ceil(F); }
-	// Halves round up (toward +infinity), so -0.5 gives 0 and 0.5 gives 1.
-	static FORCEINLINE int32 RoundToInt(float F) { return FloorToInt(F + 0.5f); }
-	static FORCEINLINE float RoundToFloat(float F) { return FloorToFloat(F + 0.5f); }
+	/**
+	 * Nearest integer, halves rounded up (toward +infinity): -0.5 gives 0, 0.5 gives 1. Compared as
+	 * F - floor(F) >= 0.5, which is exact, instead of floor(F + 0.5), whose sum rounds 0.49999997 up to 1.
+	 */
+	static FORCEINLINE float RoundToFloat(float F)
+	{
+		const float Floor = std::floor(F);
+		return (F - Floor >= 0.5f) ? Floor + 1.f : Floor;
+	}
+	static FORCEINLINE int32 RoundToInt(float F) { return static_cast<int32>(RoundToFloat(F)); }
 
 	/** Part after the decimal point, with the sign of the input: Fractional(-1.25) == -0.25. */
 	static FORCEINLINE float Fractional(float Value) { return Value - TruncToFloat(Value); }
