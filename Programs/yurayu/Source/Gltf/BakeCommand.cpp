@@ -76,10 +76,15 @@ void RunBake(const FBakeArguments& Arguments)
 		Config.Fail(NodesPath, "expected an object with a \"nodes\" list");
 	}
 	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
+	std::vector<FAnimNode_SkeletalControlBase*> Running;
+	for (FSceneNode& Node : Nodes)
+	{
+		Running.push_back(&Node.GetNode());
+	}
 
 	{
 		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()));
-		Bake.Simulate(Nodes, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
 	}
 	const FGltfBakeReport Report = Bake.Write();
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);

@@ -122,7 +122,8 @@ FGltfTrs FGltfBake::GetAnimatedLocal(int32 Bone, int32 Frame) const
 	return NodeTrs[size_t(Node)];
 }
 
-void FGltfBake::Simulate(std::vector<FSceneNode>& Nodes, const std::function<void(int32, int32)>& Progress)
+void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
+                         const std::function<void(int32, int32)>& Progress)
 {
 	const int32 NumBones = int32(Rig.Bones.size());
 	const int32 NumFrames = int32(FrameTimes.size());
@@ -137,9 +138,9 @@ void FGltfBake::Simulate(std::vector<FSceneNode>& Nodes, const std::function<voi
 		}
 	}
 	FAnimHostRuntime Runtime(RefSkeleton);
-	for (FSceneNode& Node : Nodes)
+	for (FAnimNode_SkeletalControlBase* Node : Nodes)
 	{
-		Runtime.AddNode(&Node.GetNode());
+		Runtime.AddNode(Node);
 	}
 	Runtime.Initialize();
 

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+struct FAnimNode_SkeletalControlBase;
+
 namespace Yurayu
 {
 struct FGltfBakeOptions
@@ -72,9 +74,10 @@ public:
 
 	/**
 	 * Runs the nodes, in order, over every frame of the clip. Progress (optional) is told after
-	 * each frame how many of all frames are done.
+	 * each frame how many of all frames are done. The nodes are not kept after the call.
 	 */
-	void Simulate(std::vector<FSceneNode>& Nodes, const std::function<void(int32, int32)>& Progress = {});
+	void Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
+	              const std::function<void(int32, int32)>& Progress = {});
 
 	/** Adds (or, with bReplace, puts in place of the clip) the baked animation. Call after Simulate. */
 	FGltfBakeReport Write();
