@@ -192,29 +192,40 @@ struct FCSPose
 				"Bone transforms must be sorted by bone index (%d follows %d)", BoneTransforms[Index].BoneIndex.GetInt(),
 				BoneTransforms[Index - 1].BoneIndex.GetInt());
 		}
-		if (!(Alpha > ZeroAlpha))
+		if (!(Alpha > ZeroAlpha) || BoneTransforms.Num() == 0)
 		{
 			return;
 		}
 		const bool bFullWeight = Alpha >= 1.0f - ZeroAlpha;
-		for (const FBoneTransform& BoneTransform : BoneTransforms)
+
+		// One pass in bone order from the first listed bone: a listed bone is rewritten against its
+		// parent, whose component-space transform is current because parents come first; a bone
+		// below a changed bone loses its cached transform. Changed marks the bones moved so far.
+		const int32 NumBones = Pose.GetNumBones();
+		const int32 First = BoneTransforms[0].BoneIndex.GetInt();
+		int32 Next = 0;
+		for (int32 Index = First; Index < NumBones; ++Index)
 		{
-			if (bFullWeight)
+			const BoneIndexType Bone(Index);
+			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(Bone);
+			const bool bParentChanged = ParentIndex.GetInt() >= First && Changed[ParentIndex.GetInt()] != 0;
+			if (Next < BoneTransforms.Num() && BoneTransforms[Next].BoneIndex.GetInt() == Index)
 			{
-				SetComponentSpaceTransform(BoneTransform.BoneIndex, BoneTransform.Transform);
-				continue;
+				for (; Next < BoneTransforms.Num() && BoneTransforms[Next].BoneIndex.GetInt() == Index; ++Next)
+				{
+					BlendBone(Bone, ParentIndex, BoneTransforms[Next].Transform, bFullWeight, Alpha);
+				}
+				Changed[Index] = 1;
 			}
-			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneTransform.BoneIndex);
-			const FTransform TargetLocal = ParentIndex.IsValid()
-				? BoneTransform.Transform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
-				: BoneTransform.Transform;
-			FTransform& Local = Pose[BoneTransform.BoneIndex];
-			FQuat Rotation = FQuat::Slerp(Local.GetRotation(), TargetLocal.GetRotation(), Alpha);
-			Rotation.Normalize();
-			Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),
-				FMath::Lerp(Local.GetScale3D(), TargetLocal.GetScale3D(), Alpha));
-			InvalidateDescendants(BoneTransform.BoneIndex.GetInt());
-			ComponentSpaceFlags[BoneTransform.BoneIndex.GetInt()] = 0;
+			else if (bParentChanged)
+			{
+				ComponentSpaceFlags[Index] = 0;
+				Changed[Index] = 1;
+			}
+			else
+			{
+				Changed[Index] = 0;
+			}
 		}
 	}
 
@@ -236,10 +247,32 @@ private:
 		const int32 NumBones = Pose.GetNumBones();
 		ComponentSpaceTransforms.SetNum(NumBones, false);
 		ComponentSpaceFlags.SetNum(NumBones, false);
+		Changed.SetNum(NumBones, false);
 		for (uint8& Flag : ComponentSpaceFlags)
 		{
 			Flag = 0;
 		}
+	}
+
+	/** Moves one bone to (or, below full weight, toward) a new component-space transform. */
+	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, bool bFullWeight, float Alpha)
+	{
+		const FTransform TargetLocal = ParentIndex.IsValid()
+			? NewTransform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
+			: NewTransform;
+		FTransform& Local = Pose[Bone];
+		if (bFullWeight)
+		{
+			Local = TargetLocal;
+			ComponentSpaceTransforms[Bone.GetInt()] = NewTransform;
+			ComponentSpaceFlags[Bone.GetInt()] = 1;
+			return;
+		}
+		FQuat Rotation = FQuat::Slerp(Local.GetRotation(), TargetLocal.GetRotation(), Alpha);
+		Rotation.Normalize();
+		Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),
+			FMath::Lerp(Local.GetScale3D(), TargetLocal.GetScale3D(), Alpha));
+		ComponentSpaceFlags[Bone.GetInt()] = 0;
 	}
 
 	/**
@@ -273,5 +306,8 @@ private:
 
 	PoseType Pose;
 	TArray<FTransform> ComponentSpaceTransforms;
+	/** 1 where ComponentSpaceTransforms holds the bone's current transform; then so do its ancestors. */
 	TArray<uint8> ComponentSpaceFlags;
+	/** Scratch of LocalBlendCSBoneTransforms: 1 for the bones moved by the blend so far. */
+	TArray<uint8> Changed;
 };

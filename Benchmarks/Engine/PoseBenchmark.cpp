@@ -1,0 +1,115 @@
+// Component-space poses, blending a control's output into them, and a host frame, over
+// chains of N bones (a tail or a long strand: the deepest hierarchies the nodes meet).
+#include "CoreMinimal.h"
+#include "Animation/AnimHostRuntime.h"
+#include "Animation/Skeleton.h"
+#include "BoneControllers/AnimNode_SkeletalControlBase.h"
+#include "BonePose.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+	FReferenceSkeleton MakeChain(int32 NumBones)
+	{
+		FReferenceSkeleton RefSkeleton;
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		const FQuat Bend(FVector(0.f, 1.f, 0.f), 0.05f);
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			Modifier.AddBone(FName(*(FString(TEXT("bone_")) + FString::FromInt(Bone))), Bone - 1,
+				Bone == 0 ? FTransform::Identity : FTransform(Bend, FVector(5.f, 0.f, 0.f)));
+		}
+		return RefSkeleton;
+	}
+
+	struct FChainFixture
+	{
+		explicit FChainFixture(int32 NumBones)
+		{
+			Skeleton = NewObject<USkeleton>();
+			Skeleton->SetReferenceSkeleton(MakeChain(NumBones));
+			TArray<FBoneIndexType> All;
+			for (int32 Bone = 0; Bone < NumBones; ++Bone)
+			{
+				All.Add(static_cast<FBoneIndexType>(Bone));
+			}
+			Container.InitializeTo(All, *Skeleton);
+		}
+		~FChainFixture() { Skeleton->ConditionalBeginDestroy(); }
+
+		USkeleton* Skeleton = nullptr;
+		FBoneContainer Container;
+	};
+
+	/** Rewrites every bone but the root, as a simulated strand does each frame. */
+	struct FStrandNode : public FAnimNode_SkeletalControlBase
+	{
+		bool IsValidToEvaluate(const USkeleton*, const FBoneContainer&) override { return true; }
+		void EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& Out) override
+		{
+			for (const FCompactPoseBoneIndex Bone : Output.Pose.GetPose().ForEachBoneIndex())
+			{
+				if (Bone.GetInt() > 0)
+				{
+					FTransform Transform = Output.Pose.GetComponentSpaceTransform(Bone);
+					Transform.AddToTranslation(FVector(0.f, 0.f, -0.1f));
+					Out.Add(FBoneTransform(Bone, Transform));
+				}
+			}
+		}
+	};
+}
+
+static void BM_ComponentSpaceOfEveryBone(benchmark::State& State)
+{
+	FChainFixture Fixture(static_cast<int32>(State.range(0)));
+	FCSPose<FCompactPose> Pose;
+	for (auto _ : State)
+	{
+		Pose.InitPose(&Fixture.Container);
+		for (const FCompactPoseBoneIndex Bone : Pose.GetPose().ForEachBoneIndex())
+		{
+			benchmark::DoNotOptimize(Pose.GetComponentSpaceTransform(Bone));
+		}
+	}
+	State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_ComponentSpaceOfEveryBone)->Arg(16)->Arg(64)->Arg(256);
+
+// Every bone listed: the worst case of the blend, which drops the cached subtree of each bone.
+static void BM_BlendEveryBone(benchmark::State& State)
+{
+	FChainFixture Fixture(static_cast<int32>(State.range(0)));
+	FCSPose<FCompactPose> Pose;
+	Pose.InitPose(&Fixture.Container);
+	TArray<FBoneTransform> Transforms;
+	for (const FCompactPoseBoneIndex Bone : Pose.GetPose().ForEachBoneIndex())
+	{
+		FTransform Transform = Pose.GetComponentSpaceTransform(Bone);
+		Transform.AddToTranslation(FVector(0.f, 1.f, 0.f));
+		Transforms.Add(FBoneTransform(Bone, Transform));
+	}
+	for (auto _ : State)
+	{
+		Pose.InitPose(&Fixture.Container);
+		Pose.LocalBlendCSBoneTransforms(Transforms, 1.0f);
+		benchmark::DoNotOptimize(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Transforms.Num() - 1)));
+	}
+	State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_BlendEveryBone)->Arg(16)->Arg(64)->Arg(256);
+
+static void BM_HostTick(benchmark::State& State)
+{
+	FAnimHostRuntime Host(MakeChain(static_cast<int32>(State.range(0))));
+	FStrandNode Node;
+	Host.AddNode(&Node);
+	Host.Tick(1.f / 60.f);
+	for (auto _ : State)
+	{
+		Host.Tick(1.f / 60.f);
+	}
+	State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_HostTick)->Arg(16)->Arg(64)->Arg(256);
