@@ -1,0 +1,544 @@
+// Saving and loading assets as JSON files through reflection.
+#include "UObject/AssetFile.h"
+#include "Serialization/ReflectionJson.h"
+#include "UObject/Class.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+	bool SetError(FString* OutError, const FString& Message)
+	{
+		if (OutError)
+		{
+			*OutError = Message;
+		}
+		return false;
+	}
+
+	std::filesystem::path AbsolutePath(const FString& Filename)
+	{
+		std::error_code Error;
+		std::filesystem::path Path = std::filesystem::absolute(std::filesystem::path(Filename.ToStdString()), Error);
+		return (Error ? std::filesystem::path(Filename.ToStdString()) : Path).lexically_normal();
+	}
+
+	FString AssetNameForFile(const FString& Filename)
+	{
+		return FString(AbsolutePath(Filename).stem().string());
+	}
+
+	/** The saved properties: not transient; editor-only data only in builds that have it. */
+	FJsonReadOptions SavedPropertyReadOptions(const FJsonReadOptions* Hooks)
+	{
+		FJsonReadOptions Options = Hooks ? *Hooks : FJsonReadOptions();
+		Options.bIncludeEditorOnly = WITH_EDITORONLY_DATA != 0;
+		Options.SkipFlags = CPF_Transient;
+		Options.RequiredFlags = CPF_None;
+		Options.bIgnoreUnknownProperties = false;
+		Options.BasePath = TEXT("Properties");
+		return Options;
+	}
+
+	/**
+	 * The 1-based line of the value at a property path ("Properties.Records[0].Radius") in a JSON
+	 * text that parsed, or of the deepest part of the path that exists; 0 when none does.
+	 */
+	class FJsonLineLocator
+	{
+	public:
+		explicit FJsonLineLocator(const std::string& InText) : Text(InText) {}
+
+		int32 LineOf(const FString& Path)
+		{
+			std::vector<std::string> Keys;
+			std::vector<long long> Indices;
+			if (!SplitPath(Path.ToStdString(), Keys, Indices))
+			{
+				return 0;
+			}
+			Pos = 0;
+			SkipSpace();
+			size_t Best = Pos;
+			for (size_t Segment = 0; Segment < Keys.size(); ++Segment)
+			{
+				SkipSpace();
+				const bool bFound = Indices[Segment] >= 0 ? EnterElement(Indices[Segment]) : EnterMember(Keys[Segment]);
+				if (!bFound)
+				{
+					break;
+				}
+				Best = Pos;
+			}
+			int32 Line = 1;
+			for (size_t Index = 0; Index < Best && Index < Text.size(); ++Index)
+			{
+				Line += Text[Index] == '\n' ? 1 : 0;
+			}
+			return Line;
+		}
+
+	private:
+		static bool SplitPath(const std::string& Path, std::vector<std::string>& Keys, std::vector<long long>& Indices)
+		{
+			std::string Current;
+			for (size_t Index = 0; Index < Path.size(); ++Index)
+			{
+				const char Ch = Path[Index];
+				if (Ch == '.' || Ch == '[')
+				{
+					if (!Current.empty())
+					{
+						Keys.push_back(Current);
+						Indices.push_back(-1);
+						Current.clear();
+					}
+					if (Ch == '[')
+					{
+						const size_t Close = Path.find(']', Index);
+						if (Close == std::string::npos)
+						{
+							return false;
+						}
+						Keys.emplace_back();
+						Indices.push_back(std::atoll(Path.substr(Index + 1, Close - Index - 1).c_str()));
+						Index = Close;
+					}
+					continue;
+				}
+				Current += Ch;
+			}
+			if (!Current.empty())
+			{
+				Keys.push_back(Current);
+				Indices.push_back(-1);
+			}
+			return true;
+		}
+
+		void SkipSpace()
+		{
+			while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos])))
+			{
+				++Pos;
+			}
+		}
+
+		bool ReadString(std::string& Out)
+		{
+			if (Pos >= Text.size() || Text[Pos] != '"')
+			{
+				return false;
+			}
+			const size_t Start = ++Pos;
+			while (Pos < Text.size() && Text[Pos] != '"')
+			{
+				Pos += Text[Pos] == '\\' ? 2 : 1;
+			}
+			Out = Text.substr(Start, Pos - Start);
+			++Pos;
+			return Pos <= Text.size();
+		}
+
+		void SkipValue()
+		{
+			SkipSpace();
+			if (Pos >= Text.size())
+			{
+				return;
+			}
+			if (Text[Pos] == '"')
+			{
+				std::string Ignored;
+				ReadString(Ignored);
+				return;
+			}
+			if (Text[Pos] == '{' || Text[Pos] == '[')
+			{
+				int32 Depth = 0;
+				while (Pos < Text.size())
+				{
+					const char Ch = Text[Pos];
+					if (Ch == '"')
+					{
+						std::string Ignored;
+						ReadString(Ignored);
+						continue;
+					}
+					Depth += (Ch == '{' || Ch == '[') ? 1 : (Ch == '}' || Ch == ']') ? -1 : 0;
+					++Pos;
+					if (Depth == 0)
+					{
+						return;
+					}
+				}
+				return;
+			}
+			while (Pos < Text.size() && Text[Pos] != ',' && Text[Pos] != '}' && Text[Pos] != ']' &&
+				!std::isspace(static_cast<unsigned char>(Text[Pos])))
+			{
+				++Pos;
+			}
+		}
+
+		static bool SameKey(const std::string& A, const std::string& B)
+		{
+			if (A.size() != B.size())
+			{
+				return false;
+			}
+			for (size_t Index = 0; Index < A.size(); ++Index)
+			{
+				if (std::tolower(static_cast<unsigned char>(A[Index])) != std::tolower(static_cast<unsigned char>(B[Index])))
+				{
+					return false;
+				}
+			}
+			return true;
+		}
+
+		bool EnterMember(const std::string& Key)
+		{
+			if (Pos >= Text.size() || Text[Pos] != '{')
+			{
+				return false;
+			}
+			++Pos;
+			for (;;)
+			{
+				SkipSpace();
+				std::string Name;
+				if (!ReadString(Name))
+				{
+					return false;
+				}
+				SkipSpace();
+				if (Pos >= Text.size() || Text[Pos] != ':')
+				{
+					return false;
+				}
+				++Pos;
+				SkipSpace();
+				if (SameKey(Name, Key))
+				{
+					return true;
+				}
+				SkipValue();
+				SkipSpace();
+				if (Pos >= Text.size() || Text[Pos] != ',')
+				{
+					return false;
+				}
+				++Pos;
+			}
+		}
+
+		bool EnterElement(long long Index)
+		{
+			if (Pos >= Text.size() || Text[Pos] != '[')
+			{
+				return false;
+			}
+			++Pos;
+			for (long long Element = 0;; ++Element)
+			{
+				SkipSpace();
+				if (Pos >= Text.size() || Text[Pos] == ']')
+				{
+					return false;
+				}
+				if (Element == Index)
+				{
+					return true;
+				}
+				SkipValue();
+				SkipSpace();
+				if (Pos >= Text.size() || Text[Pos] != ',')
+				{
+					return false;
+				}
+				++Pos;
+			}
+		}
+
+		const std::string& Text;
+		size_t Pos = 0;
+	};
+
+	/** "file:line: " or "file: " for messages. */
+	FString Where(const FString& Filename, int32 Line)
+	{
+		return Line > 0 ? FString::Printf("%s:%d: ", *Filename, Line) : Filename + TEXT(": ");
+	}
+
+	bool ReadFile(const FString& Filename, std::string& OutText, FString* OutError)
+	{
+		std::ifstream Stream(Filename.ToStdString(), std::ios::binary);
+		if (!Stream)
+		{
+			return SetError(OutError, FString::Printf("%s: cannot open the file: %s", *Filename, std::strerror(errno)));
+		}
+		std::ostringstream Buffer;
+		Buffer << Stream.rdbuf();
+		if (Stream.bad())
+		{
+			return SetError(OutError, FString::Printf("%s: cannot read the file", *Filename));
+		}
+		OutText = Buffer.str();
+		return true;
+	}
+
+	/** A decoded asset file: its class and its properties, checked against the format. */
+	struct FAssetDocument
+	{
+		std::string Text;
+		FJsonValue Json;
+		UClass* Class = nullptr;
+	};
+
+	bool ParseAssetDocument(const FString& Filename, FAssetDocument& Doc, FString* OutError)
+	{
+		if (!ReadFile(Filename, Doc.Text, OutError))
+		{
+			return false;
+		}
+		try
+		{
+			Doc.Json = FJsonValue::parse(Doc.Text);
+		}
+		catch (const FJsonValue::parse_error& Error)
+		{
+			int32 Line = 1;
+			for (size_t Index = 0; Index + 1 < Error.byte && Index < Doc.Text.size(); ++Index)
+			{
+				Line += Doc.Text[Index] == '\n' ? 1 : 0;
+			}
+			// The library's message reads "[json.exception...] parse error at line L, column C: <what>".
+			std::string What = Error.what();
+			const size_t Column = What.find("column ");
+			const size_t Colon = Column == std::string::npos ? std::string::npos : What.find(": ", Column);
+			if (Colon != std::string::npos)
+			{
+				What = What.substr(Colon + 2);
+			}
+			return SetError(OutError, Where(Filename, Line) + TEXT("damaged asset file, not valid JSON: ") + FString(What));
+		}
+		FJsonLineLocator Locator(Doc.Text);
+		if (!Doc.Json.is_object() || !Doc.Json.contains("FormatVersion") || !Doc.Json.contains("Class") || !Doc.Json.contains("Properties"))
+		{
+			return SetError(OutError, Filename + TEXT(": not an asset file (expected an object with \"FormatVersion\", \"Class\" and \"Properties\")"));
+		}
+		const FJsonValue& Version = Doc.Json["FormatVersion"];
+		if (!Version.is_number_integer() || Version.get<int64>() < 1)
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("FormatVersion"))) +
+				TEXT("FormatVersion: expected a whole number of 1 or more"));
+		}
+		if (Version.get<int64>() > GAssetFileFormatVersion)
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("FormatVersion"))) +
+				FString::Printf("FormatVersion: version %lld is newer than this build reads (%d)", (long long)Version.get<int64>(),
+					GAssetFileFormatVersion));
+		}
+		const FJsonValue& ClassName = Doc.Json["Class"];
+		if (!ClassName.is_string())
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) + TEXT("Class: expected the path of a class"));
+		}
+		Doc.Class = static_cast<UClass*>(StaticFindObject(UClass::StaticClass(), nullptr, ClassName.get<std::string>().c_str()));
+		if (!Doc.Class)
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) +
+				FString::Printf("Class: unknown class '%s' (is its module loaded?)", ClassName.get<std::string>().c_str()));
+		}
+		if (Doc.Class->HasAnyClassFlags(CLASS_Abstract) || !Doc.Class->ClassConstructor)
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) +
+				FString::Printf("Class: %s is abstract", *Doc.Class->GetCPPName()));
+		}
+		if (!Doc.Json["Properties"].is_object())
+		{
+			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Properties"))) + TEXT("Properties: expected an object"));
+		}
+		return true;
+	}
+
+	/**
+	 * Decodes the file's properties into a scratch object of the file's class. The caller
+	 * copies from it and destroys it.
+	 */
+	UObject* DecodeIntoScratch(const FString& Filename, const FAssetDocument& Doc, const FJsonReadOptions& ReadOptions, FString* OutError)
+	{
+		FStaticConstructObjectParameters Params(Doc.Class);
+		Params.Outer = GetTransientPackage();
+		Params.SetFlags = RF_Transient;
+		UObject* Scratch = StaticConstructObject_Internal(Params);
+		FJsonReadError Error;
+		if (!FReflectionJson::ReadObject(Scratch, Doc.Json["Properties"], &Error, ReadOptions))
+		{
+			Scratch->ConditionalBeginDestroy();
+			FJsonLineLocator Locator(Doc.Text);
+			SetError(OutError, Where(Filename, Locator.LineOf(Error.Path)) + Error.ToString());
+			return nullptr;
+		}
+		return Scratch;
+	}
+
+	void CopySavedProperties(UObject* Dest, const UObject* Src, const FJsonReadOptions& ReadOptions)
+	{
+		check(Dest->GetClass() == Src->GetClass());
+		for (const FProperty* Property : Dest->GetClass()->GetLinkedProperties())
+		{
+			if (FReflectionJson::ShouldRead(Property, ReadOptions))
+			{
+				Property->CopyCompleteValue_InContainer(Dest, Src);
+			}
+		}
+	}
+
+	void FinishLoad(UObject* Asset, const FString& Filename)
+	{
+		if (UPackage* Package = Asset->GetOutermost())
+		{
+			if (Package != GetTransientPackage())
+			{
+				Package->SetFileName(FString(AbsolutePath(Filename).string()));
+				Package->SetDirtyFlag(false);
+			}
+		}
+		Asset->SetFlags(RF_WasLoaded | RF_LoadCompleted);
+		Asset->PostLoad();
+	}
+}
+
+FString GetPackageNameForAssetFile(const FString& Filename)
+{
+	std::filesystem::path Path = AbsolutePath(Filename);
+	Path.replace_extension();
+	return FString(Path.generic_string());
+}
+
+bool SavePackageToFile(UObject* Asset, const FString& Filename, FString* OutError, const FJsonWriteOptions* Options)
+{
+	check(Asset != nullptr);
+	FJsonWriteOptions WriteOptions = Options ? *Options : FJsonWriteOptions();
+	WriteOptions.bIncludeEditorOnly = WITH_EDITORONLY_DATA != 0;
+	WriteOptions.SkipFlags = CPF_Transient;
+	WriteOptions.RequiredFlags = CPF_None;
+
+	FJsonValue Doc = FJsonValue::object();
+	Doc["FormatVersion"] = GAssetFileFormatVersion;
+	Doc["Class"] = Asset->GetClass()->GetPathName().ToStdString();
+	Doc["Properties"] = FReflectionJson::WriteObject(Asset, WriteOptions);
+	const std::string Text = Doc.dump(2) + "\n";
+
+	const std::string Target = Filename.ToStdString();
+	const std::string Temporary = Target + ".tmp";
+	{
+		std::ofstream Stream(Temporary, std::ios::binary | std::ios::trunc);
+		if (!Stream)
+		{
+			return SetError(OutError, FString::Printf("%s: cannot write the file: %s", *Filename, std::strerror(errno)));
+		}
+		Stream.write(Text.data(), std::streamsize(Text.size()));
+		Stream.close();
+		if (!Stream)
+		{
+			std::remove(Temporary.c_str());
+			return SetError(OutError, FString::Printf("%s: cannot write the file", *Filename));
+		}
+	}
+	if (std::rename(Temporary.c_str(), Target.c_str()) != 0)
+	{
+		const int Error = errno;
+		std::remove(Temporary.c_str());
+		return SetError(OutError, FString::Printf("%s: cannot replace the file: %s", *Filename, std::strerror(Error)));
+	}
+	UPackage* Package = Asset->GetOutermost();
+	if (Package && Package != GetTransientPackage())
+	{
+		Package->SetFileName(FString(AbsolutePath(Filename).string()));
+		Package->SetDirtyFlag(false);
+	}
+	return true;
+}
+
+UObject* LoadAssetFromFile(const FString& Filename, UClass* ExpectedClass, FString* OutError, const FJsonReadOptions* Options)
+{
+	FAssetDocument Doc;
+	if (!ParseAssetDocument(Filename, Doc, OutError))
+	{
+		return nullptr;
+	}
+	if (ExpectedClass && !Doc.Class->IsChildOf(ExpectedClass))
+	{
+		SetError(OutError, FString::Printf("%s: holds a %s, expected a %s", *Filename, *Doc.Class->GetCPPName(), *ExpectedClass->GetCPPName()));
+		return nullptr;
+	}
+	const FString PackageName = GetPackageNameForAssetFile(Filename);
+	const FName AssetName(*AssetNameForFile(Filename));
+	UPackage* ExistingPackage = FindPackage(nullptr, *PackageName);
+	UObject* Existing = ExistingPackage ? StaticFindObjectFast(nullptr, ExistingPackage, AssetName) : nullptr;
+	if (Existing && Existing->GetClass() != Doc.Class)
+	{
+		SetError(OutError, FString::Printf("%s: holds a %s, but %s is loaded as a %s", *Filename, *Doc.Class->GetCPPName(),
+			*Existing->GetPathName(), *Existing->GetClass()->GetCPPName()));
+		return nullptr;
+	}
+
+	const FJsonReadOptions ReadOptions = SavedPropertyReadOptions(Options);
+	UObject* Scratch = DecodeIntoScratch(Filename, Doc, ReadOptions, OutError);
+	if (!Scratch)
+	{
+		return nullptr;
+	}
+	UObject* Asset = Existing;
+	if (!Asset)
+	{
+		FStaticConstructObjectParameters Params(Doc.Class);
+		Params.Outer = CreatePackage(*PackageName);
+		Params.Name = AssetName;
+		Params.SetFlags = RF_Public | RF_Standalone;
+		Asset = StaticConstructObject_Internal(Params);
+	}
+	CopySavedProperties(Asset, Scratch, ReadOptions);
+	Scratch->ConditionalBeginDestroy();
+	FinishLoad(Asset, Filename);
+	return Asset;
+}
+
+bool LoadAssetFromFileInto(UObject* Asset, const FString& Filename, FString* OutError, const FJsonReadOptions* Options)
+{
+	check(Asset != nullptr);
+	FAssetDocument Doc;
+	if (!ParseAssetDocument(Filename, Doc, OutError))
+	{
+		return false;
+	}
+	if (Doc.Class != Asset->GetClass())
+	{
+		return SetError(OutError, FString::Printf("%s: holds a %s, but the asset %s is a %s", *Filename, *Doc.Class->GetCPPName(),
+			*Asset->GetName(), *Asset->GetClass()->GetCPPName()));
+	}
+	const FJsonReadOptions ReadOptions = SavedPropertyReadOptions(Options);
+	UObject* Scratch = DecodeIntoScratch(Filename, Doc, ReadOptions, OutError);
+	if (!Scratch)
+	{
+		return false;
+	}
+	CopySavedProperties(Asset, Scratch, ReadOptions);
+	Scratch->ConditionalBeginDestroy();
+	FinishLoad(Asset, Filename);
+	return true;
+}
