@@ -121,6 +121,11 @@ void AddBakeCommand(CLI::App& App)
 	                       ->capture_default_str();
 	(Fps->check)(CLI::Range(1.0, 1000.0)); // parenthesized, so that the engine's check() macro stays out
 
+	CLI::Option* Warmup = Command->add_option("--warmup", Arguments->Options.WarmupPasses,
+	                                          "Play the clip this many times as a loop before the baked pass, so that "
+	                                          "a looping clip's baked motion starts in motion instead of at rest")
+	                          ->capture_default_str();
+	(Warmup->check)(CLI::Range(0, 100));
 	Command->add_flag("--replace", Arguments->Options.bReplace,
 	                  "Replace the source animation with the baked one instead of adding a new animation");
 	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")

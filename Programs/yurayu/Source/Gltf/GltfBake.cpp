@@ -122,6 +122,34 @@ FGltfTrs FGltfBake::GetAnimatedLocal(int32 Bone, int32 Frame) const
 	return NodeTrs[size_t(Node)];
 }
 
+void FGltfBake::NoteMovedBones(const FAnimHostRuntime& Runtime, int32 Frame, std::vector<int32>& BakedSlot,
+                               std::vector<int32>& SlotBone)
+{
+	const FBoneContainer& Bones = Runtime.GetRequiredBones();
+	for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
+	{
+		for (const FBoneTransform& Output : Runtime.GetNodeOutput(NodeIndex))
+		{
+			const int32 Bone = Bones.GetSkeletonIndex(Output.BoneIndex);
+			if (Bone < 0 || BakedSlot[size_t(Bone)] >= 0 || Rig.Bones[size_t(Bone)].Node < 0)
+			{
+				continue;
+			}
+			BakedSlot[size_t(Bone)] = int32(Baked.size());
+			SlotBone.push_back(Bone);
+			// A bone first moved at Frame of the recorded pass was animated until then.
+			Baked.emplace_back();
+			Baked.back().reserve(FrameTimes.size());
+			std::vector<FGltfTrs> EarlierTrs;
+			for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
+			{
+				SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
+				Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
+			}
+		}
+	}
+}
+
 void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
                          const std::function<void(int32, int32)>& Progress)
 {
@@ -151,51 +179,41 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 	std::vector<int32> SlotBone;
 	Baked.clear();
 
-	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	// Warm-up passes play the clip as a loop before the recorded pass: the end of a looping clip is
+	// its start again, so a later pass begins where the one before it ended, without a tick.
+	const int32 Passes = Options.WarmupPasses + 1;
+	for (int32 Pass = 0; Pass < Passes; ++Pass)
 	{
-		const double Time = FrameTimes[size_t(Frame)];
-		SampleNodes(Time, NodeTrs);
-		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		const bool bRecord = Pass == Passes - 1;
+		for (int32 Frame = 0; Frame < NumFrames; ++Frame)
 		{
-			const int32 Node = Rig.Bones[size_t(Bone)].Node;
-			LocalPose[Bone] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
-		}
-		Runtime.SetComponentTransform(ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs))));
-		// The first frame only starts the nodes at rest on the pose; its delta time is a nominal frame.
-		const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
-		Runtime.Tick(float(DeltaTime), &LocalPose);
-
-		const FBoneContainer& Bones = Runtime.GetRequiredBones();
-		for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
-		{
-			for (const FBoneTransform& Output : Runtime.GetNodeOutput(NodeIndex))
+			if (Pass == 0 || Frame > 0)
 			{
-				const int32 Bone = Bones.GetSkeletonIndex(Output.BoneIndex);
-				if (Bone < 0 || BakedSlot[size_t(Bone)] >= 0 || Rig.Bones[size_t(Bone)].Node < 0)
+				const double Time = FrameTimes[size_t(Frame)];
+				SampleNodes(Time, NodeTrs);
+				for (int32 Bone = 0; Bone < NumBones; ++Bone)
 				{
-					continue;
+					const int32 Node = Rig.Bones[size_t(Bone)].Node;
+					LocalPose[Bone] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
 				}
-				// A bone first moved now was animated until now.
-				BakedSlot[size_t(Bone)] = int32(Baked.size());
-				SlotBone.push_back(Bone);
-				Baked.emplace_back();
-				Baked.back().reserve(size_t(NumFrames));
-				std::vector<FGltfTrs> EarlierTrs;
-				for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
+				Runtime.SetComponentTransform(ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs))));
+				// The very first frame only starts the nodes at rest on the pose; its delta time is nominal.
+				const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
+				Runtime.Tick(float(DeltaTime), &LocalPose);
+				NoteMovedBones(Runtime, bRecord ? Frame : 0, BakedSlot, SlotBone);
+			}
+			if (bRecord)
+			{
+				const TArray<FTransform>& After = Runtime.GetLocalTransforms();
+				for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
 				{
-					SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
-					Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
+					Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));
 				}
 			}
-		}
-		const TArray<FTransform>& After = Runtime.GetLocalTransforms();
-		for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
-		{
-			Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));
-		}
-		if (Progress)
-		{
-			Progress(Frame + 1, NumFrames);
+			if (Progress)
+			{
+				Progress(Pass * NumFrames + Frame + 1, Passes * NumFrames);
+			}
 		}
 	}
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 struct FAnimNode_SkeletalControlBase;
+class FAnimHostRuntime;
 
 namespace Yurayu
 {
@@ -37,6 +38,9 @@ struct FGltfBakeOptions
 	std::string Animation;
 	/** Frames per second of the bake. */
 	double Fps = 60.0;
+	/** Times the clip is played as a loop before the recorded pass, so that a baked loop starts in
+	 *  motion instead of at rest. */
+	int32 WarmupPasses = 0;
 	/** Replace the source animation instead of adding one. */
 	bool bReplace = false;
 	/** Appended to the source animation's name to name the new one. */
@@ -91,6 +95,9 @@ public:
 
 private:
 	void SampleNodes(double Time, std::vector<FGltfTrs>& NodeTrs) const;
+	/** Gives every bone that a node output for the first time a slot in Baked. */
+	void NoteMovedBones(const FAnimHostRuntime& Runtime, int32 Frame, std::vector<int32>& BakedSlot,
+	                    std::vector<int32>& SlotBone);
 
 	FGltfDocument& Document;
 	FGltfBakeOptions Options;
