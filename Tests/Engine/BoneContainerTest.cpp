@@ -67,12 +67,13 @@ TEST(ReferenceSkeletonDeathTest, RejectsBonesThatBreakTheHierarchy)
 		const TCHAR* Label;
 		const TCHAR* Name;
 		int32 ParentIndex;
+		const char* Message;
 	} Cases[] = {
-		{TEXT("second root"), TEXT("extra"), INDEX_NONE},
-		{TEXT("parent not yet added"), TEXT("extra"), NumBones + 1},
-		{TEXT("parent is itself"), TEXT("extra"), NumBones},
-		{TEXT("name used twice"), TEXT("Spine"), Root},
-		{TEXT("no name"), nullptr, Root},
+		{TEXT("second root"), TEXT("extra"), INDEX_NONE, "one root"},
+		{TEXT("parent not yet added"), TEXT("extra"), NumBones + 1, "before their children"},
+		{TEXT("parent is itself"), TEXT("extra"), NumBones, "before their children"},
+		{TEXT("name used twice"), TEXT("Spine"), Root, "used twice"},
+		{TEXT("no name"), nullptr, Root, "no name"},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -82,7 +83,7 @@ TEST(ReferenceSkeletonDeathTest, RejectsBonesThatBreakTheHierarchy)
 				FReferenceSkeletonModifier(RefSkeleton).AddBone(Case.Name ? FName(Case.Name) : FName(), Case.ParentIndex,
 					FTransform::Identity);
 			},
-			"")
+			Case.Message)
 			<< Case.Label;
 	}
 	EXPECT_DEATH(
@@ -90,7 +91,7 @@ TEST(ReferenceSkeletonDeathTest, RejectsBonesThatBreakTheHierarchy)
 			FReferenceSkeleton RefSkeleton;
 			FReferenceSkeletonModifier(RefSkeleton).AddBone(TEXT("root"), 0, FTransform::Identity);
 		},
-		"root")
+		"must be the root")
 		<< "the first bone must be the root";
 }
 
