@@ -124,6 +124,13 @@ TEST_F(LimitPlacement, WithoutDrivingBoneSitsAtItsOffsetInComponentSpace)
 		Place(Planes);
 		EXPECT_EQ(Planes[0].Rotation, FQuat::Identity);
 		EXPECT_EQ(Planes[0].Plane, FPlane(0, 0, 1, 0)) << "the component's XY plane, facing +Z";
+
+		// Turned by its offset rotation: the plane x = 2 facing -X.
+		Planes = One(Driven<FPlanarLimit>(BoneName, FVector(2, 3, 0), FRotator(90, 0, 0)));
+		Place(Planes);
+		ExpectSameRotation(Planes[0].Rotation, FRotator(90, 0, 0).Quaternion());
+		ExpectNear(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), FVector(-1, 0, 0), 1e-6f);
+		EXPECT_NEAR(Planes[0].Plane.W, -2.0f, ToleranceCm);
 	}
 }
 
