@@ -1,0 +1,465 @@
+// The solver step of the single-tree node, phase by phase, through the host.
+//
+// Most cases use a root at the origin and one child 10 cm along +X. The step ends by putting the
+// child back at 10 cm from the root along the direction it reached, so a phase is checked by the
+// direction it produces: the child must end on Root + 10 * normalize(X), X being where the phase
+// alone takes it.
+#include "SingleTreeTestSupport.h"
+
+#include "Curves/CurveFloat.h"
+#include "HAL/IConsoleManager.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace YurayuPhysicsTest;
+
+const FVector Rest(10.0f, 0.0f, 0.0f);
+
+FReferenceSkeleton TwoBones()
+{
+	return MakeChain(2, Rest);
+}
+
+void ExpectRestoredFrom(const FVector& Actual, const FVector& Unrestored, float Tolerance = 2e-5f)
+{
+	ExpectVectorNear(Actual, Unrestored.GetSafeNormal() * 10.0f, Tolerance);
+	EXPECT_NEAR(Actual.Size(), 10.0f, 1e-4f);
+}
+
+// A node with every influence switched off; each test turns on what it checks.
+void Quiet(FAnimNode_YurayuPhysics& Node)
+{
+	Node.PhysicsSettings.Damping = 0.0f;
+	Node.PhysicsSettings.Stiffness = 0.0f;
+	Node.PhysicsSettings.WorldDampingLocation = 1.0f;
+	Node.PhysicsSettings.WorldDampingRotation = 1.0f;
+}
+
+class ScopedConsoleVariable
+{
+public:
+	ScopedConsoleVariable(const TCHAR* Name, int32 Value) : Variable(IConsoleManager::Get().FindConsoleVariable(Name))
+	{
+		check(Variable != nullptr);
+		Previous = Variable->GetInt();
+		Variable->Set(Value);
+	}
+	~ScopedConsoleVariable() { Variable->Set(Previous); }
+
+private:
+	IConsoleVariable* Variable;
+	int32 Previous = 0;
+};
+
+FQuat Yaw(float Degrees)
+{
+	return FQuat(FVector(0.0f, 0.0f, 1.0f), FMath::DegreesToRadians(Degrees));
+}
+
+// ---- Gravity --------------------------------------------------------------------------------
+
+struct FGravityCase
+{
+	const char* Name;
+	int32 OldGravityMethod;
+	FTransform Component;
+	FVector Displacement; // of the first step, in component space
+};
+
+class SingleTreeGravity : public testing::TestWithParam<FGravityCase>
+{
+};
+
+TEST_P(SingleTreeGravity, FirstStepFallsByTheMethodsDisplacement)
+{
+	const FGravityCase& Case = GetParam();
+	ScopedConsoleVariable Method(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Case.OldGravityMethod);
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Host->SetComponentTransform(Case.Component);
+	Rig.Tick();
+	ExpectRestoredFrom(Rig.Bone(1).Location, Rest + Case.Displacement);
+}
+
+const float G = 980.0f;
+const float HalfGDt2 = 0.5f * G * Dt60 * Dt60;
+const float GDt = G * Dt60;
+// Roll of 90 degrees turns component +Y onto world +Z, so world "down" is component -Y.
+const FQuat Roll90(FVector(1.0f, 0.0f, 0.0f), FMath::DegreesToRadians(90.0f));
+
+INSTANTIATE_TEST_SUITE_P(Methods, SingleTreeGravity,
+	testing::Values(
+		FGravityCase{"CurrentHalfGDtSquared", 0, FTransform::Identity, FVector(0.0f, 0.0f, -HalfGDt2)},
+		FGravityCase{"OldGDt", 1, FTransform::Identity, FVector(0.0f, 0.0f, -GDt)},
+		FGravityCase{"AnyNonZeroSelectsTheOld", -7, FTransform::Identity, FVector(0.0f, 0.0f, -GDt)},
+		FGravityCase{"IntoComponentSpaceThenUnscaled", 0, FTransform(Roll90, FVector(5.0f, 6.0f, 7.0f), FVector(2.0f)),
+			FVector(0.0f, -HalfGDt2 / 2.0f, 0.0f)},
+		FGravityCase{"CollapsedScaleAxisGetsNoGravity", 1, FTransform(Roll90, FVector::ZeroVector, FVector(1.0f, 0.0f, 1.0f)),
+			FVector::ZeroVector}),
+	[](const testing::TestParamInfo<FGravityCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(SingleTreeStep, WithoutGravityBothMethodsAgree)
+{
+	FVector Result[2];
+	for (int32 Method = 0; Method < 2; ++Method)
+	{
+		ScopedConsoleVariable Variable(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Method);
+		FSingleTreeRig Rig(TwoBones());
+		Rig.Node.PhysicsSettings.Stiffness = 0.3f;
+		TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
+		for (int32 Frame = 0; Frame < 30; ++Frame)
+		{
+			Pose[0].SetRotation(Yaw(3.0f * Frame));
+			Rig.Tick(Dt60, &Pose);
+		}
+		Result[Method] = Rig.Bone(1).Location;
+	}
+	EXPECT_EQ(Result[0], Result[1]);
+}
+
+// ---- Velocity, damping and the previous time step -------------------------------------------
+
+struct FInertiaCase
+{
+	const char* Name;
+	float Damping;
+	float SecondDeltaTime;
+};
+
+class SingleTreeInertia : public testing::TestWithParam<FInertiaCase>
+{
+};
+
+TEST_P(SingleTreeInertia, VelocityIsTheLastMoveOverTheLastTimeStepLessDamping)
+{
+	const FInertiaCase& Case = GetParam();
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.PhysicsSettings.Damping = Case.Damping;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Tick(Dt60);
+	const FVector F1 = Rig.Bone(1).Location;
+	EXPECT_EQ(Rig.Node.PrevFrameDeltaTime, Dt60);
+
+	Rig.Node.Gravity = FVector::ZeroVector;
+	Rig.Tick(Case.SecondDeltaTime);
+	const FVector Velocity = (F1 - Rest) * (1.0f / Dt60) * (1.0f - Case.Damping);
+	ExpectRestoredFrom(Rig.Bone(1).Location, F1 + Velocity * Case.SecondDeltaTime);
+	EXPECT_EQ(Rig.Bone(1).PrevLocation, F1);
+	EXPECT_EQ(Rig.Node.PrevFrameDeltaTime, Case.SecondDeltaTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeInertia,
+	testing::Values(
+		FInertiaCase{"FullInertia", 0.0f, Dt60},
+		FInertiaCase{"NoInertia", 1.0f, Dt60},
+		FInertiaCase{"Damped", 0.3f, Dt60},
+		FInertiaCase{"LongerFrameCarriesFurther", 0.0f, 2.0f * Dt60}),
+	[](const testing::TestParamInfo<FInertiaCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(SingleTreeStep, NonPositiveTimeStepChangesNothing)
+{
+	FSingleTreeRig Rig(TwoBones());
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Tick(Dt60);
+	Rig.Tick(Dt60);
+	const FYurayuPhysicsModifyBone Before = Rig.Bone(1);
+	for (const float DeltaTime : {0.0f, -Dt60})
+	{
+		Rig.Tick(DeltaTime);
+		EXPECT_EQ(Rig.Bone(1).Location, Before.Location);
+		EXPECT_EQ(Rig.Bone(1).PrevLocation, Before.PrevLocation);
+		EXPECT_EQ(Rig.Node.PrevFrameDeltaTime, Dt60);
+	}
+}
+
+TEST(SingleTreeStep, ZeroTargetFramerateStartsWithAnInfiniteDivisorAndNoPull)
+{
+	FSingleTreeRig Rig(TwoBones());
+	Rig.Node.TargetFramerate = 0;
+	Rig.Node.PhysicsSettings.Stiffness = 1.0f;
+	Rig.Node.PhysicsSettings.Damping = 0.0f;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Host->Initialize();
+	EXPECT_TRUE(std::isinf(Rig.Node.PrevFrameDeltaTime));
+	Rig.Tick();
+	// A stiffness of 1 would put the point back on its pose; with an exponent of 0 there is no pull.
+	ExpectRestoredFrom(Rig.Bone(1).Location, Rest + FVector(0.0f, 0.0f, -HalfGDt2));
+	EXPECT_EQ(Rig.Node.PrevFrameDeltaTime, Dt60);
+}
+
+// ---- Stiffness ------------------------------------------------------------------------------
+
+struct FStiffnessCase
+{
+	const char* Name;
+	float Stiffness;
+	float DeltaTime;
+	float ExpectedPull;
+};
+
+class SingleTreeStiffness : public testing::TestWithParam<FStiffnessCase>
+{
+};
+
+TEST_P(SingleTreeStiffness, PullTowardThePoseScalesWithTheFrameRate)
+{
+	const FStiffnessCase& Case = GetParam();
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f * 20.0f);
+	Rig.Tick(Dt60);
+	const FVector F1 = Rig.Bone(1).Location;
+
+	Rig.Node.Gravity = FVector::ZeroVector;
+	Rig.Node.PhysicsSettings.Damping = 1.0f;
+	Rig.Node.PhysicsSettings.Stiffness = Case.Stiffness;
+	Rig.Tick(Case.DeltaTime);
+	ExpectRestoredFrom(Rig.Bone(1).Location, F1 + (Rest - F1) * Case.ExpectedPull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeStiffness,
+	testing::Values(
+		FStiffnessCase{"AtTheTargetRateThePullIsTheStiffness", 0.5f, Dt60, 0.5f},
+		FStiffnessCase{"TwoTargetFramesCompound", 0.5f, 2.0f * Dt60, 0.75f},
+		FStiffnessCase{"HalfATargetFrame", 0.75f, 0.5f * Dt60, 0.5f},
+		FStiffnessCase{"FullStiffnessLandsOnThePose", 1.0f, 3.0f * Dt60, 1.0f},
+		FStiffnessCase{"NoStiffnessNoPull", 0.0f, Dt60, 0.0f}),
+	[](const testing::TestParamInfo<FStiffnessCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(SingleTreeStep, PullTargetIsThePoseOffsetCarriedByTheParentsSimulatedPosition)
+{
+	// Root -> B1 -> B2 along +X. After a heavy drop B1 has no stiffness and stays down, B2 has full
+	// stiffness: it lands on B1 + (10, 0, 0), not on its own pose (20, 0, 0).
+	FSingleTreeRig Rig(MakeChain(3, Rest));
+	Quiet(Rig.Node);
+	UCurveFloat* Curve = NewObject<UCurveFloat>();
+	Curve->FloatCurve.AddKey(0.5f, 0.0f);
+	Curve->FloatCurve.AddKey(1.0f, 1.0f);
+	Rig.Node.StiffnessCurve = Curve;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f * 20.0f);
+	Rig.Tick();
+	Rig.Node.Gravity = FVector::ZeroVector;
+	Rig.Node.PhysicsSettings.Damping = 1.0f;
+	Rig.Node.PhysicsSettings.Stiffness = 1.0f;
+	Rig.Tick();
+	ASSERT_EQ(Rig.Bone(1).PhysicsSettings.Stiffness, 0.0f);
+	ASSERT_EQ(Rig.Bone(2).PhysicsSettings.Stiffness, 1.0f);
+	const FVector B1 = Rig.Bone(1).Location;
+	ASSERT_LT(B1.Z, -1.0f);
+	ExpectVectorNear(Rig.Bone(2).Location, B1 + Rest, 1e-4f);
+}
+
+// ---- World damping --------------------------------------------------------------------------
+
+struct FWorldDampingCase
+{
+	const char* Name;
+	float MoveY;   // world move of the component between the frames
+	float YawDeg;  // world turn of the component between the frames
+	float Location;
+	float Rotation;
+};
+
+class SingleTreeWorldDamping : public testing::TestWithParam<FWorldDampingCase>
+{
+};
+
+TEST_P(SingleTreeWorldDamping, ComponentMoveReachesThePointScaledByOneMinusWorldDamping)
+{
+	const FWorldDampingCase& Case = GetParam();
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.PhysicsSettings.WorldDampingLocation = Case.Location;
+	Rig.Node.PhysicsSettings.WorldDampingRotation = Case.Rotation;
+	Rig.Tick();
+	Rig.Host->SetComponentTransform(FTransform(Yaw(Case.YawDeg), FVector(0.0f, Case.MoveY, 0.0f)));
+	Rig.Tick();
+
+	// In the moved component's space the old origin lies at -Move (turned back by the yaw) and the
+	// old orientation at -Yaw.
+	const FVector MoveVector = Yaw(-Case.YawDeg).RotateVector(FVector(0.0f, -Case.MoveY, 0.0f));
+	const FVector Turned = Yaw(-Case.YawDeg).RotateVector(Rest);
+	const FVector Unrestored = Rest + MoveVector * (1.0f - Case.Location) + (Turned - Rest) * (1.0f - Case.Rotation);
+	ExpectRestoredFrom(Rig.Bone(1).Location, Unrestored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeWorldDamping,
+	testing::Values(
+		FWorldDampingCase{"MoveKeepsWorldPosition", 3.0f, 0.0f, 0.0f, 1.0f},
+		FWorldDampingCase{"MovePartlyFollowed", 3.0f, 0.0f, 0.25f, 1.0f},
+		FWorldDampingCase{"MoveFollowedRigidly", 3.0f, 0.0f, 1.0f, 1.0f},
+		FWorldDampingCase{"TurnKeepsWorldPosition", 0.0f, 8.0f, 1.0f, 0.0f},
+		FWorldDampingCase{"TurnPartlyFollowed", 0.0f, 8.0f, 1.0f, 0.5f},
+		FWorldDampingCase{"MoveAndTurnTogether", 2.0f, 6.0f, 0.4f, 0.2f}),
+	[](const testing::TestParamInfo<FWorldDampingCase>& Info) { return std::string(Info.param.Name); });
+
+// ---- Wind -----------------------------------------------------------------------------------
+
+FSceneWindSource SteadyWind(const FVector& Direction, float Speed)
+{
+	FSceneWindSource Source;
+	Source.Direction = Direction;
+	Source.Speed = Speed;
+	return Source;
+}
+
+// The tangential push that took the point from Prev to New (both at 10 cm from the origin in the
+// XY plane), along component +Y before the length was restored.
+float RecoverPushAlongY(const FVector& Prev, const FVector& New)
+{
+	const float Along = Prev.X / New.X;
+	return New.Y * Along - Prev.Y;
+}
+
+TEST(SingleTreeStep, WindPushIsDirectionTimesSpeedTimesScaleTimesRandomTimesFramerate)
+{
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.PhysicsSettings.Damping = 1.0f; // each frame's push alone
+	Rig.Node.bEnableWind = true;
+	Rig.Node.WindScale = 0.5f;
+	Rig.Host->SetWindSource(SteadyWind(FVector(0.0f, 1.0f, 0.0f), 0.02f));
+
+	// Per frame: 0.02 * 0.5 * R * 60 * (1/60) = 0.01 R cm, R uniform on [0, 2].
+	const int32 Frames = 400;
+	float Sum = 0.0f, Min = 10.0f, Max = -10.0f;
+	Rig.Tick();
+	for (int32 Frame = 0; Frame < Frames; ++Frame)
+	{
+		const FVector Prev = Rig.Bone(1).Location;
+		Rig.Tick();
+		const float R = RecoverPushAlongY(Prev, Rig.Bone(1).Location) / 0.01f;
+		Sum += R;
+		Min = FMath::Min(Min, R);
+		Max = FMath::Max(Max, R);
+		EXPECT_NEAR(Rig.Bone(1).Location.Z, 0.0f, 1e-6f);
+	}
+	EXPECT_GE(Min, -2e-2f);
+	EXPECT_LE(Max, 2.0f + 2e-2f);
+	EXPECT_LT(Min, 0.1f);
+	EXPECT_GT(Max, 1.9f);
+	EXPECT_NEAR(Sum / Frames, 1.0f, 0.1f);
+}
+
+TEST(SingleTreeStep, WindDirectionIsUnscaledThenTurnedIntoComponentSpace)
+{
+	// Yaw 90 takes component -Y onto world +X; a scale of 4 on Y quarters the component push.
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.PhysicsSettings.Damping = 1.0f;
+	Rig.Node.bEnableWind = true;
+	Rig.Host->SetComponentTransform(FTransform(Yaw(90.0f), FVector::ZeroVector, FVector(1.0f, 4.0f, 1.0f)));
+	Rig.Host->SetWindSource(SteadyWind(FVector(0.0f, 1.0f, 0.0f), 0.1f));
+	Rig.Tick();
+	float SumY = 0.0f;
+	for (int32 Frame = 0; Frame < 50; ++Frame)
+	{
+		const FVector Prev = Rig.Bone(1).Location;
+		Rig.Tick();
+		const float Push = RecoverPushAlongY(Prev, Rig.Bone(1).Location);
+		EXPECT_LE(Push, 1e-6f);
+		SumY += Push;
+	}
+	// World +Y times the reciprocal scale is (0, 0.25, 0), turned back by 90 degrees: along +X, the
+	// bone's own direction, which the length restoration absorbs.
+	EXPECT_NEAR(SumY, 0.0f, 1e-4f);
+
+	Rig.Host->SetWindSource(SteadyWind(FVector(1.0f, 0.0f, 0.0f), 0.1f));
+	SumY = 0.0f;
+	for (int32 Frame = 0; Frame < 50; ++Frame)
+	{
+		const FVector Prev = Rig.Bone(1).Location;
+		Rig.Tick();
+		SumY += RecoverPushAlongY(Prev, Rig.Bone(1).Location);
+	}
+	// World +X is not scaled (X scale 1) and turns onto -Y: 0.1 R cm a frame, R averaging 1. Turning
+	// first and unscaling afterwards would quarter it.
+	EXPECT_NEAR(SumY / 50.0f, -0.1f, 0.03f);
+}
+
+TEST(SingleTreeStep, WindIsOffWithoutTheSwitchAndRepeatableWithIt)
+{
+	auto Run = [](bool bEnableWind, bool bWithNeighbour)
+	{
+		FSingleTreeRig Rig(MakeChain(4, Rest));
+		Rig.Node.bEnableWind = bEnableWind;
+		Rig.Host->SetWindSource(SteadyWind(FVector(0.0f, 1.0f, 1.0f), 30.0f));
+		FAnimNode_YurayuPhysics Neighbour;
+		Neighbour.RootBone = FBoneReference(FName("B1"));
+		Neighbour.bEnableWind = true;
+		if (bWithNeighbour)
+		{
+			Rig.Host->AddNode(&Neighbour);
+		}
+		for (int32 Frame = 0; Frame < 60; ++Frame)
+		{
+			Rig.Tick();
+		}
+		Rig.Host->RemoveNode(&Neighbour);
+		return Rig.Bone(3).Location;
+	};
+
+	ExpectVectorNear(Run(false, false), FVector(30.0f, 0.0f, 0.0f), 1e-4f);
+	const FVector Windy = Run(true, false);
+	EXPECT_GT(Windy.Y, 0.5f);
+	EXPECT_EQ(Run(true, false), Windy) << "a run repeats exactly";
+	EXPECT_EQ(Run(true, true), Windy) << "another node's draws do not change this node's";
+}
+
+// ---- Bones that the step leaves alone or pins ---------------------------------------------
+
+TEST(SingleTreeStep, RootFollowsItsPoseWhateverTheLimits)
+{
+	FSingleTreeRig Rig(MakeChain(3, Rest));
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	FSphericalLimit Around;
+	Around.Radius = 20.0f; // the root lies inside this outer sphere
+	Rig.Node.SphericalLimits.Add(Around);
+	TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Pose[0].SetTranslation(FVector(0.0f, 1.5f * Frame, 0.0f));
+		Rig.Tick(Dt60, &Pose);
+		EXPECT_EQ(Rig.Bone(0).Location, Rig.Bone(0).PoseLocation);
+		EXPECT_EQ(Rig.Bone(0).Location, FVector(0.0f, 1.5f * Frame, 0.0f));
+	}
+}
+
+TEST(SingleTreeStep, ChildOnItsParentsPoseStaysOnItsParent)
+{
+	FSingleTreeRig Rig(MakeSkeleton({{"Root", INDEX_NONE, FVector::ZeroVector}, {"B1", 0, Rest}, {"B2", 1, FVector::ZeroVector}}));
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Rig.Tick();
+		EXPECT_EQ(Rig.Bone(2).Location, Rig.Bone(1).Location);
+	}
+}
+
+TEST(SingleTreeStep, BoneWhoseReferenceNoLongerResolvesIsFrozen)
+{
+	FSingleTreeRig Rig(MakeChain(3, Rest));
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Tick();
+	Rig.Tick();
+	Rig.Node.ModifyBones[1].BoneRef.BoneName = FName("Renamed");
+	Rig.Host->SetAllBonesRequired(); // the engine re-resolves every reference
+	Rig.Tick();
+	ASSERT_EQ(Rig.Bone(1).BoneRef.BoneIndex, INDEX_NONE);
+	const FVector Location = Rig.Bone(1).Location;
+	const FVector PrevLocation = Rig.Bone(1).PrevLocation;
+	const FVector Tip = Rig.Bone(2).Location;
+	for (int32 Frame = 0; Frame < 5; ++Frame)
+	{
+		Rig.Tick();
+		EXPECT_EQ(Rig.Bone(1).Location, Location);
+		EXPECT_EQ(Rig.Bone(1).PrevLocation, PrevLocation);
+	}
+	EXPECT_NE(Rig.Bone(2).Location, Tip) << "its child is still simulated";
+}
+} // namespace

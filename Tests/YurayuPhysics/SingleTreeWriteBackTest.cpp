@@ -1,0 +1,169 @@
+// The write-back of the single-tree node: simulated points become bone rotations (toward the only
+// child) and translations, in an output sorted by compact index with no dummy in it.
+#include "SingleTreeTestSupport.h"
+
+#include "YurayuPhysicsSolver.h"
+
+namespace
+{
+using namespace YurayuPhysicsTest;
+
+const FVector Along(10.0f, 0.0f, 0.0f);
+
+FQuat Yaw(float Degrees)
+{
+	return FQuat(FVector(0.0f, 0.0f, 1.0f), FMath::DegreesToRadians(Degrees));
+}
+
+// Points that keep their world positions and have no inertia: only the pose moves.
+void Inert(FAnimNode_YurayuPhysics& Node)
+{
+	Node.PhysicsSettings.Damping = 1.0f;
+	Node.PhysicsSettings.Stiffness = 0.0f;
+}
+
+const FBoneTransform* FindEntry(const TArray<FBoneTransform>& Output, int32 CompactIndex)
+{
+	for (const FBoneTransform& Entry : Output)
+	{
+		if (Entry.BoneIndex.GetInt() == CompactIndex)
+		{
+			return &Entry;
+		}
+	}
+	return nullptr;
+}
+
+TEST(SingleTreeWriteBack, LoneRootIsOutputAsAnimated)
+{
+	FSingleTreeRig Rig(MakeChain(3, Along), "B2");
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	const FTransform Animated = Rig.Host->GetComponentSpaceTransform(2);
+	Rig.Tick();
+	Rig.Tick();
+	ASSERT_EQ(Rig.Output().Num(), 1);
+	EXPECT_EQ(Rig.Output()[0].BoneIndex.GetInt(), 2);
+	EXPECT_TRUE(Rig.Output()[0].Transform.Equals(Animated, 0.0f));
+}
+
+TEST(SingleTreeWriteBack, ChainAtRestKeepsItsAnimatedTransforms)
+{
+	const FQuat Bend(FVector(0.0f, 1.0f, 0.0f), FMath::DegreesToRadians(20.0f));
+	FSingleTreeRig Rig(MakeSkeleton({{"Root", INDEX_NONE, FVector(1.0f, 2.0f, 3.0f)}, {"A", 0, Along, Bend}, {"B", 1, Along, Bend}, {"C", 2, Along}}));
+	const TArray<FTransform> Animated = Rig.Host->GetComponentSpaceTransforms();
+	for (int32 Frame = 0; Frame < 5; ++Frame)
+	{
+		Rig.Tick();
+	}
+	ASSERT_EQ(Rig.Output().Num(), 4);
+	for (const FBoneTransform& Entry : Rig.Output())
+	{
+		SCOPED_TRACE(testing::Message() << "bone " << Entry.BoneIndex.GetInt());
+		EXPECT_TRUE(Entry.Transform.Equals(Animated[Entry.BoneIndex.GetInt()], 1e-5f));
+	}
+}
+
+TEST(SingleTreeWriteBack, ParentTurnsTowardItsOnlyChildsPoint)
+{
+	// Root -> A -> B along +X. The animation turns A by 90 degrees; B's point stays where it was.
+	FSingleTreeRig Rig(MakeChain(3, Along));
+	Inert(Rig.Node);
+	Rig.Tick();
+	TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
+	Pose[1].SetRotation(Yaw(90.0f));
+	Rig.Tick(Dt60, &Pose);
+
+	ExpectVectorNear(Rig.Bone(2).PoseLocation, FVector(10.0f, 10.0f, 0.0f), 1e-5f);
+	ExpectVectorNear(Rig.Bone(2).Location, FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+	const FBoneTransform* A = FindEntry(Rig.Output(), 1);
+	const FBoneTransform* B = FindEntry(Rig.Output(), 2);
+	ASSERT_TRUE(A && B);
+	// A's animated 90 degrees, followed by the -90 degrees from its pose direction onto B's point.
+	ExpectSameRotation(A->Transform.GetRotation(), FQuat::Identity, 1e-6f);
+	ExpectSameRotation(Rig.Bone(1).PrevRotation, FQuat::Identity, 1e-6f);
+	ExpectVectorNear(B->Transform.GetTranslation(), FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+	// An end bone without a dummy keeps its animated rotation.
+	ExpectSameRotation(B->Transform.GetRotation(), Yaw(90.0f), 1e-6f);
+	ExpectVectorNear(Rig.Pose(2).GetTranslation(), FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+}
+
+TEST(SingleTreeWriteBack, EndBoneWithADummyPointsAtTheDummy)
+{
+	FSingleTreeRig Rig(MakeChain(2, Along));
+	Rig.Node.DummyBoneLength = 5.0f;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	for (int32 Frame = 0; Frame < 20; ++Frame)
+	{
+		Rig.Tick();
+	}
+	const FBoneTransform* End = FindEntry(Rig.Output(), 1);
+	ASSERT_TRUE(End);
+	EXPECT_EQ(Rig.Output().Num(), 2) << "the dummy is not output";
+	const FVector ToDummy = (Rig.Bone(2).Location - Rig.Bone(1).Location).GetSafeNormal();
+	ASSERT_LT(ToDummy.Z, -0.1f);
+	ExpectVectorNear(End->Transform.GetRotation().GetAxisX(), ToDummy, 1e-5f);
+}
+
+TEST(SingleTreeWriteBack, BoneWithTwoChildrenKeepsItsRotationAndFollowsItsPoint)
+{
+	FSingleTreeRig Rig(MakeSkeleton({{"Root", INDEX_NONE, FVector::ZeroVector}, {"A", 0, Along},
+		{"B", 1, FVector(10.0f, 5.0f, 0.0f)}, {"C", 1, FVector(10.0f, -5.0f, 0.0f)}}));
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	const TArray<FTransform> Animated = Rig.Host->GetComponentSpaceTransforms();
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Rig.Tick();
+	}
+	const FBoneTransform* Root = FindEntry(Rig.Output(), 0);
+	const FBoneTransform* A = FindEntry(Rig.Output(), 1);
+	ASSERT_TRUE(Root && A);
+	ASSERT_LT(Rig.Bone(1).Location.Z, -0.5f);
+	ExpectSameRotation(A->Transform.GetRotation(), Animated[1].GetRotation(), 1e-6f);
+	ExpectVectorNear(A->Transform.GetTranslation(), Rig.Bone(1).Location, 1e-6f);
+	// The root keeps its animated translation but turns toward its only child, A.
+	ExpectVectorNear(Root->Transform.GetTranslation(), Animated[0].GetTranslation(), 0.0f);
+	ExpectVectorNear(Root->Transform.GetRotation().GetAxisX(), Rig.Bone(1).Location.GetSafeNormal(), 1e-5f);
+}
+
+TEST(SingleTreeWriteBack, OutputIsSortedByCompactIndexWithoutDummies)
+{
+	// Records come in tree order Root, A, B, C (skeleton order Root, A, C, B).
+	FSingleTreeRig Rig(MakeSkeleton({{"Root", INDEX_NONE, FVector::ZeroVector}, {"A", 0, Along},
+		{"C", 0, FVector(0.0f, 10.0f, 0.0f)}, {"B", 1, Along}}));
+	Rig.Node.DummyBoneLength = 3.0f;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Tick();
+	Rig.Tick();
+	ASSERT_EQ(Rig.Node.ModifyBones.Num(), 6);
+	ASSERT_EQ(Rig.Output().Num(), 4);
+	for (int32 Index = 0; Index < 4; ++Index)
+	{
+		EXPECT_EQ(Rig.Output()[Index].BoneIndex.GetInt(), Index);
+	}
+}
+
+struct FForwardCase
+{
+	EBoneForwardAxis Axis;
+	FVector Expected; // for a yaw of 90 degrees: X -> +Y, Y -> -X
+};
+
+TEST(SingleTreeWriteBack, ForwardVectorIsTheChosenAxisOfTheRotation)
+{
+	const FForwardCase Cases[] = {
+		{EBoneForwardAxis::X_Positive, FVector(0.0f, 1.0f, 0.0f)},
+		{EBoneForwardAxis::X_Negative, FVector(0.0f, -1.0f, 0.0f)},
+		{EBoneForwardAxis::Y_Positive, FVector(-1.0f, 0.0f, 0.0f)},
+		{EBoneForwardAxis::Y_Negative, FVector(1.0f, 0.0f, 0.0f)},
+		{EBoneForwardAxis::Z_Positive, FVector(0.0f, 0.0f, 1.0f)},
+		{EBoneForwardAxis::Z_Negative, FVector(0.0f, 0.0f, -1.0f)},
+		{static_cast<EBoneForwardAxis>(17), FVector(0.0f, 1.0f, 0.0f)},
+	};
+	for (const FForwardCase& Case : Cases)
+	{
+		SCOPED_TRACE(testing::Message() << "axis " << static_cast<int>(Case.Axis));
+		ExpectVectorNear(YurayuPhysics::GetBoneForwardVector(Yaw(90.0f), Case.Axis), Case.Expected, 1e-6f);
+	}
+	EXPECT_EQ(YurayuPhysics::GetBoneForwardVector(FQuat::Identity, EBoneForwardAxis::Z_Negative), FVector(0.0f, 0.0f, -1.0f));
+}
+} // namespace
