@@ -92,7 +92,12 @@ def tokenize(text, path):
                 k = n
             body = text[i:k]
             if body.startswith("///") and not body.startswith("////"):
-                tokens.append(Token("doc", body, line))
+                previous = tokens[-1] if tokens else None
+                if (previous is not None and previous.kind == "doc" and previous.text.startswith("///")
+                        and previous.line + previous.text.count("\n") == line - 1):
+                    previous.text += "\n" + body  # consecutive /// lines form one comment
+                else:
+                    tokens.append(Token("doc", body, line))
             i = k
             continue
         if text.startswith("/*", i):

@@ -9,3 +9,5 @@
 #include "UObject/UnrealType.h"
 #include "UObject/Package.h"
 #include "Templates/Casts.h"
+#include "UObject/StructOnScope.h"
+#include "UObject/AssetFile.h"

@@ -411,3 +411,46 @@ void UEnum::SetMetaData(const TCHAR* Key, const TCHAR* InValue, int32 NameIndex)
 	checkf(Entries.IsValidIndex(NameIndex), "enum %s has no entry %d", *GetName(), NameIndex);
 	Entries[NameIndex].MetaData.Set(FName(Key), FString(InValue));
 }
+
+// ----- Type lookup -----
+
+UField* FindReflectedType(const FString& NameOrPath)
+{
+	if (NameOrPath.IsEmpty())
+	{
+		return nullptr;
+	}
+	if (NameOrPath.Contains(TEXT("/")))
+	{
+		UObject* Found = StaticFindObject(UField::StaticClass(), nullptr, *NameOrPath);
+		return static_cast<UField*>(Found);
+	}
+	if (UObject* Found = StaticFindObject(UField::StaticClass(), ANY_PACKAGE, *NameOrPath))
+	{
+		return static_cast<UField*>(Found);
+	}
+	// A C++ name: the prefix letter is not part of a struct's or class's reflected name.
+	if (NameOrPath.Len() > 1 && (NameOrPath[0] == 'F' || NameOrPath[0] == 'U' || NameOrPath[0] == 'A'))
+	{
+		UObject* Found = StaticFindObject(UStruct::StaticClass(), ANY_PACKAGE, *NameOrPath.Mid(1));
+		UStruct* Struct = static_cast<UStruct*>(Found);
+		if (Struct && Struct->GetCPPName() == NameOrPath)
+		{
+			return Struct;
+		}
+	}
+	return nullptr;
+}
+
+void GetReflectedTypes(const UPackage* Package, TArray<UField*>& OutTypes)
+{
+	TArray<UObject*> Objects;
+	GetObjectsWithOuter(Package, Objects, false);
+	for (UObject* Object : Objects)
+	{
+		if (Object->IsA(UField::StaticClass()))
+		{
+			OutTypes.Add(static_cast<UField*>(Object));
+		}
+	}
+}

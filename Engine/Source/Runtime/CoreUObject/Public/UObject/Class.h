@@ -311,6 +311,17 @@ private:
 	bool bUnderlyingSigned = false;
 };
 
+/**
+ * The struct, class or enum with this name: its C++ name ("FYurayuPhysicsSettings",
+ * "UYurayuPhysicsLimitsDataAsset", "EBoneForwardAxis"), its reflected name
+ * ("YurayuPhysicsSettings") or its path ("/Script/YurayuPhysics.YurayuPhysicsSettings").
+ * Null when none is registered.
+ */
+COREUOBJECT_API UField* FindReflectedType(const FString& NameOrPath);
+
+/** The structs, classes and enums of a package ("/Script/<Module>"), in registration order. */
+COREUOBJECT_API void GetReflectedTypes(const UPackage* Package, TArray<UField*>& OutTypes);
+
 /** Descriptors of the engine's core structs, described by hand in this module. */
 template <class T>
 struct TBaseStructure
