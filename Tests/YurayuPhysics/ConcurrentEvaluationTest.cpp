@@ -1,0 +1,116 @@
+// Nodes evaluated on several threads at once (as animation worker threads do): each node owns
+// all the state it touches, including its wind random generator, so a node's motion does not
+// depend on what other nodes do at the same time, and a run is repeatable.
+#include "AnimNode_YurayuMeshPhysics.h"
+#include "AnimNode_YurayuPhysics.h"
+
+#include "Animation/AnimHostRuntime.h"
+#include "HAL/IConsoleManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+	constexpr float Dt = 1.0f / 60.0f;
+	constexpr int32 Frames = 90;
+
+	FReferenceSkeleton MakeSkeleton()
+	{
+		FReferenceSkeleton RefSkeleton;
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		Modifier.AddBone(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
+		for (int32 Chain = 0; Chain < 3; ++Chain)
+		{
+			int32 Parent = Modifier.AddBone(FName(*FString::Printf("Strand%d", Chain)), 0,
+				FTransform(FVector(10.0f * Chain, 0.0f, 100.0f)));
+			for (int32 Bone = 0; Bone < 5; ++Bone)
+			{
+				Parent = Modifier.AddBone(FName(*FString::Printf("Strand%d_%d", Chain, Bone)), Parent, FTransform(FVector(0.0f, 0.0f, -8.0f)));
+			}
+		}
+		return RefSkeleton;
+	}
+
+	// One character: a single-tree node on the first strand and a mesh node on the other two,
+	// in gusty wind, with the component walking and turning.
+	std::vector<float> RunCharacter(int32 Seed)
+	{
+		const FReferenceSkeleton RefSkeleton = MakeSkeleton();
+		FAnimNode_YurayuPhysics Tree;
+		Tree.RootBone = FBoneReference(FName(TEXT("Strand0")));
+		Tree.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Tree.bEnableWind = true;
+		FSphericalLimit& Sphere = Tree.SphericalLimits.AddDefaulted_GetRef();
+		Sphere.DrivingBone = FBoneReference(FName(TEXT("Root")));
+		Sphere.OffsetLocation = FVector(4.0f, 0.0f, 80.0f);
+
+		FAnimNode_YurayuMeshPhysics Mesh;
+		for (const TCHAR* Root : {TEXT("Strand1"), TEXT("Strand2")})
+		{
+			Mesh.BoneChains.AddDefaulted_GetRef().ChainRoot = FBoneReference(FName(Root));
+		}
+		Mesh.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Mesh.bEnableWind = true;
+
+		FAnimHostRuntime Host(RefSkeleton);
+		FSceneWindSource Wind;
+		Wind.Direction = FVector(0.0f, 1.0f, 0.0f);
+		Wind.Speed = 40.0f + static_cast<float>(Seed);
+		Wind.GustAmplitude = 0.5f;
+		Wind.GustPeriod = 0.7f;
+		Host.SetWindSource(Wind);
+		Host.AddNode(&Tree);
+		Host.AddNode(&Mesh);
+		Host.Initialize();
+
+		std::vector<float> Points;
+		for (int32 Frame = 0; Frame < Frames; ++Frame)
+		{
+			const float T = static_cast<float>(Frame) * Dt;
+			Host.SetComponentTransform(FTransform(FRotator(0.0f, 40.0f * T, 0.0f), FVector(120.0f * T, 0.0f, 0.0f)));
+			Host.Tick(Dt);
+			for (const FTransform& Bone : Host.GetComponentSpaceTransforms())
+			{
+				const FVector L = Bone.GetLocation();
+				Points.insert(Points.end(), {L.X, L.Y, L.Z});
+			}
+		}
+		return Points;
+	}
+}
+
+TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
+{
+	constexpr int32 Characters = 6;
+	std::vector<std::vector<float>> Alone;
+	for (int32 Seed = 0; Seed < Characters; ++Seed)
+	{
+		Alone.push_back(RunCharacter(Seed));
+	}
+
+	std::vector<std::vector<float>> Together(Characters);
+	std::vector<std::thread> Workers;
+	for (int32 Seed = 0; Seed < Characters; ++Seed)
+	{
+		Workers.emplace_back([Seed, &Together] { Together[static_cast<size_t>(Seed)] = RunCharacter(Seed); });
+	}
+	for (std::thread& Worker : Workers)
+	{
+		Worker.join();
+	}
+
+	for (int32 Seed = 0; Seed < Characters; ++Seed)
+	{
+		EXPECT_EQ(Together[static_cast<size_t>(Seed)], Alone[static_cast<size_t>(Seed)]) << "character " << Seed;
+		for (const float Value : Alone[static_cast<size_t>(Seed)])
+		{
+			ASSERT_TRUE(std::isfinite(Value));
+		}
+	}
+	// The wind does reach the strands: characters with different wind differ.
+	EXPECT_NE(Alone[0], Alone[1]);
+}
