@@ -1,4 +1,5 @@
 #include "AnimNode_YurayuPhysics.h"
+#include "YurayuPhysicsLimitsDataAsset.h"
 
 #include "Animation/AnimInstanceProxy.h"
 #include "Animation/Skeleton.h"
@@ -183,11 +184,29 @@ void FAnimNode_YurayuPhysics::InitializeBoneReferences(const FBoneContainer& Req
 
 void FAnimNode_YurayuPhysics::ApplyLimitsDataAsset(const FBoneContainer& RequiredBones)
 {
-	// The arrays are refilled from LimitsDataAsset once the asset type exists; until then there is
-	// nothing to copy and the node runs on its own limits only.
+	// Reset keeps the arrays' storage, so copying the asset's limits every frame allocates
+	// nothing once the arrays have grown to the asset's size.
 	SphericalLimitsData.Reset();
 	CapsuleLimitsData.Reset();
 	PlanarLimitsData.Reset();
+	if (LimitsDataAsset)
+	{
+		SphericalLimitsData.Append(LimitsDataAsset->SphericalLimits);
+		CapsuleLimitsData.Append(LimitsDataAsset->CapsuleLimits);
+		PlanarLimitsData.Append(LimitsDataAsset->PlanarLimits);
+	}
+	for (FSphericalLimit& Limit : SphericalLimitsData)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FCapsuleLimit& Limit : CapsuleLimitsData)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FPlanarLimit& Limit : PlanarLimitsData)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
 }
 
 void FAnimNode_YurayuPhysics::InitModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
