@@ -1,6 +1,9 @@
 // The subcommands of `yurayu`. Each Add*Command registers one subcommand (its options, its --help
 // and its callback) on the application; main() registers them all. A callback reports bad input by
 // throwing Yurayu::FInputError (exit status 1); CLI11 handles a wrong command line (exit status 2).
+//
+// Include <CLI/CLI.hpp> before any engine header, and call CLI::Option::check as `(Option->check)(...)`:
+// the engine's `check` macro would otherwise rewrite CLI11's member of that name.
 #pragma once
 
 namespace CLI

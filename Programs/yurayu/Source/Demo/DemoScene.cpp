@@ -119,8 +119,10 @@ FOrderedJson PonytailNode()
 {
 	FOrderedJson Properties = FOrderedJson::object();
 	Properties["RootBone"] = HairBone(0);
-	Properties["PhysicsSettings"] = {{"Damping", 0.1}, {"WorldDampingLocation", 0.5}, {"WorldDampingRotation", 0.6},
-	                                 {"Stiffness", 0.03}, {"Radius", 2.5}};
+	// World damping near 1 keeps the points moving with the body; the rest is the lag that shows
+	// when the body starts, turns and stops.
+	Properties["PhysicsSettings"] = {{"Damping", 0.2}, {"WorldDampingLocation", 0.92}, {"WorldDampingRotation", 0.85},
+	                                 {"Stiffness", 0.05}, {"Radius", 2.0}};
 	Properties["DummyBoneLength"] = 4.0;
 	Properties["BoneForwardAxis"] = "Z_Negative";
 	Properties["SphericalLimits"] = FOrderedJson::array({Limit("head", FVector(0, 0, 9), 11.0f)});
@@ -161,8 +163,8 @@ FOrderedJson SkirtNode()
 		}
 	}
 	Properties["HorizontalBoneLocks"] = std::move(Locks);
-	Properties["PhysicsSettings"] = {{"Damping", 0.15}, {"WorldDampingLocation", 0.5}, {"WorldDampingRotation", 0.5},
-	                                 {"Stiffness", 0.04}, {"Radius", 3.0}};
+	Properties["PhysicsSettings"] = {{"Damping", 0.2}, {"WorldDampingLocation", 0.92}, {"WorldDampingRotation", 0.85},
+	                                 {"Stiffness", 0.06}, {"Radius", 2.0}};
 	Properties["BoneForwardAxis"] = "Z_Negative";
 	Properties["SphericalLimits"] = FOrderedJson::array({Limit("pelvis", FVector(0, 0, -6), 14.0f)});
 	FOrderedJson Thighs = FOrderedJson::array();
@@ -207,12 +209,14 @@ FOrderedJson Rotated(const FQuat& Rotation)
 	return {{"r", ToJson(Rotation)}};
 }
 
-// The walk: stand, start walking forward, turn left while walking, slow down, stop and stand.
+// The walk: stand, start walking forward (+X), turn left while walking, slow down, stop and stand.
 // Speed and heading are smooth; the legs cycle with the distance walked.
 struct FWalk
 {
 	static constexpr float TopSpeed = 110.0f;   // cm/s
 	static constexpr float StrideLength = 80.0f; // cm per full cycle of both legs
+	// A left turn small enough that a side view still sees the stop along the new heading.
+	static constexpr float TurnDegrees = 60.0f;
 
 	float Speed(float Time) const
 	{
@@ -220,7 +224,7 @@ struct FWalk
 	}
 	float Heading(float Time) const
 	{
-		return 90.0f * SmoothStep(1.3f, 2.2f, Time);
+		return TurnDegrees * SmoothStep(1.3f, 2.2f, Time);
 	}
 };
 } // namespace

@@ -142,13 +142,16 @@ void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)
 		}
 		SetSourceColor(Context, Entry.Color);
 		cairo_set_line_width(Context, 2.0);
+		cairo_new_path(Context);
 		switch (Entry.Style)
 		{
 		case FLegendEntry::EStyle::Line:
 			cairo_move_to(Context, X, Y - 4.0);
 			cairo_line_to(Context, X + SwatchWidth, Y - 4.0);
 			cairo_stroke(Context);
+			cairo_new_sub_path(Context);
 			cairo_arc(Context, X + 2.0, Y - 4.0, 2.5, 0.0, 2.0 * M_PI);
+			cairo_new_sub_path(Context);
 			cairo_arc(Context, X + SwatchWidth - 2.0, Y - 4.0, 2.5, 0.0, 2.0 * M_PI);
 			cairo_fill(Context);
 			break;

@@ -213,6 +213,7 @@ void FPanelRenderer::PaintItem(const FItem& Item, size_t Index)
 	case WorldPoints:
 	case ForegroundPoints:
 		SetSourceColor(Context, Item.Color);
+		cairo_new_sub_path(Context);
 		cairo_arc(Context, Item.Points[0].X, Item.Points[0].Y, Item.Width * 0.5, 0.0, 2.0 * M_PI);
 		cairo_fill(Context);
 		break;

@@ -42,6 +42,7 @@ struct FAnimNode_SkeletalControlBase;
 struct FAnimNode_YurayuPhysics;
 struct FAnimNode_YurayuMeshPhysics;
 class UScriptStruct;
+class FProperty;
 
 namespace Yurayu
 {
@@ -119,4 +120,9 @@ void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const 
  * entry back gives a node with the same settings.
  */
 nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node);
+
+/** One property value (at Value) as scene files write it: bone references as bone names,
+ *  vectors and quaternions as arrays, rotators as [Pitch, Yaw, Roll], enums by name, inline curves
+ *  as [time, value] keys, structs as objects of their fields that differ from the defaults. */
+nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value);
 } // namespace Yurayu

@@ -13,7 +13,7 @@ FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones)
 	for (const FYurayuPhysicsModifyBone& Bone : Bones)
 	{
 		FOrderedJson Point = FOrderedJson::object();
-		Point["bone"] = Bone.bDummy ? std::string() : std::string(Bone.BoneRef.BoneName.ToString().c_str());
+		Point["bone"] = Bone.bDummy ? std::string() : std::string(*Bone.BoneRef.BoneName.ToString());
 		Point["parent"] = Bone.ParentIndex;
 		Point["dummy"] = Bone.bDummy;
 		Point["location"] = ToJson(Bone.Location);
@@ -31,7 +31,7 @@ FOrderedJson OutputOf(const FSceneRunner& Runner, int32 NodeIndex)
 	{
 		FOrderedJson Entry = FOrderedJson::object();
 		Entry["index"] = Transform.BoneIndex.GetInt();
-		Entry["bone"] = std::string(RefSkeleton.GetBoneName(Bones.GetSkeletonIndex(Transform.BoneIndex)).ToString().c_str());
+		Entry["bone"] = std::string(*RefSkeleton.GetBoneName(Bones.GetSkeletonIndex(Transform.BoneIndex)).ToString());
 		Entry["r"] = ToJson(Transform.Transform.GetRotation());
 		Entry["t"] = ToJson(Transform.Transform.GetTranslation());
 		Entry["s"] = ToJson(Transform.Transform.GetScale3D());
@@ -48,7 +48,7 @@ FOrderedJson MakeResultHeader(const FScene& Scene, const std::string& SceneName)
 	FOrderedJson Bones = FOrderedJson::array();
 	for (const FSceneBone& Bone : Scene.Bones)
 	{
-		Bones.push_back(std::string(Bone.Name.ToString().c_str()));
+		Bones.push_back(std::string(*Bone.Name.ToString()));
 	}
 	Result["bones"] = std::move(Bones);
 	Result["frames"] = FOrderedJson::array();

@@ -1,0 +1,374 @@
+// `yurayu describe`: the plug-in's reflected types, read from the reflection itself, as the
+// reference for writing scene files.
+#include <CLI/CLI.hpp>
+
+#include "Commands/Commands.h"
+#include "Scene/JsonDocument.h"
+#include "Scene/JsonWriter.h"
+#include "Scene/SceneReader.h"
+
+#include "AnimNode_YurayuMeshPhysics.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "UObject/Class.h"
+#include "UObject/Package.h"
+#include "UObject/UnrealType.h"
+#include "YurayuPhysicsLimitsDataAsset.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace Yurayu
+{
+namespace
+{
+constexpr const char* PluginPackage = "/Script/YurayuPhysics";
+
+struct FDescribeOptions
+{
+	std::string Type;
+	bool bJson = false;
+};
+
+struct FFlagName
+{
+	EPropertyFlags Flag;
+	const char* Name;
+};
+
+// Metadata keys shown for a property, in this order, with the names the editor gives them.
+constexpr const char* MetaDataKeys[] = {"ClampMin", "ClampMax", "UIMin", "UIMax", "EditCondition", "InlineEditConditionToggle",
+                                        "PinHiddenByDefault", "PinShownByDefault", "AlwaysAsPin", "NeverAsPin",
+                                        "DisplayAfter", "DisplayPriority", "DisplayName"};
+
+std::string ToStd(const FString& Text)
+{
+	return std::string(*Text);
+}
+
+// Every reflected type of the plug-in's package, registered when the module was loaded: structs
+// and classes first, then enums, each group by name.
+std::vector<UField*> GetPluginTypes()
+{
+	// Touch the descriptors so that their registration has certainly run.
+	FAnimNode_YurayuPhysics::StaticStruct();
+	FAnimNode_YurayuMeshPhysics::StaticStruct();
+	UYurayuPhysicsLimitsDataAsset::StaticClass();
+	std::vector<UField*> Types;
+	for (UClass* Kind : {UScriptStruct::StaticClass(), UClass::StaticClass(), UEnum::StaticClass()})
+	{
+		TArray<UObject*> Objects;
+		GetObjectsOfClass(Kind, Objects, false);
+		std::vector<UField*> Group;
+		for (UObject* Object : Objects)
+		{
+			if (Object->GetPackage() != nullptr && ToStd(Object->GetPackage()->GetName()) == PluginPackage)
+			{
+				Group.push_back(static_cast<UField*>(Object));
+			}
+		}
+		std::sort(Group.begin(), Group.end(), [](UField* A, UField* B) { return ToStd(A->GetName()) < ToStd(B->GetName()); });
+		Types.insert(Types.end(), Group.begin(), Group.end());
+	}
+	return Types;
+}
+
+std::string TypeName(const UField* Type)
+{
+	if (const UStruct* Struct = dynamic_cast<const UStruct*>(Type))
+	{
+		return ToStd(Struct->GetCPPName());
+	}
+	return ToStd(Type->GetName());
+}
+
+const char* KindOf(const UField* Type)
+{
+	if (dynamic_cast<const UClass*>(Type) != nullptr)
+	{
+		return "class";
+	}
+	return dynamic_cast<const UEnum*>(Type) != nullptr ? "enum" : "struct";
+}
+
+// What an author can do with the property, in the editor's words.
+std::vector<std::string> EditingOf(const FProperty* Property)
+{
+	std::vector<std::string> Editing;
+	const bool bEdit = Property->HasAnyPropertyFlags(CPF_Edit);
+	const bool bConst = Property->HasAnyPropertyFlags(CPF_EditConst);
+	if (bEdit && bConst)
+	{
+		Editing.push_back("visible (read-only)");
+	}
+	else if (bEdit && Property->HasAnyPropertyFlags(CPF_DisableEditOnInstance))
+	{
+		Editing.push_back("edit on defaults only");
+	}
+	else if (bEdit && Property->HasAnyPropertyFlags(CPF_DisableEditOnTemplate))
+	{
+		Editing.push_back("edit on instances only");
+	}
+	else if (bEdit)
+	{
+		Editing.push_back("edit anywhere");
+	}
+	if (Property->HasAnyPropertyFlags(CPF_BlueprintVisible))
+	{
+		Editing.push_back(Property->HasAnyPropertyFlags(CPF_BlueprintReadOnly) ? "blueprint read-only" : "blueprint read-write");
+	}
+	if (Property->HasAnyPropertyFlags(CPF_AdvancedDisplay))
+	{
+		Editing.push_back("advanced");
+	}
+	if (Property->HasAnyPropertyFlags(CPF_EditorOnly))
+	{
+		Editing.push_back("editor-only data");
+	}
+	if (!bEdit && !Property->HasAnyPropertyFlags(CPF_BlueprintVisible))
+	{
+		Editing.push_back("not editable (run-time state)");
+	}
+	return Editing;
+}
+
+bool IsSceneSetting(const FProperty* Property)
+{
+	return (Property->HasAnyPropertyFlags(CPF_Edit) && !Property->HasAnyPropertyFlags(CPF_EditConst)) ||
+	       (Property->HasAnyPropertyFlags(CPF_BlueprintVisible) && !Property->HasAnyPropertyFlags(CPF_BlueprintReadOnly));
+}
+
+// The default of every property of a struct, written as a scene file writes it.
+FOrderedJson DefaultsOf(const UStruct* Struct)
+{
+	FOrderedJson Defaults = FOrderedJson::object();
+	const UScriptStruct* ScriptStruct = dynamic_cast<const UScriptStruct*>(Struct);
+	const UClass* Class = dynamic_cast<const UClass*>(Struct);
+	std::vector<uint8> Memory;
+	const void* Data = nullptr;
+	void* Owned = nullptr;
+	if (ScriptStruct != nullptr)
+	{
+		Memory.resize(static_cast<size_t>(ScriptStruct->GetStructureSize()) + 64);
+		Owned = reinterpret_cast<void*>((reinterpret_cast<UPTRINT>(Memory.data()) + 63) & ~UPTRINT(63));
+		ScriptStruct->InitializeStruct(Owned);
+		Data = Owned;
+	}
+	else if (Class != nullptr)
+	{
+		Data = Class->GetDefaultObject();
+	}
+	if (Data != nullptr)
+	{
+		for (TFieldIterator<FProperty> It(Struct); It; ++It)
+		{
+			Defaults[ToStd((*It)->GetName())] = WritePropertyValue(*It, (*It)->ContainerPtrToValuePtr<void>(Data));
+		}
+	}
+	if (Owned != nullptr)
+	{
+		ScriptStruct->DestroyStruct(Owned);
+	}
+	return Defaults;
+}
+
+FOrderedJson DescribeProperty(const FProperty* Property, const FOrderedJson& Default)
+{
+	FOrderedJson Entry = FOrderedJson::object();
+	Entry["name"] = ToStd(Property->GetName());
+	Entry["type"] = ToStd(Property->GetCPPType());
+	Entry["default"] = Default;
+	Entry["category"] = ToStd(Property->GetMetaData(TEXT("Category")));
+	Entry["editing"] = EditingOf(Property);
+	Entry["scene_setting"] = IsSceneSetting(Property);
+	FOrderedJson Meta = FOrderedJson::object();
+	for (const char* Key : MetaDataKeys)
+	{
+		if (Property->HasMetaData(Key))
+		{
+			Meta[Key] = ToStd(Property->GetMetaData(Key));
+		}
+	}
+	Entry["metadata"] = std::move(Meta);
+	Entry["tooltip"] = ToStd(Property->GetMetaData(TEXT("ToolTip")));
+	const UEnum* Enum = nullptr;
+	if (const FEnumProperty* EnumProperty = CastField<FEnumProperty>(Property))
+	{
+		Enum = EnumProperty->GetEnum();
+	}
+	else if (const FByteProperty* Byte = CastField<FByteProperty>(Property))
+	{
+		Enum = Byte->GetIntPropertyEnum();
+	}
+	if (Enum != nullptr)
+	{
+		FOrderedJson Values = FOrderedJson::array();
+		for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
+		{
+			Values.push_back(ToStd(Enum->GetNameStringByIndex(Index)));
+		}
+		Entry["values"] = std::move(Values);
+	}
+	return Entry;
+}
+
+FOrderedJson DescribeType(const UField* Type)
+{
+	FOrderedJson Entry = FOrderedJson::object();
+	Entry["name"] = TypeName(Type);
+	Entry["kind"] = KindOf(Type);
+	Entry["package"] = ToStd(Type->GetPackage()->GetName());
+	Entry["tooltip"] = ToStd(Type->GetMetaData(TEXT("ToolTip")));
+	if (const UEnum* Enum = dynamic_cast<const UEnum*>(Type))
+	{
+		FOrderedJson Values = FOrderedJson::array();
+		for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
+		{
+			Values.push_back({{"name", ToStd(Enum->GetNameStringByIndex(Index))},
+			                  {"value", Enum->GetValueByIndex(Index)},
+			                  {"tooltip", ToStd(Enum->GetMetaData(TEXT("ToolTip"), Index))}});
+		}
+		Entry["values"] = std::move(Values);
+		return Entry;
+	}
+	const UStruct* Struct = static_cast<const UStruct*>(Type);
+	if (const UStruct* Super = Struct->GetSuperStruct())
+	{
+		Entry["super"] = ToStd(Super->GetCPPName());
+	}
+	const FOrderedJson Defaults = DefaultsOf(Struct);
+	FOrderedJson Properties = FOrderedJson::array();
+	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	{
+		Properties.push_back(DescribeProperty(*It, Defaults[ToStd((*It)->GetName())]));
+	}
+	Entry["properties"] = std::move(Properties);
+	return Entry;
+}
+
+std::string Compact(const FOrderedJson& Value)
+{
+	return Value.is_null() ? "none" : DumpJson(Value, false);
+}
+
+void PrintType(const FOrderedJson& Type)
+{
+	std::printf("%s  (%s in %s", Type["name"].get<std::string>().c_str(), Type["kind"].get<std::string>().c_str(),
+	            Type["package"].get<std::string>().c_str());
+	if (Type.contains("super"))
+	{
+		std::printf(", derived from %s", Type["super"].get<std::string>().c_str());
+	}
+	std::printf(")\n");
+	if (!Type["tooltip"].get<std::string>().empty())
+	{
+		std::printf("  %s\n", Type["tooltip"].get<std::string>().c_str());
+	}
+	if (Type.contains("values") && Type["kind"] == "enum")
+	{
+		for (const FOrderedJson& Value : Type["values"])
+		{
+			std::printf("  %-16s = %lld", Value["name"].get<std::string>().c_str(), Value["value"].get<long long>());
+			if (!Value["tooltip"].get<std::string>().empty())
+			{
+				std::printf("   %s", Value["tooltip"].get<std::string>().c_str());
+			}
+			std::printf("\n");
+		}
+		return;
+	}
+	for (const FOrderedJson& Property : Type["properties"])
+	{
+		std::printf("\n  %s : %s = %s\n", Property["name"].get<std::string>().c_str(),
+		            Property["type"].get<std::string>().c_str(), Compact(Property["default"]).c_str());
+		std::string Details;
+		if (!Property["category"].get<std::string>().empty())
+		{
+			Details += "category \"" + Property["category"].get<std::string>() + "\"";
+		}
+		for (const FOrderedJson& Editing : Property["editing"])
+		{
+			Details += (Details.empty() ? "" : "; ") + Editing.get<std::string>();
+		}
+		for (auto It = Property["metadata"].begin(); It != Property["metadata"].end(); ++It)
+		{
+			const std::string Value = It.value().get<std::string>();
+			Details += (Details.empty() ? "" : "; ") + It.key() + (Value.empty() ? "" : " " + Value);
+		}
+		if (!Property["scene_setting"].get<bool>())
+		{
+			Details += (Details.empty() ? "" : "; ") + std::string("not written in scene files");
+		}
+		std::printf("      %s\n", Details.c_str());
+		if (Property.contains("values"))
+		{
+			std::string Values;
+			for (const FOrderedJson& Value : Property["values"])
+			{
+				Values += (Values.empty() ? "" : " | ") + Value.get<std::string>();
+			}
+			std::printf("      values: %s\n", Values.c_str());
+		}
+		if (!Property["tooltip"].get<std::string>().empty())
+		{
+			std::printf("      %s\n", Property["tooltip"].get<std::string>().c_str());
+		}
+	}
+}
+
+void RunDescribe(const FDescribeOptions& Options)
+{
+	const std::vector<UField*> Types = GetPluginTypes();
+	if (Options.Type.empty())
+	{
+		if (Options.bJson)
+		{
+			FOrderedJson List = FOrderedJson::array();
+			for (const UField* Type : Types)
+			{
+				List.push_back(DescribeType(Type));
+			}
+			std::fputs(DumpJson(List, true).c_str(), stdout);
+			return;
+		}
+		std::printf("Reflected types of %s (`yurayu describe TYPE` for one of them):\n\n", PluginPackage);
+		for (const UField* Type : Types)
+		{
+			std::printf("  %-6s %s\n", KindOf(Type), TypeName(Type).c_str());
+		}
+		std::printf("\nScene files write the nodes' settings by these property names; see docs/SCENE_FORMAT.md.\n");
+		return;
+	}
+	for (const UField* Type : Types)
+	{
+		const std::string Name = TypeName(Type);
+		// Both "FAnimNode_YurayuPhysics" and "AnimNode_YurayuPhysics" name the struct.
+		if (Options.Type == Name || Options.Type == ToStd(Type->GetName()))
+		{
+			const FOrderedJson Description = DescribeType(Type);
+			if (Options.bJson)
+			{
+				std::fputs(DumpJson(Description, true).c_str(), stdout);
+			}
+			else
+			{
+				PrintType(Description);
+			}
+			return;
+		}
+	}
+	throw FInputError("", "", 0, "unknown type \"" + Options.Type + "\"; `yurayu describe` lists the types");
+}
+} // namespace
+
+void AddDescribeCommand(CLI::App& App)
+{
+	auto Options = std::make_shared<FDescribeOptions>();
+	CLI::App* Command = App.add_subcommand(
+		"describe", "List the plug-in's reflected types, or one type's properties with type, default, category, "
+		            "clamps, edit condition, pin option and tooltip.");
+	Command->add_option("type", Options->Type, "Type to describe, e.g. FAnimNode_YurayuPhysics");
+	Command->add_flag("--json", Options->bJson, "Write JSON instead of text");
+	Command->callback([Options] { RunDescribe(*Options); });
+}
+} // namespace Yurayu

@@ -1,0 +1,88 @@
+#include "Commands/RunScene.h"
+
+#include "Scene/SceneResult.h"
+#include "Scene/SceneRunner.h"
+#include "Stats/Stats.h"
+#include "Util/Progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace Yurayu
+{
+void PlayScene(FScene& Scene, const FFrameCallback& OnFrame)
+{
+	FStatRegistry::Get().ResetAll();
+	FSceneRunner Runner(Scene);
+	const int32 Total = Scene.GetTotalFrames();
+	FProgressBar Progress("simulating", Total);
+	for (int32 Frame = 0; Frame < Total; ++Frame)
+	{
+		Runner.Step(Frame);
+		OnFrame(Runner, Frame);
+		Progress.Update(Frame + 1);
+	}
+}
+
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName)
+{
+	FOrderedJson Result = MakeResultHeader(Scene, SceneName);
+	FOrderedJson& Frames = Result["frames"];
+	PlayScene(Scene, [&Frames](const FSceneRunner& Runner, int32 Frame) { Frames.push_back(MakeFrameResult(Runner, Frame)); });
+	return Result;
+}
+
+std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary)
+{
+	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	size_t NameWidth = 4;
+	for (const FStatSnapshot& Stat : Stats)
+	{
+		NameWidth = std::max(NameWidth, std::string(*Stat.DisplayName).size());
+	}
+	std::string Table;
+	char Line[256];
+	std::snprintf(Line, sizeof(Line), "%-*s %10s %12s %12s %12s\n", static_cast<int>(NameWidth), "stat", "calls",
+	              "total ms", "us/call", "us/frame");
+	Table += Line;
+	double EvalSeconds = 0.0;
+	for (const FStatSnapshot& Stat : Stats)
+	{
+		const std::string Id(*Stat.StatName);
+		if (Id.rfind("STAT_Yurayu", 0) != 0)
+		{
+			continue;
+		}
+		const double PerCall = Stat.CallCount > 0 ? Stat.InclusiveSeconds / static_cast<double>(Stat.CallCount) : 0.0;
+		const double PerFrame = Frames > 0 ? Stat.InclusiveSeconds / Frames : 0.0;
+		std::snprintf(Line, sizeof(Line), "%-*s %10llu %12.3f %12.3f %12.3f\n", static_cast<int>(NameWidth),
+		              *Stat.DisplayName, static_cast<unsigned long long>(Stat.CallCount), Stat.InclusiveSeconds * 1e3,
+		              PerCall * 1e6, PerFrame * 1e6);
+		Table += Line;
+		if (Id == "STAT_YurayuPhysics_Eval" || Id == "STAT_YurayuMeshPhysics_Eval")
+		{
+			EvalSeconds += Stat.InclusiveSeconds;
+		}
+	}
+	if (OutSummary != nullptr)
+	{
+		OutSummary->Frames = Frames;
+		OutSummary->EvalSecondsPerFrame = Frames > 0 ? EvalSeconds / Frames : 0.0;
+	}
+	return Table;
+}
+
+std::string SiblingPath(const std::string& Scene, const std::string& Suffix)
+{
+	std::filesystem::path Path(Scene);
+	std::string Stem = Path.stem().string();
+	// "walk.scene.json" gives "walk.result.json", not "walk.scene.result.json".
+	const std::string SceneSuffix = ".scene";
+	if (Stem.size() > SceneSuffix.size() && Stem.compare(Stem.size() - SceneSuffix.size(), SceneSuffix.size(), SceneSuffix) == 0)
+	{
+		Stem.resize(Stem.size() - SceneSuffix.size());
+	}
+	return (Path.parent_path() / (Stem + Suffix)).string();
+}
+} // namespace Yurayu

@@ -1,0 +1,37 @@
+// Pieces the commands share: playing a scene into a result, and the stats table.
+#pragma once
+
+#include "Scene/JsonWriter.h"
+#include "Scene/Scene.h"
+
+#include <functional>
+#include <string>
+
+namespace Yurayu
+{
+class FSceneRunner;
+
+/** Called after each frame has been played. */
+using FFrameCallback = std::function<void(const FSceneRunner& Runner, int32 FrameNumber)>;
+
+/**
+ * Plays every frame of the scene (with a progress bar on a terminal), calling OnFrame after each.
+ * The stats are zeroed first, so that they measure this run alone.
+ */
+void PlayScene(FScene& Scene, const FFrameCallback& OnFrame);
+
+/** Plays the scene and returns its result (see Scene/SceneResult.h). */
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName);
+
+struct FStatsSummary
+{
+	double EvalSecondsPerFrame = 0.0; // both nodes' whole evaluations per frame
+	int32 Frames = 0;
+};
+
+/** The cycle-counter stats of the plug-in as a text table; totals per call and per frame. */
+std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary = nullptr);
+
+/** The file beside Scene with its ".json" (or other) extension replaced by Suffix. */
+std::string SiblingPath(const std::string& Scene, const std::string& Suffix);
+} // namespace Yurayu

@@ -1,0 +1,46 @@
+#include <CLI/CLI.hpp>
+
+#include "Commands/Commands.h"
+#include "Commands/RunScene.h"
+#include "Util/OutputFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace Yurayu
+{
+namespace
+{
+struct FSimulateOptions
+{
+	std::string ScenePath;
+	std::string OutputPath;
+	bool bStats = false;
+};
+
+void RunSimulate(const FSimulateOptions& Options)
+{
+	FScene Scene = LoadScene(Options.ScenePath);
+	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
+	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string());
+	WriteFileAtomically(Output, DumpJson(Result, false));
+	std::printf("simulated %d frames of %s\nresult: %s\n", Scene.GetTotalFrames(), Options.ScenePath.c_str(), Output.c_str());
+	if (Options.bStats)
+	{
+		std::printf("\n%s", FormatStatsTable(Scene.GetTotalFrames()).c_str());
+	}
+}
+} // namespace
+
+void AddSimulateCommand(CLI::App& App)
+{
+	auto Options = std::make_shared<FSimulateOptions>();
+	CLI::App* Command = App.add_subcommand("simulate", "Run a scene file through the nodes and write the result.");
+	Command->add_option("scene", Options->ScenePath, "Scene file (JSON; see docs/SCENE_FORMAT.md)")->required();
+	Command->add_option("-o,--output", Options->OutputPath,
+	                    "Result file (JSON); default: beside the scene, named <scene>.result.json");
+	Command->add_flag("--stats", Options->bStats, "Print the nodes' cycle-counter stats as a table");
+	Command->callback([Options] { RunSimulate(*Options); });
+}
+} // namespace Yurayu
