@@ -6,6 +6,7 @@
 #include "HAL/IConsoleManager.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -230,4 +231,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshWriteBack, testing::Values(
 	// Entries come sorted by pose index whatever the chain order; a bone in two chains gets two.
 	FWriteBackCase{"SortedAcrossChains", {{"h0"}, {"c0"}, {"a0"}}, Down, {"a2", "c2", "h0", "h1", "h2"}},
 	FWriteBackCase{"OverlappingChainsWriteTwice", {{"a1"}, {"a0"}}, NoGravity, {"a2", "a2"}}));
+
+// ---- Schedule of the settings and movement of the component ----------------------------------
+
+struct FScheduleCase
+{
+	const char* Name;
+	EWorldType::Type WorldType;
+	bool bUpdatePhysicsSettingsInGame;
+	bool bChangeReachesBones;
+};
+
+std::ostream& operator<<(std::ostream& Out, const FScheduleCase& Case) { return Out << Case.Name; }
+
+class MeshSettingsSchedule : public testing::TestWithParam<FScheduleCase>
+{
+};
+
+// In a game world with per-frame updates off, the settings are computed when the chains are
+// collected and not in between; editor worlds always recompute.
+TEST_P(MeshSettingsSchedule, DecidesWhenSettingsReachTheBones)
+{
+	const FScheduleCase& Case = GetParam();
+	FMeshNodeHost Mesh;
+	Mesh.Host.SetWorldType(Case.WorldType);
+	Mesh.SetChains({{"a0"}});
+	Mesh.Node.bUpdatePhysicsSettingsInGame = Case.bUpdatePhysicsSettingsInGame;
+	Mesh.Tick(2);
+	const float Collected = Mesh.Node.ModifyBoneChains[0].BoneArray[1].PhysicsSettings.Stiffness;
+
+	Mesh.Node.PhysicsSettings.Stiffness = 0.3f;
+	Mesh.Tick();
+	EXPECT_EQ(Mesh.Node.ModifyBoneChains[0].BoneArray[1].PhysicsSettings.Stiffness, Case.bChangeReachesBones ? 0.3f : Collected);
+
+	Mesh.Host.ResetDynamics(ETeleportType::ResetPhysics);
+	Mesh.Tick();
+	EXPECT_EQ(Mesh.Node.ModifyBoneChains[0].BoneArray[1].PhysicsSettings.Stiffness, 0.3f) << "a rebuild always recomputes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeshSettingsSchedule, testing::Values(
+	FScheduleCase{"GameUpdatingEveryFrame", EWorldType::Game, true, true},
+	FScheduleCase{"GameComputedAtCollectionOnly", EWorldType::Game, false, false},
+	FScheduleCase{"EditorAlwaysRecomputes", EWorldType::Editor, false, true},
+	FScheduleCase{"EditorPreviewAlwaysRecomputes", EWorldType::EditorPreview, false, true}));
+
+struct FMoveCase
+{
+	const char* Name;
+	FTransform Next; // the component after starting at the identity
+	FVector ExpectedMove;
+	float ExpectedTurnDegrees; // 0: the turn is ignored (or there is none)
+};
+
+std::ostream& operator<<(std::ostream& Out, const FMoveCase& Case) { return Out << Case.Name; }
+
+class MeshComponentMove : public testing::TestWithParam<FMoveCase>
+{
+};
+
+// The movement since the previous frame, in the current component space, with the teleport
+// thresholds (300 cm, 10 degrees). A turn is judged by its shortest angle, whatever the sign of
+// the quaternion that carries it.
+TEST_P(MeshComponentMove, MeasuresTheMoveWithTheTeleportThresholds)
+{
+	const FMoveCase& Case = GetParam();
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"a0"}});
+	// Wherever the component stands when the chains are collected, that frame measures no move.
+	Mesh.Host.SetComponentTransform(FTransform(FRotator(0, 8, 0), FVector(0, 250, 0)));
+	Mesh.Tick();
+	EXPECT_EQ(Mesh.Node.ComponentMoveVector, FVector::ZeroVector);
+	EXPECT_NEAR(std::abs(Mesh.Node.ComponentMoveRotation.W), 1.0f, 1e-6f);
+	Mesh.Host.SetComponentTransform(FTransform::Identity);
+	Mesh.Tick();
+
+	Mesh.Host.SetComponentTransform(Case.Next);
+	Mesh.Tick();
+
+	EXPECT_PRED_FORMAT2(VectorsNear, Mesh.Node.ComponentMoveVector, Case.ExpectedMove);
+	const float TurnDegrees = FMath::RadiansToDegrees(2.0f * std::acos(FMath::Min(1.0f, std::abs(Mesh.Node.ComponentMoveRotation.W))));
+	EXPECT_NEAR(TurnDegrees, Case.ExpectedTurnDegrees, 1e-2f);
+}
+
+const FQuat TurnZ5(FVector(0, 0, 1), FMath::DegreesToRadians(5.0f));
+const FQuat TurnZ5Negated(-TurnZ5.X, -TurnZ5.Y, -TurnZ5.Z, -TurnZ5.W);
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeshComponentMove, testing::Values(
+	FMoveCase{"SmallMoveFollowed", FTransform(FVector(10, 0, 0)), FVector(-10, 0, 0), 0.0f},
+	FMoveCase{"MoveAtTheThresholdFollowed", FTransform(FVector(0, 300, 0)), FVector(0, -300, 0), 0.0f},
+	FMoveCase{"MoveBeyondTheThresholdIgnored", FTransform(FVector(0, 301, 0)), FVector::ZeroVector, 0.0f},
+	FMoveCase{"SmallTurnFollowed", FTransform(TurnZ5), FVector::ZeroVector, 5.0f},
+	FMoveCase{"SmallTurnWithNegatedQuaternionFollowed", FTransform(TurnZ5Negated), FVector::ZeroVector, 5.0f},
+	FMoveCase{"LargeTurnIgnored", FTransform(FQuat(FVector(0, 0, 1), FMath::DegreesToRadians(20.0f))), FVector::ZeroVector, 0.0f}));
 } // namespace
