@@ -20,3 +20,4 @@
 #include "Math/Transform.h"
 #include "Math/Plane.h"
 #include "Math/Color.h"
+#include "Math/UnrealMath.h"
