@@ -317,10 +317,12 @@ namespace
 		{
 			Doc.Json = FJsonValue::parse(Doc.Text);
 		}
-		catch (const FJsonValue::parse_error& Error)
+		catch (const FJsonValue::exception& Error)
 		{
-			int32 Line = 1;
-			for (size_t Index = 0; Index + 1 < Error.byte && Index < Doc.Text.size(); ++Index)
+			// Syntax errors know their byte; others (a number too large for a double) do not.
+			const FJsonValue::parse_error* Syntax = dynamic_cast<const FJsonValue::parse_error*>(&Error);
+			int32 Line = Syntax ? 1 : 0;
+			for (size_t Index = 0; Syntax && Index + 1 < Syntax->byte && Index < Doc.Text.size(); ++Index)
 			{
 				Line += Doc.Text[Index] == '\n' ? 1 : 0;
 			}
@@ -328,9 +330,14 @@ namespace
 			std::string What = Error.what();
 			const size_t Column = What.find("column ");
 			const size_t Colon = Column == std::string::npos ? std::string::npos : What.find(": ", Column);
+			const size_t Bracket = What.rfind("] ", 64);
 			if (Colon != std::string::npos)
 			{
 				What = What.substr(Colon + 2);
+			}
+			else if (Bracket != std::string::npos)
+			{
+				What = What.substr(Bracket + 2);
 			}
 			return SetError(OutError, Where(Filename, Line) + TEXT("damaged asset file, not valid JSON: ") + FString(What));
 		}
