@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <utility>
 
 namespace YurayuPhysicsTest
 {
@@ -91,3 +93,14 @@ inline void ExpectSameRotation(const FQuat& Actual, const FQuat& Expected, float
 	EXPECT_NEAR(FMath::Abs(Dot), 1.0f, Tolerance) << "actual " << Actual.X << " " << Actual.Y << " " << Actual.Z << " " << Actual.W;
 }
 } // namespace YurayuPhysicsTest
+
+// Table rows of parameterised tests print as their names (the rows live in each file's unnamed
+// namespace, which is this one).
+namespace
+{
+template <typename T, typename = decltype(std::declval<const T&>().Name)>
+std::ostream& operator<<(std::ostream& Os, const T& Case)
+{
+	return Os << Case.Name;
+}
+} // namespace
