@@ -1,0 +1,284 @@
+// `yurayu bake` as a user runs it: the fox's tail over its walk, round trips without nodes, and
+// the errors for inputs that cannot be baked.
+#include "Gltf/GltfDocument.h"
+#include "GltfBakeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace
+{
+using namespace Yurayu;
+using namespace YurayuGltfTest;
+
+std::string Example(const std::string& Name)
+{
+	return (std::filesystem::path(YURAYU_EXAMPLES_DIR) / Name).string();
+}
+
+const tinygltf::AnimationChannel* FindChannel(const tinygltf::Animation& Animation, int Node, const std::string& Path)
+{
+	for (const tinygltf::AnimationChannel& Channel : Animation.channels)
+	{
+		if (Channel.target_node == Node && Channel.target_path == Path)
+		{
+			return &Channel;
+		}
+	}
+	return nullptr;
+}
+
+bool DirectoryIsEmpty(const std::string& Directory)
+{
+	return std::filesystem::is_empty(Directory);
+}
+
+TEST(GltfBakeCommand, BakesTheFoxsTailOverItsWalk)
+{
+	if (!HaveAsset("Fox.glb"))
+	{
+		GTEST_SKIP() << "Fox.glb not found";
+	}
+	const FScratchDirectory Scratch;
+	const std::string Output = Scratch / "fox-walk.glb";
+	const FRunResult Run =
+	    RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "-o", Output}, Scratch);
+	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+	EXPECT_NE(Run.Out.find("rotation: b_Tail01_012, b_Tail02_013, b_Tail03_014"), std::string::npos) << Run.Out;
+	EXPECT_EQ(Run.Err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+
+	if (const auto Errors = ValidatorErrors(Output, Scratch))
+	{
+		EXPECT_TRUE(Errors->empty()) << "the validator reports " << Errors->begin()->first;
+	}
+	else
+	{
+		std::printf("note: glTF validator not installed (scripts/install-validator.sh); skipped its check\n");
+	}
+
+	const FGltfDocument Baked = LoadGltfDocument(Output);
+	const tinygltf::Model& Model = Baked.Model;
+	ASSERT_EQ(Model.animations.size(), 4u);
+	const int32 Walk = FindGltfAnimation(Model, "Walk", Output);
+	const int32 BakedWalk = FindGltfAnimation(Model, "Walk_Baked", Output);
+	const FGltfRig Rig = BuildGltfRig(Model, 0, Output);
+	std::vector<int32> Tail;
+	for (const char* Name : {"b_Tail01_012", "b_Tail02_013", "b_Tail03_014"})
+	{
+		Tail.push_back(Rig.Bones[size_t(Rig.FindBone(Name))].Node);
+		EXPECT_NE(FindChannel(Model.animations[size_t(BakedWalk)], Tail.back(), "rotation"), nullptr)
+		    << Name << " has no baked rotation";
+	}
+
+	// The body sways from side to side as it walks. The animated tail swings with it at once; the
+	// baked tail swings the same way, but later: measured as the shift of best correlation between
+	// the headings of the tail (root to tip) in the two animations.
+	const FGltfClip Source = FGltfClip::Read(Model, Walk, Output);
+	const FGltfClip Result = FGltfClip::Read(Model, BakedWalk, Output);
+	const int32 Hip = Rig.Bones[size_t(Rig.FindBone("b_Hip_01"))].Node;
+	const int32 Spine = Rig.Bones[size_t(Rig.FindBone("b_Spine02_03"))].Node;
+	std::vector<double> Body;
+	std::vector<double> AnimatedTail;
+	std::vector<double> BakedTail;
+	for (const double Time : Result.GetFrameTimes(60.0))
+	{
+		const std::vector<glm::dmat4> Animated = NodeWorlds(Model, PoseAt(Model, Source, Time));
+		const std::vector<glm::dmat4> Simulated = NodeWorlds(Model, PoseAt(Model, Result, Time));
+		Body.push_back(HeadingDegrees(Position(Animated[size_t(Spine)]) - Position(Animated[size_t(Hip)])));
+		// The tail points backward: headings near 180 degrees, folded around it.
+		AnimatedTail.push_back(AngleDifference(HeadingDegrees(Position(Animated[size_t(Tail[2])]) - Position(Animated[size_t(Tail[0])])), 180.0));
+		BakedTail.push_back(AngleDifference(HeadingDegrees(Position(Simulated[size_t(Tail[2])]) - Position(Simulated[size_t(Tail[0])])), 180.0));
+	}
+	const auto [AnimatedLag, AnimatedCorrelation] = BestLag(Body, AnimatedTail, 15);
+	const auto [BakedLag, BakedCorrelation] = BestLag(AnimatedTail, BakedTail, 15);
+	EXPECT_LE(AnimatedLag, 1) << "the animated tail follows the body at once";
+	EXPECT_GT(AnimatedCorrelation, 0.8);
+	EXPECT_GE(BakedLag, 3) << "the baked tail lags by at least 3 frames (50 ms)";
+	EXPECT_GT(BakedCorrelation, 0.8) << "and swings as the animated tail does";
+}
+
+TEST(GltfBakeCommand, WithoutNodesGivesBackTheInputAnimation)
+{
+	struct FCase
+	{
+		const char* Asset;
+		std::vector<std::string> Options;
+	};
+	const FCase Cases[] = {
+	    {"Fox.glb", {"--animation", "Run"}},
+	    {"CesiumMan.glb", {"--gltf"}},
+	    {"RiggedSimple.glb", {"--replace"}},
+	    {"SimpleSkin.gltf", {}},
+	};
+	int Checked = 0;
+	for (const FCase& Case : Cases)
+	{
+		if (!HaveAsset(Case.Asset))
+		{
+			continue;
+		}
+		SCOPED_TRACE(Case.Asset);
+		const FScratchDirectory Scratch;
+		const std::string Output = Scratch / "result";
+		std::vector<std::string> Arguments = {"bake", AssetPath(Case.Asset), "-c", Example("no-nodes.json"), "-o", Output};
+		Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+		const FRunResult Run = RunYurayu(Arguments, Scratch);
+		ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+		++Checked;
+
+		const FGltfDocument Input = LoadGltfDocument(AssetPath(Case.Asset));
+		const FGltfDocument Result = LoadGltfDocument(Output);
+		EXPECT_EQ(Result.Container, std::count(Case.Options.begin(), Case.Options.end(), "--gltf") != 0
+		                                ? EGltfContainer::Text
+		                                : EGltfContainer::Binary);
+		const bool bReplace = std::count(Case.Options.begin(), Case.Options.end(), "--replace") != 0;
+		const std::string Selector = Case.Options.size() == 2 ? Case.Options[1] : "";
+		const int32 SourceIndex = FindGltfAnimation(Input.Model, Selector, Case.Asset);
+		const tinygltf::Animation& SourceAnimation = Input.Model.animations[size_t(SourceIndex)];
+		ASSERT_EQ(Result.Model.animations.size(), Input.Model.animations.size() + (bReplace ? 0 : 1));
+		const int32 BakedIndex = bReplace ? SourceIndex : int32(Result.Model.animations.size()) - 1;
+		const tinygltf::Animation& BakedAnimation = Result.Model.animations[size_t(BakedIndex)];
+		EXPECT_EQ(BakedAnimation.name, bReplace ? SourceAnimation.name
+		                                        : (SourceAnimation.name.empty() ? "animation" + std::to_string(SourceIndex)
+		                                                                        : SourceAnimation.name) + "_Baked");
+		for (size_t Other = 0; Other < Input.Model.animations.size(); ++Other)
+		{
+			if (int32(Other) != BakedIndex)
+			{
+				EXPECT_TRUE(Input.Model.animations[Other] == Result.Model.animations[Other]) << "animation " << Other;
+			}
+		}
+
+		// Same targets, and the same values at every key and halfway between keys.
+		ASSERT_EQ(BakedAnimation.channels.size(), SourceAnimation.channels.size());
+		const FGltfClip Before = FGltfClip::Read(Input.Model, SourceIndex, Case.Asset);
+		const FGltfClip After = FGltfClip::Read(Result.Model, BakedIndex, Output);
+		std::vector<double> Times;
+		for (const FGltfTrack& Track : Before.GetTracks())
+		{
+			EXPECT_NE(FindChannel(BakedAnimation, Track.Node, Input.Model.animations[size_t(SourceIndex)]
+			                                                      .channels[size_t(Track.Channel)]
+			                                                      .target_path),
+			          nullptr);
+			for (size_t Key = 0; Key < Track.Times.size(); ++Key)
+			{
+				Times.push_back(Track.Times[Key]);
+				if (Key + 1 < Track.Times.size())
+				{
+					Times.push_back(0.5 * (Track.Times[Key] + Track.Times[Key + 1]));
+				}
+			}
+		}
+		for (const double Time : Times)
+		{
+			const std::vector<FGltfTrs> A = PoseAt(Input.Model, Before, Time);
+			const std::vector<FGltfTrs> B = PoseAt(Result.Model, After, Time);
+			for (size_t Node = 0; Node < A.size(); ++Node)
+			{
+				EXPECT_NEAR(glm::length(A[Node].Translation - B[Node].Translation), 0.0, 1e-6) << "node " << Node;
+				EXPECT_NEAR(std::fabs(glm::dot(A[Node].Rotation, B[Node].Rotation)), 1.0, 1e-6) << "node " << Node;
+				EXPECT_NEAR(glm::length(A[Node].Scale - B[Node].Scale), 0.0, 1e-6) << "node " << Node;
+			}
+		}
+
+		// The bake adds no fault of its own to what the validator finds in the input.
+		const auto InputErrors = ValidatorErrors(AssetPath(Case.Asset), Scratch);
+		const auto OutputErrors = ValidatorErrors(Output, Scratch);
+		if (InputErrors && OutputErrors)
+		{
+			for (const auto& [Code, Count] : *OutputErrors)
+			{
+				EXPECT_LE(Count, InputErrors->count(Code) != 0 ? InputErrors->at(Code) : 0) << Code;
+			}
+		}
+	}
+	if (Checked == 0)
+	{
+		GTEST_SKIP() << "sample characters not found";
+	}
+}
+
+TEST(GltfBakeCommand, InputsThatCannotBeBakedAreClearErrorsAndWriteNothing)
+{
+	const FScratchDirectory Scratch;
+	const std::string Outputs = Scratch / "out";
+	std::filesystem::create_directory(Outputs);
+
+	// Inputs made for the cases below.
+	const std::string NotGltf = Scratch / "scene.json";
+	std::ofstream(NotGltf) << R"({"skeleton": [], "nodes": [], "frames": []})";
+	const std::string MissingBone = Scratch / "missing-bone.json";
+	std::ofstream(MissingBone) << "{\n  \"nodes\": [\n    { \"type\": \"YurayuPhysics\",\n"
+	                              "      \"properties\": { \"RootBone\": \"b_Tail99\" } } ]\n}\n";
+	const std::string NoNodes = Example("no-nodes.json");
+	const std::string Unskinned = Scratch / "unskinned.gltf";
+	{
+		tinygltf::Model Model = EmptyModel();
+		AddNode(Model, "box");
+		AddChannel(Model, 0, 0, "translation", {0, 1}, {0, 0, 0, 1, 0, 0});
+		SaveGltfDocument(Model, Unskinned, EGltfContainer::Text);
+	}
+	const std::string Still = Scratch / "still.gltf";
+	{
+		tinygltf::Model Model = EmptyModel();
+		AddNode(Model, "bone");
+		AddSkin(Model, {0});
+		SaveGltfDocument(Model, Still, EGltfContainer::Text);
+	}
+	std::string Truncated;
+	if (HaveAsset("Fox.glb"))
+	{
+		Truncated = Scratch / "truncated.glb";
+		const std::string Fox = ReadWholeFile(AssetPath("Fox.glb"));
+		std::ofstream(Truncated, std::ios::binary) << Fox.substr(0, Fox.size() - 1000);
+	}
+
+	struct FCase
+	{
+		const char* Name;
+		std::string Input;
+		std::string Config;
+		std::string Output;
+		std::vector<std::string> Extra;
+		int ExitStatus;
+		std::vector<std::string> Expected;
+	};
+	const std::string Fox = AssetPath("Fox.glb");
+	std::vector<FCase> Cases = {
+	    {"JSON that is not glTF", NotGltf, NoNodes, Outputs + "/a.glb", {}, 1, {NotGltf, "not a glTF file"}},
+	    {"no such input", Scratch / "nothing.glb", NoNodes, Outputs + "/a.glb", {}, 1, {"nothing.glb"}},
+	    {"no skin", Unskinned, NoNodes, Outputs + "/a.glb", {}, 1, {Unskinned, "has no skin"}},
+	    {"no animation", Still, NoNodes, Outputs + "/a.glb", {}, 1, {Still, "has no animation"}},
+	    {"frame rate out of range", Still, NoNodes, Outputs + "/a.glb", {"--fps", "0"}, 2, {"--fps"}},
+	};
+	if (!Truncated.empty())
+	{
+		Cases.push_back({"truncated glb", Truncated, NoNodes, Outputs + "/a.glb", {}, 1, {Truncated, "truncated"}});
+		Cases.push_back({"config naming a missing joint", Fox, MissingBone, Outputs + "/a.glb", {}, 1,
+		                 {MissingBone + ":4:", "/nodes/0/properties/RootBone", "b_Tail99"}});
+		Cases.push_back({"output directory missing", Fox, NoNodes, Outputs + "/missing/a.glb", {}, 1,
+		                 {"a.glb", "cannot write", "does not exist"}});
+		Cases.push_back({"output is a directory", Fox, NoNodes, Outputs, {}, 1, {"cannot write", "directory"}});
+		Cases.push_back({"unknown animation", Fox, NoNodes, Outputs + "/a.glb", {"--animation", "Jump"}, 1,
+		                 {"no animation \"Jump\"", "1 \"Walk\""}});
+	}
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::vector<std::string> Arguments = {"bake", Case.Input, "--config", Case.Config, "-o", Case.Output};
+		Arguments.insert(Arguments.end(), Case.Extra.begin(), Case.Extra.end());
+		const FRunResult Run = RunYurayu(Arguments, Scratch);
+		EXPECT_EQ(Run.ExitStatus, Case.ExitStatus) << Run.Err;
+		for (const std::string& Expected : Case.Expected)
+		{
+			EXPECT_NE(Run.Err.find(Expected), std::string::npos) << "expected \"" << Expected << "\" in: " << Run.Err;
+		}
+		EXPECT_TRUE(Run.Out.empty()) << Run.Out;
+		EXPECT_TRUE(DirectoryIsEmpty(Outputs)) << "nothing written, not even a temporary file";
+	}
+}
+} // namespace
