@@ -714,6 +714,59 @@ FString FJsonReadError::ToString() const
 	return Path.IsEmpty() ? Message : Path + TEXT(": ") + Message;
 }
 
+namespace
+{
+	void AppendText(const FJsonValue& Json, int32 Depth, std::string& Out)
+	{
+		const std::string Indent(SIZE_T(Depth + 1) * 2, ' ');
+		const std::string CloseIndent(SIZE_T(Depth) * 2, ' ');
+		if (Json.is_object() && !Json.empty())
+		{
+			Out += "{\n";
+			SIZE_T Index = 0;
+			for (auto It = Json.begin(); It != Json.end(); ++It, ++Index)
+			{
+				Out += Indent + FJsonValue(It.key()).dump() + ": ";
+				AppendText(It.value(), Depth + 1, Out);
+				Out += Index + 1 < Json.size() ? ",\n" : "\n";
+			}
+			Out += CloseIndent + "}";
+			return;
+		}
+		if (Json.is_array() && !Json.empty())
+		{
+			bool bFlat = true;
+			for (const FJsonValue& Element : Json)
+			{
+				bFlat = bFlat && !Element.is_structured();
+			}
+			Out += bFlat ? "[" : "[\n";
+			for (SIZE_T Index = 0; Index < Json.size(); ++Index)
+			{
+				if (!bFlat)
+				{
+					Out += Indent;
+				}
+				AppendText(Json[Index], Depth + 1, Out);
+				if (Index + 1 < Json.size())
+				{
+					Out += bFlat ? ", " : ",\n";
+				}
+			}
+			Out += bFlat ? "]" : "\n" + CloseIndent + "]";
+			return;
+		}
+		Out += Json.dump();
+	}
+}
+
+FString FReflectionJson::ToText(const FJsonValue& Json)
+{
+	std::string Out;
+	AppendText(Json, 0, Out);
+	return FString(Out);
+}
+
 FJsonValue FReflectionJson::FloatToJson(float Value)
 {
 	if (!std::isfinite(Value))

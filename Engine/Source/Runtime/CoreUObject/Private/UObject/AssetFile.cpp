@@ -448,7 +448,7 @@ bool SavePackageToFile(UObject* Asset, const FString& Filename, FString* OutErro
 	Doc["FormatVersion"] = GAssetFileFormatVersion;
 	Doc["Class"] = Asset->GetClass()->GetPathName().ToStdString();
 	Doc["Properties"] = FReflectionJson::WriteObject(Asset, WriteOptions);
-	const std::string Text = Doc.dump(2) + "\n";
+	const std::string Text = FReflectionJson::ToText(Doc).ToStdString() + "\n";
 
 	const std::string Target = Filename.ToStdString();
 	const std::string Temporary = Target + ".tmp";

@@ -117,6 +117,9 @@ public:
 		return ReadStruct(T::StaticStruct(), &Struct, Json, OutError, Options);
 	}
 
+	/** Indented JSON text in which arrays of plain values stay on one line ("[0.0, 1.0, 0.0]"). */
+	static FString ToText(const FJsonValue& Json);
+
 	/** A float as the shortest decimal that reads back as the same float (0.1f writes 0.1). */
 	static FJsonValue FloatToJson(float Value);
 	/** Whether the property is written / read under these options. */
