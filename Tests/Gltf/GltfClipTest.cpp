@@ -186,6 +186,8 @@ TEST(GltfClip, SamplesEveryFrameAndTheEnd)
 	    {0.0f, 0.7083333f, 60.0, 44},      // 42.5 frames: a shorter last interval
 	    {0.0416666f, 2.0833333f, 24.0, 50}, // a clip that starts after 0
 	    {0.5f, 0.5f, 60.0, 1},             // a single key
+	    // Far into a clip a frame 2e-5 s before the end is the same float as the end: it gives way.
+	    {1000.0f, 1000.016687f, 60.0, 2},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -204,7 +206,7 @@ TEST(GltfClip, SamplesEveryFrameAndTheEnd)
 		EXPECT_DOUBLE_EQ(Times.back(), Case.End);
 		for (size_t Frame = 1; Frame < Times.size(); ++Frame)
 		{
-			EXPECT_GT(Times[Frame] - Times[Frame - 1], 0.0);
+			EXPECT_GT(float(Times[Frame]), float(Times[Frame - 1])) << "key times are stored as floats";
 			EXPECT_LE(Times[Frame] - Times[Frame - 1], 1.0 / Case.Fps + 1e-9);
 		}
 	}

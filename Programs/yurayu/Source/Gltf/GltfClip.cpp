@@ -280,6 +280,12 @@ std::vector<double> FGltfClip::GetFrameTimes(double Fps) const
 	{
 		Times.push_back(StartTime + double(Frame) / Fps);
 	}
+	// Key times are stored as floats and must increase strictly: a last frame that a float cannot
+	// tell from the end gives way to the end.
+	if (!Times.empty() && float(Times.back()) >= float(EndTime))
+	{
+		Times.pop_back();
+	}
 	Times.push_back(EndTime);
 	return Times;
 }
