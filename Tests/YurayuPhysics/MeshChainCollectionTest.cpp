@@ -19,7 +19,7 @@ using FExpectedChain = std::vector<FExpectedBone>;
 struct FCollectionCase
 {
 	const char* Name;
-	std::vector<FChainSpec> Chains;
+	std::vector<FChainSetup> Chains;
 	std::vector<const char*> Excluded;
 	std::vector<const char*> LeftOut; // not required at this level of detail
 	std::vector<FExpectedChain> Expected;
@@ -152,7 +152,7 @@ TEST(MeshChainCollection, BonesStartAtRestOnTheCurrentPose)
 struct FValidityCase
 {
 	const char* Name;
-	std::vector<FChainSpec> Chains;
+	std::vector<FChainSetup> Chains;
 	std::vector<const char*> Excluded;
 	std::vector<const char*> LeftOut;
 	bool bValid;

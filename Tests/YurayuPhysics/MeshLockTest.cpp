@@ -31,9 +31,9 @@ struct FExpectedFollow
 struct FResolutionCase
 {
 	const char* Name;
-	std::vector<FChainSpec> Chains;
+	std::vector<FChainSetup> Chains;
 	std::vector<const char*> Excluded;
-	std::vector<FLockSpec> Locks;
+	std::vector<FLockSetup> Locks;
 	std::vector<FExpectedLock> Expected;
 	std::vector<FExpectedFollow> Follows;
 };

@@ -83,13 +83,13 @@ namespace MeshPhysicsTest
 		return Transform.GetTranslation();
 	}
 
-	struct FChainSpec
+	struct FChainSetup
 	{
 		const char* Root; // null: no bone
 		float DummyBoneLength = 0.0f;
 	};
 
-	struct FLockSpec
+	struct FLockSetup
 	{
 		const char* Driver; // null: no bone
 		std::vector<const char*> Follows;
@@ -104,14 +104,14 @@ namespace MeshPhysicsTest
 			Host.AddNode(&Node);
 		}
 
-		void SetChains(const std::vector<FChainSpec>& Chains)
+		void SetChains(const std::vector<FChainSetup>& Chains)
 		{
 			Node.BoneChains.Reset();
-			for (const FChainSpec& Spec : Chains)
+			for (const FChainSetup& Setup : Chains)
 			{
 				FBoneChain& Chain = Node.BoneChains.AddDefaulted_GetRef();
-				Chain.ChainRoot = FBoneReference(NameOf(Spec.Root));
-				Chain.DummyBoneLength = Spec.DummyBoneLength;
+				Chain.ChainRoot = FBoneReference(NameOf(Setup.Root));
+				Chain.DummyBoneLength = Setup.DummyBoneLength;
 			}
 		}
 
@@ -124,14 +124,14 @@ namespace MeshPhysicsTest
 			}
 		}
 
-		void SetLocks(const std::vector<FLockSpec>& Locks)
+		void SetLocks(const std::vector<FLockSetup>& Locks)
 		{
 			Node.HorizontalBoneLocks.Reset();
-			for (const FLockSpec& Spec : Locks)
+			for (const FLockSetup& Setup : Locks)
 			{
 				FHorizontalBoneLock& Lock = Node.HorizontalBoneLocks.AddDefaulted_GetRef();
-				Lock.DriverBone = FBoneReference(NameOf(Spec.Driver));
-				for (const char* Follow : Spec.Follows)
+				Lock.DriverBone = FBoneReference(NameOf(Setup.Driver));
+				for (const char* Follow : Setup.Follows)
 				{
 					Lock.FollowBones.Add(FBoneReference(NameOf(Follow)));
 				}

@@ -156,7 +156,7 @@ TEST(MeshStep, ZeroDeltaTimeChangesNothing)
 struct FWriteBackCase
 {
 	const char* Name;
-	std::vector<FChainSpec> Chains;
+	std::vector<FChainSetup> Chains;
 	FVector Gravity;
 	std::vector<const char*> Expected; // bone names in output order
 };
