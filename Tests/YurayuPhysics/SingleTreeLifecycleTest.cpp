@@ -128,6 +128,68 @@ TEST(SingleTreeLifecycle, ExcludedRootIsCollectedAgainOnEveryEvaluation)
 	}
 	EXPECT_EQ(CallsOf("STAT_YurayuPhysics_InitModifyBones") - Before, 3u);
 }
+
+const FStatSnapshot* FindStat(const TArray<FStatSnapshot>& Stats, const char* StatName)
+{
+	for (const FStatSnapshot& Stat : Stats)
+	{
+		if (Stat.StatName == FString(StatName))
+		{
+			return &Stat;
+		}
+	}
+	return nullptr;
+}
+
+TEST(SingleTreeLifecycle, EveryTimedScopeCountsUnderItsAnimStat)
+{
+	FSingleTreeRig Rig(ThreeBoneChain());
+	Rig.Node.bEnableWind = true;
+	Rig.Node.SphericalLimits.AddDefaulted();
+	Rig.Node.CapsuleLimits.AddDefaulted();
+	Rig.Node.PlanarLimits.AddDefaulted();
+	Rig.Tick(); // registers every stat of the module
+	const TArray<FStatSnapshot> Before = FStatRegistry::Get().GetSnapshots();
+	const int32 Frames = 4;
+	for (int32 Frame = 0; Frame < Frames; ++Frame)
+	{
+		Rig.Tick();
+	}
+	Rig.Host->ResetDynamics(ETeleportType::ResetPhysics);
+	Rig.Tick();
+	const TArray<FStatSnapshot> After = FStatRegistry::Get().GetSnapshots();
+
+	// Calls in the last Frames + 1 evaluations of three bones (two of them below the root), one rebuild.
+	const struct
+	{
+		const char* Id;
+		const char* DisplayName;
+		uint64 Calls;
+	} Rows[] = {
+		{"STAT_YurayuPhysics_Eval", "YurayuPhysics_Eval", Frames + 1},
+		{"STAT_YurayuPhysics_InitModifyBones", "YurayuPhysics_InitModifyBones", 1},
+		{"STAT_YurayuPhysics_UpdatePhysicsSetting", "YurayuPhysics_UpdatePhysicsSetting", 3 * (Frames + 1)},
+		{"STAT_YurayuPhysics_UpdateSphericalLimit", "YurayuPhysics_UpdateSphericalLimit", Frames + 1},
+		{"STAT_YurayuPhysics_UpdateCapsuleLimit", "YurayuPhysics_UpdateCapsuleLimit", Frames + 1},
+		{"STAT_YurayuPhysics_UpdatePlanerLimit", "YurayuPhysics_UpdatePlanerLimit", Frames + 1},
+		{"STAT_YurayuPhysics_SimulatemodifyBones", "YurayuPhysics_SimulatemodifyBones", Frames + 1},
+		{"STAT_YurayuPhysics_SimulatemodifyBone", "YurayuPhysics_SimulatemodifyBone", 3 * (Frames + 1)},
+		{"STAT_YurayuPhysics_Wind", "YurayuPhysics_Wind", 2 * (Frames + 1)},
+		{"STAT_YurayuPhysics_AdjustBone", "YurayuPhysics_AdjustBone", 2 * (Frames + 1)},
+	};
+	for (const auto& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Id);
+		const FStatSnapshot* Old = FindStat(Before, Row.Id);
+		const FStatSnapshot* New = FindStat(After, Row.Id);
+		ASSERT_TRUE(Old != nullptr && New != nullptr);
+		EXPECT_EQ(New->DisplayName, FString(Row.DisplayName));
+		EXPECT_EQ(New->GroupName, FString("STATGROUP_Anim"));
+		EXPECT_EQ(New->GroupDescription, FString("Anim"));
+		EXPECT_EQ(New->GroupCategory, FString("STATCAT_Advanced"));
+		EXPECT_EQ(New->CallCount - Old->CallCount, Row.Calls);
+	}
+}
 #endif
 
 // ---- Settings schedule ----------------------------------------------------------------------
@@ -171,6 +233,30 @@ INSTANTIATE_TEST_SUITE_P(Worlds, SingleTreeSettingsSchedule,
 		FScheduleCase{"EditorFrozenFlagIgnored", EWorldType::Editor, false, true},
 		FScheduleCase{"EditorPreviewFrozenFlagIgnored", EWorldType::EditorPreview, false, true}),
 	[](const testing::TestParamInfo<FScheduleCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(SingleTreeLifecycle, ACopiedNodeCarriesOnExactlyLikeTheOriginal)
+{
+	FSingleTreeRig Rig(ThreeBoneChain());
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	Rig.Node.bEnableWind = true;
+	Rig.Host->SetWindSource([] { FSceneWindSource Wind; Wind.Direction = FVector(0.0f, 1.0f, 0.0f); Wind.Speed = 40.0f; return Wind; }());
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Rig.Tick();
+	}
+
+	// Records, previous component transform, time steps and the wind generator's state all travel.
+	FSingleTreeRig Copy(ThreeBoneChain());
+	Copy.Host->SetWindSource(Rig.Host->GetScene().GetWindSource());
+	Copy.Host->Initialize();
+	Copy.Node = Rig.Node;
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Rig.Tick();
+		Copy.Tick();
+		ASSERT_EQ(Copy.Bone(2).Location, Rig.Bone(2).Location) << "frame " << Frame;
+	}
+}
 
 TEST(SingleTreeLifecycle, EditingStaysOnOnceAnEditorWorldWasSeen)
 {
