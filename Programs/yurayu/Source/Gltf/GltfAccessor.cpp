@@ -125,6 +125,12 @@ std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int Access
 	}
 
 	const size_t Count = Accessor.count;
+	// Larger than any animation needs; refused before its size could overflow an allocation.
+	constexpr size_t MaxCount = size_t(1) << 28;
+	if (Count > MaxCount)
+	{
+		Fail(FileName, AccessorIndex, "the count " + std::to_string(Count) + " is larger than " + std::to_string(MaxCount));
+	}
 	std::vector<double> Numbers(Count * size_t(Components), 0.0);
 	const size_t ElementSize = size_t(Size) * size_t(Components);
 	if (Accessor.bufferView >= 0 && size_t(Accessor.bufferView) >= Model.bufferViews.size())
