@@ -492,7 +492,17 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 
 	// Dummy bones and bones outside the current level of detail have no pose index to write to.
 	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return !Entry.BoneIndex.IsValid(); });
-	OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+
+	// Chains listed in skeleton order already give an ascending list; sorting it would only cost.
+	bool bAscending = true;
+	for (int32 Index = 1; Index < OutBoneTransforms.Num() && bAscending; ++Index)
+	{
+		bAscending = OutBoneTransforms[Index - 1].BoneIndex.GetInt() <= OutBoneTransforms[Index].BoneIndex.GetInt();
+	}
+	if (!bAscending)
+	{
+		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+	}
 }
 
 // ---- Horizontal bone locks -------------------------------------------------------------------
