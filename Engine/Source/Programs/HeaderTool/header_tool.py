@@ -708,10 +708,8 @@ class Parser:
                     self.error(tok.line, "GENERATED_USTRUCT_BODY is for structs")
                 self.skip_balanced("(", ")")
                 decl.body_macro = (tok.text, tok.line)
-                if tok.text == "GENERATED_UCLASS_BODY":
-                    access = "public"
-                elif decl.kind == "class":
-                    access = "private"
+                # The body macro leaves structs and legacy class bodies public, class bodies private.
+                access = "private" if tok.text == "GENERATED_BODY" and decl.kind == "class" else "public"
                 pending_doc = None
                 continue
             if tok.kind == "id" and tok.text == "UPROPERTY":

@@ -676,3 +676,13 @@ private:
 	TArray<const UObject*> TopLevelObjects;
 	TArray<TArray<FPropertyArrayIndex>> ArrayIndicesPerObject;
 };
+
+/** FScriptArrayHelper for the array property's value inside a container (struct or object). */
+class FScriptArrayHelper_InContainer : public FScriptArrayHelper
+{
+public:
+	FScriptArrayHelper_InContainer(const FArrayProperty* InProperty, const void* InContainer)
+		: FScriptArrayHelper(InProperty, InProperty->ContainerPtrToValuePtr<void>(InContainer))
+	{
+	}
+};
