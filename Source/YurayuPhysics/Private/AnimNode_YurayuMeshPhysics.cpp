@@ -310,16 +310,8 @@ void FAnimNode_YurayuMeshPhysics::CalcBoneChainLength(FModifyBoneChain& Chain, c
 			continue;
 		}
 
-		const float ParentLength = Chain.BoneArray[Bone.ParentIndex].LengthFromRoot;
-		if (Bone.bDummy)
-		{
-			Bone.LengthFromRoot = ParentLength + Chain.DummyBoneLength;
-		}
-		else
-		{
-			// The reference-pose offset of the bone from its skeleton parent.
-			Bone.LengthFromRoot = ParentLength + RefBonePose[Bone.BoneRef.BoneIndex].GetTranslation().Size();
-		}
+		Bone.LengthFromRoot = YurayuPhysics::LengthFromRootBelowParent(Bone, Chain.BoneArray[Bone.ParentIndex].LengthFromRoot,
+			RefBonePose, Chain.DummyBoneLength);
 		Chain.TotalBoneLength = FMath::Max(Chain.TotalBoneLength, Bone.LengthFromRoot);
 	}
 }

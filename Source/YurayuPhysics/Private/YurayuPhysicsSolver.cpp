@@ -23,6 +23,16 @@ int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneI
 	return OutChildren.Num();
 }
 
+float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float ParentLengthFromRoot,
+	const TArray<FTransform>& RefBonePose, float DummyBoneLength)
+{
+	if (Bone.bDummy)
+	{
+		return ParentLengthFromRoot + DummyBoneLength;
+	}
+	return ParentLengthFromRoot + RefBonePose[Bone.BoneRef.BoneIndex].GetLocation().Size();
+}
+
 int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params)
 {

@@ -82,6 +82,12 @@ int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneI
 int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params);
 
+// LengthFromRoot of a non-root record whose parent record is ParentLengthFromRoot (cm) from the
+// root, in the reference pose: a dummy adds DummyBoneLength, any other bone its reference-pose
+// offset from its skeleton parent (RefBonePose: local reference transforms by skeleton index).
+float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float ParentLengthFromRoot,
+	const TArray<FTransform>& RefBonePose, float DummyBoneLength);
+
 // ---- Settings along the chain ----------------------------------------------------------------
 
 struct FSettingsCurves
