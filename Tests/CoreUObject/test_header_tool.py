@@ -70,6 +70,8 @@ class DeclarationsTest(unittest.TestCase):
 
     def test_types_enums_and_classes(self):
         decls = parse('''
+            #ifndef THING_H
+            #define THING_H
             /** Axis. */
             UENUM(BlueprintType)
             enum class EAxis : uint8
@@ -96,6 +98,7 @@ class DeclarationsTest(unittest.TestCase):
                     GENERATED_BODY()
                 };
             }
+            #endif
         ''')
         enum, cls, inner = decls
         self.assertEqual((enum.cpp_name, enum.underlying), ("EAxis", "uint8"))

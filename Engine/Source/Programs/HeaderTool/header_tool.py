@@ -384,8 +384,8 @@ class Parser:
             if m and m.group(2) in SUPPORTED_CONDITIONS and not in_else:
                 editor_only = True
                 continue
-            if directive in ("if 1",) and not in_else:
-                continue
+            if (directive in ("if 1",) or directive.startswith("ifndef ")) and not in_else:
+                continue  # include guards and always-on blocks
             self.error(line, f"reflected declarations are not supported inside '#{directive}'"
                        + (" (#else branch)" if in_else else "")
                        + "; use #if WITH_EDITORONLY_DATA")
