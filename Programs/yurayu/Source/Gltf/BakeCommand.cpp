@@ -71,9 +71,9 @@ void RunBake(const FBakeArguments& Arguments)
 	// The configuration is a scene file's `nodes` list: the object that holds it, or the list itself.
 	const FJsonDocument Config = FJsonDocument::Load(Arguments.Config);
 	const FJsonDocument::FPath NodesPath = Config.Root().is_array() ? FJsonDocument::FPath() : FJsonDocument::FPath("/nodes");
-	if (!Config.Root().is_array() && !Config.Root().is_object())
+	if (!Config.Root().is_array() && !(Config.Root().is_object() && Config.Root().contains("nodes")))
 	{
-		Config.Fail(NodesPath, "expected an object with a \"nodes\" list");
+		Config.Fail(FJsonDocument::FPath(), "expected an object with a \"nodes\" list (the nodes to run), or that list");
 	}
 	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
@@ -89,8 +89,9 @@ void RunBake(const FBakeArguments& Arguments)
 	const FGltfBakeReport Report = Bake.Write();
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);
 
-	std::printf("baked \"%s\" (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n",
-	            Report.SourceAnimation.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
+	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
+	                                                         : "\"" + Report.SourceAnimation + "\"";
+	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
 	            Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Arguments.Output.c_str());
 	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
 	            JoinNames(Report.TranslationBones).c_str());
