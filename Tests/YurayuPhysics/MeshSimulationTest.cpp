@@ -232,6 +232,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshWriteBack, testing::Values(
 	FWriteBackCase{"SortedAcrossChains", {{"h0"}, {"c0"}, {"a0"}}, Down, {"a2", "c2", "h0", "h1", "h2"}},
 	FWriteBackCase{"OverlappingChainsWriteTwice", {{"a1"}, {"a0"}}, NoGravity, {"a2", "a2"}}));
 
+// A level of detail that drops a collected bone keeps its record until the next rebuild; the
+// record has no pose index then and never reaches the output, while the rest of the chain still
+// runs and stays finite.
+TEST(MeshWriteBackLevelOfDetail, BoneLeavingTheLevelOfDetailIsNotWritten)
+{
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"h0"}});
+	Mesh.Node.Gravity = FVector(0, 0, -980);
+	Mesh.Tick(5);
+	ASSERT_EQ(Mesh.Output().Num(), 3);
+
+	Mesh.LeaveOutBones({"h2"});
+	Mesh.Tick(5);
+
+	ASSERT_EQ(Mesh.Node.ModifyBoneChains[0].BoneArray.Num(), 3);
+	ASSERT_EQ(Mesh.Output().Num(), 2);
+	EXPECT_EQ(Mesh.Output()[0].BoneIndex.GetInt(), Mesh.BoneIndex("h0"));
+	EXPECT_EQ(Mesh.Output()[1].BoneIndex.GetInt(), Mesh.BoneIndex("h1"));
+	for (const FYurayuPhysicsModifyBone& Bone : Mesh.Node.ModifyBoneChains[0].BoneArray)
+	{
+		EXPECT_TRUE(IsFinite(Bone.Location));
+	}
+}
+
 // ---- Schedule of the settings and movement of the component ----------------------------------
 
 struct FScheduleCase
