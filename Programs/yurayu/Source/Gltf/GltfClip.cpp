@@ -16,12 +16,12 @@ int ComponentsOf(EGltfPath Path)
 	return Path == EGltfPath::Rotation ? 4 : 3;
 }
 
-// Values of one key: for CUBICSPLINE keys, Part 0 is the in-tangent, 1 the value, 2 the out-tangent.
-const double* KeyValues(const FGltfTrack& Track, size_t Key, int Part)
+// Values of one key: for CUBICSPLINE keys, group 0 is the in-tangent, 1 the value, 2 the out-tangent.
+const double* KeyValues(const FGltfTrack& Track, size_t Key, int Slot)
 {
 	const size_t Width = size_t(ComponentsOf(Track.Path));
 	const size_t Groups = Track.Interpolation == EGltfInterpolation::CubicSpline ? 3 : 1;
-	const size_t Group = Track.Interpolation == EGltfInterpolation::CubicSpline ? size_t(Part) : 0;
+	const size_t Group = Track.Interpolation == EGltfInterpolation::CubicSpline ? size_t(Slot) : 0;
 	return Track.Values.data() + (Key * Groups + Group) * Width;
 }
 
