@@ -162,7 +162,14 @@ FOrderedJson DefaultsOf(const UStruct* Struct)
 	{
 		for (TFieldIterator<FProperty> It(Struct); It; ++It)
 		{
-			Defaults[ToStd((*It)->GetName())] = WritePropertyValue(*It, (*It)->ContainerPtrToValuePtr<void>(Data));
+			const FStructProperty* StructProperty = CastField<FStructProperty>(*It);
+			if (StructProperty != nullptr && ToStd(StructProperty->Struct->GetCPPName()) == "FGuid")
+			{
+				// Drawn anew for every record, so there is no one default to show.
+				Defaults[ToStd((*It)->GetName())] = "(a new unique id per record)";
+				continue;
+			}
+			Defaults[ToStd((*It)->GetName())] = WritePropertyValue(*It, (*It)->ContainerPtrToValuePtr<void>(Data), true);
 		}
 	}
 	if (Owned != nullptr)

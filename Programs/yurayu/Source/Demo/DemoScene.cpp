@@ -236,7 +236,7 @@ FOrderedJson MakeDemoScene(const FDemoOptions& Options)
 	Scene["name"] = "yurayu demo: ponytail and skirt on a walking character";
 	Scene["skeleton"] = Skeleton.ToJson();
 	Scene["world"] = "Game";
-	Scene["wind"] = {{"Direction", ToJson(FVector(0, 1, 0))}, {"Speed", 0.1}, {"GustAmplitude", 0.5}, {"GustPeriod", 1.5}};
+	Scene["wind"] = {{"Direction", ToJson(FVector(0, 1, 0))}, {"Speed", 0.04}, {"GustAmplitude", 0.5}, {"GustPeriod", 1.5}};
 	Scene["nodes"] = FOrderedJson::array({PonytailNode(), SkirtNode()});
 
 	const FWalk Walk;

@@ -12,12 +12,12 @@ namespace
 {
 std::string FormatInputError(const std::string& File, const std::string& Path, int32 Line, const std::string& What)
 {
-	std::string Message = File.empty() ? std::string("<input>") : File;
-	if (Line > 0)
+	std::string Message = File;
+	if (!File.empty() && Line > 0)
 	{
 		Message += ":" + std::to_string(Line);
 	}
-	Message += ": ";
+	Message += File.empty() ? "" : ": ";
 	if (!Path.empty())
 	{
 		Message += "at " + Path + ": ";
@@ -231,6 +231,17 @@ FJsonDocument FJsonDocument::Parse(std::string InText, std::string DisplayName)
 		const size_t Byte = Error.byte > 0 ? Error.byte - 1 : 0;
 		throw FInputError(DisplayName, "", InText.empty() ? 1 : LineAtByte(InText, Byte),
 		                  "not valid JSON: " + What);
+	}
+	catch (const nlohmann::json::out_of_range& Error)
+	{
+		// A number too large for any float ("1e400") is reported without a position; find its text.
+		const std::string What = Error.what();
+		const size_t Open = What.find('\'');
+		const size_t Close = What.rfind('\'');
+		const std::string Number = Open != std::string::npos && Close > Open ? What.substr(Open + 1, Close - Open - 1) : std::string();
+		const size_t At = Number.empty() ? std::string::npos : InText.find(Number);
+		throw FInputError(DisplayName, "", At == std::string::npos ? 0 : LineAtByte(InText, At),
+		                  "expected a finite number, got " + (Number.empty() ? std::string("a number out of range") : Number));
 	}
 }
 

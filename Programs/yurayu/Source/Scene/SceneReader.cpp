@@ -433,15 +433,15 @@ private:
 
 // ----- Writing ---------------------------------------------------------------------------
 
-FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node);
+FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node, bool bAllFields);
 
-FOrderedJson WriteFields(const UStruct* Struct, const void* Data, const void* Defaults, const FSceneNode* Node)
+FOrderedJson WriteFields(const UStruct* Struct, const void* Data, const void* Defaults, const FSceneNode* Node, bool bAllFields)
 {
 	FOrderedJson Object = FOrderedJson::object();
 	for (TFieldIterator<FProperty> It(Struct); It; ++It)
 	{
 		const FProperty* Property = *It;
-		if (!IsSettable(Property))
+		if (!bAllFields && !IsSettable(Property))
 		{
 			continue;
 		}
@@ -450,7 +450,7 @@ FOrderedJson WriteFields(const UStruct* Struct, const void* Data, const void* De
 		{
 			continue;
 		}
-		Object[NameOf(Property)] = WriteValue(Property, Value, Node);
+		Object[NameOf(Property)] = WriteValue(Property, Value, Node, bAllFields);
 	}
 	return Object;
 }
@@ -465,7 +465,7 @@ FOrderedJson WriteNumber(const FNumericProperty* Numeric, const void* Value)
 	return Numeric->GetSignedIntPropertyValue(Value);
 }
 
-FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node)
+FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node, bool bAllFields)
 {
 	if (const FBoolProperty* Bool = CastField<FBoolProperty>(Property))
 	{
@@ -527,12 +527,16 @@ FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSce
 			const FName& Name = static_cast<const FBoneReference*>(Value)->BoneName;
 			return Name.IsNone() ? FOrderedJson() : FOrderedJson(std::string(*Name.ToString()));
 		}
+		if (bAllFields)
+		{
+			return WriteFields(Struct, Value, nullptr, Node, true);
+		}
 		// Only the fields that differ from the struct's defaults.
 		std::vector<uint8> DefaultsMemory(static_cast<size_t>(Struct->GetStructureSize()) + 64);
 		void* Defaults = DefaultsMemory.data();
 		Defaults = reinterpret_cast<void*>((reinterpret_cast<UPTRINT>(Defaults) + 63) & ~UPTRINT(63));
 		Struct->InitializeStruct(Defaults);
-		FOrderedJson Fields = WriteFields(Struct, Value, Defaults, Node);
+		FOrderedJson Fields = WriteFields(Struct, Value, Defaults, Node, false);
 		Struct->DestroyStruct(Defaults);
 		return Fields;
 	}
@@ -542,7 +546,7 @@ FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSce
 		FOrderedJson Elements = FOrderedJson::array();
 		for (int32 Index = 0; Index < Helper.Num(); ++Index)
 		{
-			Elements.push_back(WriteValue(Array->Inner, Helper.GetRawPtr(Index), Node));
+			Elements.push_back(WriteValue(Array->Inner, Helper.GetRawPtr(Index), Node, bAllFields));
 		}
 		return Elements;
 	}
@@ -664,12 +668,12 @@ nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node)
 	FOrderedJson Entry = FOrderedJson::object();
 	Entry["type"] = GetSceneNodeTypeName(Node.GetType());
 	Entry["properties"] = WriteFields(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(),
-	                                  FSceneNodeAccess::Impl(Defaults).GetData(), &Node);
+	                                  FSceneNodeAccess::Impl(Defaults).GetData(), &Node, false);
 	return Entry;
 }
 
-nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value)
+nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value, bool bAllFields)
 {
-	return WriteValue(Property, Value, nullptr);
+	return WriteValue(Property, Value, nullptr, bAllFields);
 }
 } // namespace Yurayu

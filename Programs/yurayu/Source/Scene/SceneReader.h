@@ -123,6 +123,7 @@ nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node);
 
 /** One property value (at Value) as scene files write it: bone references as bone names,
  *  vectors and quaternions as arrays, rotators as [Pitch, Yaw, Roll], enums by name, inline curves
- *  as [time, value] keys, structs as objects of their fields that differ from the defaults. */
-nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value);
+ *  as [time, value] keys, structs as objects of their settings that differ from the defaults (or,
+ *  with bAllFields, of all their reflected fields). */
+nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value, bool bAllFields = false);
 } // namespace Yurayu

@@ -1,0 +1,97 @@
+// `yurayu describe` is the reference for scene files: every reflected property of the nodes with
+// its type, default, category, clamps, edit condition, pin option and tooltip, as the reflection has them.
+#include "HostTestSupport.h"
+
+#include "AnimNode_YurayuMeshPhysics.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "UObject/UnrealType.h"
+
+using namespace YurayuTest;
+
+class DescribeCommandTest : public FHostTest
+{
+};
+
+TEST_F(DescribeCommandTest, ListsEveryPropertyOfBothNodesWithTheReflectedMetadata)
+{
+	for (UScriptStruct* Struct : {FAnimNode_YurayuPhysics::StaticStruct(), FAnimNode_YurayuMeshPhysics::StaticStruct()})
+	{
+		const std::string Name(*Struct->GetCPPName());
+		const FRunResult Run = this->Run({"describe", Name, "--json"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+		const nlohmann::json Type = nlohmann::json::parse(Run.Out);
+		EXPECT_EQ(Type["name"], Name);
+		const nlohmann::json& Properties = Type["properties"];
+		size_t Index = 0;
+		for (TFieldIterator<FProperty> It(Struct); It; ++It, ++Index)
+		{
+			const FProperty* Property = *It;
+			ASSERT_LT(Index, Properties.size()) << Name;
+			const nlohmann::json& Entry = Properties[Index];
+			const std::string Where = Name + "::" + std::string(*Property->GetName());
+			EXPECT_EQ(Entry["name"], std::string(*Property->GetName())) << Where;
+			EXPECT_EQ(Entry["type"], std::string(*Property->GetCPPType())) << Where;
+			EXPECT_EQ(Entry["category"], std::string(*Property->GetMetaData(TEXT("Category")))) << Where;
+			EXPECT_EQ(Entry["tooltip"], std::string(*Property->GetMetaData(TEXT("ToolTip")))) << Where;
+			EXPECT_TRUE(Entry.contains("default")) << Where;
+			for (const char* Key : {"ClampMin", "ClampMax", "EditCondition", "InlineEditConditionToggle", "PinHiddenByDefault", "DisplayAfter"})
+			{
+				if (Property->HasMetaData(Key))
+				{
+					EXPECT_EQ(Entry["metadata"][Key], std::string(*Property->GetMetaData(Key))) << Where << " " << Key;
+				}
+				else
+				{
+					EXPECT_FALSE(Entry["metadata"].contains(Key)) << Where << " " << Key;
+				}
+			}
+		}
+		EXPECT_EQ(Index, Properties.size()) << Name;
+	}
+}
+
+TEST_F(DescribeCommandTest, DefaultsAreTheConstructedValuesWrittenAsSceneFilesWriteThem)
+{
+	const FRunResult Run = this->Run({"describe", "FAnimNode_YurayuPhysics", "--json"});
+	ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	const nlohmann::json Type = nlohmann::json::parse(Run.Out);
+	std::map<std::string, nlohmann::json> Defaults;
+	for (const nlohmann::json& Property : Type["properties"])
+	{
+		Defaults[Property["name"].get<std::string>()] = Property["default"];
+	}
+	EXPECT_EQ(Defaults["TargetFramerate"], 60);
+	EXPECT_EQ(Defaults["TeleportDistanceThreshold"], 300);
+	EXPECT_EQ(Defaults["WindScale"], 1);
+	EXPECT_EQ(Defaults["bUpdatePhysicsSettingsInGame"], true);
+	EXPECT_EQ(Defaults["BoneForwardAxis"], "X_Positive");
+	EXPECT_EQ(Defaults["Gravity"], nlohmann::json::parse("[0, 0, 0]"));
+	EXPECT_TRUE(Defaults["RootBone"].is_null());
+	// A struct's default shows all of its fields.
+	EXPECT_EQ(Defaults["PhysicsSettings"],
+	          nlohmann::json::parse(R"({"Damping": 0.1, "WorldDampingLocation": 0.8, "WorldDampingRotation": 0.8,
+	                                    "Stiffness": 0.05, "Radius": 3, "LimitAngle": 0})"));
+}
+
+TEST_F(DescribeCommandTest, TextListsTypesAndPropertiesAndAnUnknownTypeIsBadInput)
+{
+	const FRunResult List = Run({"describe"});
+	ASSERT_EQ(List.ExitCode, 0);
+	for (const char* Type : {"FAnimNode_YurayuPhysics", "FAnimNode_YurayuMeshPhysics", "FYurayuPhysicsSettings", "FSphericalLimit",
+	                         "FCapsuleLimit", "FPlanarLimit", "FBoneChain", "FHorizontalBoneLock", "UYurayuPhysicsLimitsDataAsset",
+	                         "EBoneForwardAxis", "EPlanarConstraint"})
+	{
+		EXPECT_NE(List.Out.find(Type), std::string::npos) << Type;
+	}
+	const FRunResult Mesh = Run({"describe", "FAnimNode_YurayuMeshPhysics"});
+	ASSERT_EQ(Mesh.ExitCode, 0);
+	for (TFieldIterator<FProperty> It(FAnimNode_YurayuMeshPhysics::StaticStruct()); It; ++It)
+	{
+		EXPECT_NE(Mesh.Out.find("  " + std::string(*(*It)->GetName()) + " : "), std::string::npos) << *(*It)->GetName();
+	}
+	EXPECT_NE(Mesh.Out.find("The roots of bone chains, can't be bone is in the same chain."), std::string::npos);
+
+	const FRunResult Unknown = Run({"describe", "FNoSuchType"});
+	EXPECT_EQ(Unknown.ExitCode, 1);
+	EXPECT_NE(Unknown.Err.find("unknown type \"FNoSuchType\""), std::string::npos) << Unknown.Err;
+}

@@ -1,0 +1,100 @@
+// `yurayu draw`: pictures of the expected size, in PNG and SVG, with the animated pose and each
+// node's simulated bones actually drawn.
+#include "HostTestSupport.h"
+
+#include <cairo.h>
+
+using namespace YurayuTest;
+
+namespace
+{
+struct FPixelCounts
+{
+	int Width = 0;
+	int Height = 0;
+	int Orange = 0; // the single-tree node's colour
+	int Blue = 0;   // the mesh node's colour
+	int Grey = 0;   // the animated pose
+};
+
+FPixelCounts CountPixels(const std::filesystem::path& Png)
+{
+	FPixelCounts Counts;
+	cairo_surface_t* Surface = cairo_image_surface_create_from_png(Png.c_str());
+	if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS)
+	{
+		cairo_surface_destroy(Surface);
+		return Counts;
+	}
+	Counts.Width = cairo_image_surface_get_width(Surface);
+	Counts.Height = cairo_image_surface_get_height(Surface);
+	const unsigned char* Data = cairo_image_surface_get_data(Surface);
+	const int Stride = cairo_image_surface_get_stride(Surface);
+	for (int Y = 0; Y < Counts.Height; ++Y)
+	{
+		for (int X = 0; X < Counts.Width; ++X)
+		{
+			const uint32_t Pixel = *reinterpret_cast<const uint32_t*>(Data + Y * Stride + X * 4);
+			const int R = (Pixel >> 16) & 0xff, G = (Pixel >> 8) & 0xff, B = Pixel & 0xff;
+			Counts.Orange += R > 200 && G > 80 && G < 190 && B < 80 ? 1 : 0;
+			Counts.Blue += B > 200 && R < 80 && G > 120 && G < 220 ? 1 : 0;
+			Counts.Grey += R > 100 && R < 140 && std::abs(R - G) < 6 && std::abs(R - B) < 8 ? 1 : 0;
+		}
+	}
+	cairo_surface_destroy(Surface);
+	return Counts;
+}
+} // namespace
+
+class DrawCommandTest : public FHostTest
+{
+};
+
+TEST_F(DrawCommandTest, PngSheetHasOnePanelPerFrameAndShowsPoseAndBothNodes)
+{
+	WriteFile(Path("small.json"), SceneText(MakeSmallScene()));
+	struct FCase
+	{
+		std::vector<std::string> Options;
+		int Width;
+		int Height;
+	};
+	// Panels are 300 wide and 400 high (300 for the top view), at most 5 to a row, under a
+	// 28-pixel title and above a 44-pixel legend.
+	const FCase Cases[] = {
+		{{"--frames", "0,5,10,15,20,3"}, 5 * 300, 28 + 2 * 400 + 44},
+		{{"--frames", "7", "--view", "top"}, 300, 28 + 300 + 44},
+		{{"--frames", "0-20/10", "--view", "side"}, 3 * 300, 28 + 400 + 44},
+		{{}, 5 * 300, 28 + 2 * 400 + 44}, // eight frames by default
+	};
+	for (const FCase& Case : Cases)
+	{
+		std::vector<std::string> Arguments = {"draw", "small.json", "-o", "sheet.png"};
+		Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+		const FRunResult Run = this->Run(Arguments);
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+		const FPixelCounts Counts = CountPixels(Path("sheet.png"));
+		EXPECT_EQ(Counts.Width, Case.Width);
+		EXPECT_EQ(Counts.Height, Case.Height);
+		EXPECT_GT(Counts.Orange, 20);
+		EXPECT_GT(Counts.Blue, 20);
+		EXPECT_GT(Counts.Grey, 20);
+	}
+}
+
+TEST_F(DrawCommandTest, SvgSheetHasTheSameLayoutAndDrawnShapes)
+{
+	WriteFile(Path("small.json"), SceneText(MakeSmallScene()));
+	const FRunResult Run = this->Run({"draw", "small.json", "-o", "sheet.svg", "--frames", "2,4"});
+	ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	const std::string Svg = ReadFile(Path("sheet.svg"));
+	EXPECT_NE(Svg.find("width=\"600pt\""), std::string::npos) << Svg.substr(0, 300);
+	EXPECT_NE(Svg.find("height=\"472pt\""), std::string::npos) << Svg.substr(0, 300);
+	size_t Paths = 0;
+	for (size_t At = Svg.find("<path"); At != std::string::npos; At = Svg.find("<path", At + 1))
+	{
+		++Paths;
+	}
+	EXPECT_GT(Paths, 100u);
+	EXPECT_EQ(ListFiles(Directory), (std::vector<std::string>{"sheet.svg", "small.json"}));
+}
