@@ -14,4 +14,4 @@ if ! command -v npm >/dev/null 2>&1; then
   fi
 fi
 mkdir -p "$PREFIX"
-npm install --silent --no-audit --no-fund --prefix "$PREFIX" gltf-validator >/dev/null
+npm install --silent --no-audit --no-fund --prefix "$PREFIX" gltf-validator@2.0.0-dev.3.10 >/dev/null
