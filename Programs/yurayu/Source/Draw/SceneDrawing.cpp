@@ -19,7 +19,7 @@ const FLinearColor FloorColor(0.06f, 0.06f, 0.07f, 1.0f);
 const FLinearColor PointColor(1.0f, 1.0f, 1.0f, 1.0f);
 const FLinearColor RadiusColor(1.0f, 0.85f, 0.0f, 0.55f);
 const FLinearColor DummyColor(1.0f, 0.05f, 0.02f, 1.0f);
-const FLinearColor ConeColor(0.1f, 0.9f, 0.1f, 0.8f);
+const FLinearColor ConeColor(0.1f, 0.9f, 0.1f, 0.3f);
 const FLinearColor LockColor(0.15f, 0.85f, 0.35f, 0.45f);
 const FLinearColor LimitOutlineColor(0.45f, 0.65f, 1.0f, 0.9f);
 const FLinearColor AssetOutlineColor(0.75f, 0.45f, 1.0f, 0.9f);
@@ -161,13 +161,16 @@ void DrawLimits(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const F
 		DrawWireCapsule(&PDI, Location, X, Y, Z, bAsset ? AssetOutlineColor : LimitOutlineColor, Capsule.Radius,
 		                HalfLength + Capsule.Radius, 25, SDPG_World);
 	}
-	for (const FPlanarLimit& Plane : Node.Planes)
+	for (int32 Index = 0; Index < Node.Planes.Num(); ++Index)
 	{
+		const FPlanarLimit& Plane = Node.Planes[Index];
+		const bool bAsset = Index >= Node.Planes.Num() - Node.AssetPlanes;
 		FQuat Rotation = World.Rotation(Plane.Rotation);
 		Rotation.Normalize();
 		const FTransform PlaneToWorld(Rotation, World.Position(Plane.Location));
 		const FMatrix Matrix = PlaneToWorld.ToMatrixWithScale();
-		DrawPlane10x10(&PDI, Matrix, PlaneHalfSize, FVector2D(0.0f, 0.0f), FVector2D(1.0f, 1.0f), &LimitMaterial, SDPG_World);
+		DrawPlane10x10(&PDI, Matrix, PlaneHalfSize, FVector2D(0.0f, 0.0f), FVector2D(1.0f, 1.0f),
+		               bAsset ? &AssetLimitMaterial : &LimitMaterial, SDPG_World);
 		// The arrow's X axis is turned onto the plane's normal (its Z axis).
 		const FMatrix ArrowToWorld = FRotationMatrix(FRotator(90.0f, 0.0f, 0.0f)) * Matrix;
 		DrawDirectionalArrow(&PDI, ArrowToWorld, PlaneNormalColor, PlaneArrowLength, 6.0f, SDPG_Foreground, 0.5f);
