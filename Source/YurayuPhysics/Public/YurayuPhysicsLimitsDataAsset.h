@@ -23,15 +23,15 @@ struct YURAYUPHYSICS_API FCollisionLimitDataBase
 {
 	GENERATED_BODY()
 
-	/** Bone the limit is attached to, by name (resolved by each node against its skeleton). */
+	// Bone the limit is attached to, by name (resolved by each node against its skeleton).
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase", meta = (DisplayPriority = "1"))
 	FName DrivingBoneName;
 
-	/** Translation of the limit in the driving bone's space, in centimetres. */
+	// Translation of the limit in the driving bone's space, in centimetres.
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FVector OffsetLocation = FVector::ZeroVector;
 
-	/** Rotation of the limit in the driving bone's space, in degrees. */
+	// Rotation of the limit in the driving bone's space, in degrees.
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase", meta = (ClampMin = "-360", ClampMax = "360"))
 	FRotator OffsetRotation = FRotator::ZeroRotator;
 
@@ -41,7 +41,7 @@ struct YURAYUPHYSICS_API FCollisionLimitDataBase
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FQuat Rotation = FQuat::Identity;
 
-	/** Identity of the record; a node's copy of the generated limit carries the same value. */
+	// Identity of the record; a node's copy of the generated limit carries the same value.
 	UPROPERTY(VisibleAnywhere, Category = "Debug")
 	FGuid Guid;
 
@@ -67,11 +67,11 @@ struct YURAYUPHYSICS_API FCapsuleLimitData : public FCollisionLimitDataBase
 {
 	GENERATED_BODY()
 
-	/** Radius of the capsule around its axis, in centimetres. */
+	// Radius of the capsule around its axis, in centimetres.
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Radius = 5.0f;
 
-	/** Length of the capsule's axis segment without the end caps, in centimetres. */
+	// Length of the capsule's axis segment without the end caps, in centimetres.
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Length = 10.0f;
 };
@@ -102,20 +102,20 @@ public:
 	TArray<FPlanarLimitData> PlanarLimitsData;
 #endif
 
-	/** Limits generated from SphericalLimitsData; what nodes copy at run time. */
+	// Limits generated from SphericalLimitsData; what nodes copy at run time.
 	UPROPERTY()
 	TArray<FSphericalLimit> SphericalLimits;
 
-	/** Limits generated from CapsuleLimitsData. */
+	// Limits generated from CapsuleLimitsData.
 	UPROPERTY()
 	TArray<FCapsuleLimit> CapsuleLimits;
 
-	/** Limits generated from PlanarLimitsData. */
+	// Limits generated from PlanarLimitsData.
 	UPROPERTY()
 	TArray<FPlanarLimit> PlanarLimits;
 
 #if WITH_EDITOR
-	/** Rebuilds the generated limits of the edited record array; a duplicated record gets a new Guid. */
+	// Rebuilds the generated limits of the edited record array; a duplicated record gets a new Guid.
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) override;
 
 	/**
