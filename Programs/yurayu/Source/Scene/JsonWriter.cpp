@@ -22,6 +22,12 @@ void AppendNumber(std::string& Out, double Value)
 		Out += "null";
 		return;
 	}
+	if (Value == 0.0 && std::signbit(Value))
+	{
+		// "-0" would read back as the integer 0; keep the sign.
+		Out += "-0.0";
+		return;
+	}
 	const float AsFloat = static_cast<float>(Value);
 	if (static_cast<double>(AsFloat) == Value)
 	{
