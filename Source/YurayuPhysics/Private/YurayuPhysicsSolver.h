@@ -222,7 +222,7 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FStepContext& Step
 		FScopeCycleCounter BoneScope(Stats.Bone);
 		FYurayuPhysicsModifyBone& Bone = Bones[Index];
 
-		// A bone dropped from the required bones keeps its state; the dummy never had a bone.
+		// A bone whose name no longer resolves in the skeleton keeps its state; the dummy never had a bone.
 		if (Bone.BoneRef.BoneIndex < 0 && !Bone.bDummy)
 		{
 			continue;
