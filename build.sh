@@ -39,14 +39,14 @@ case "$verb" in
     configure_and_build "$BUILD_ROOT/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests "$BUILD_ROOT/release"
     configure_and_build "$BUILD_ROOT/asan" -DCMAKE_BUILD_TYPE=Debug -DYURAYU_SANITIZE=address,undefined -DYURAYU_BUILD_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests "$BUILD_ROOT/asan"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests "$BUILD_ROOT/asan"
     configure_and_build "$BUILD_ROOT/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYURAYU_SANITIZE=thread -DYURAYU_BUILD_BENCHMARKS=OFF
     TSAN_OPTIONS=halt_on_error=1 run_tests "$BUILD_ROOT/tsan"
     ;;
   sanitize)
     kind="${1:-address,undefined}"
     configure_and_build "$BUILD_ROOT/san-${kind//,/-}" -DCMAKE_BUILD_TYPE=Debug -DYURAYU_SANITIZE="$kind" -DYURAYU_BUILD_BENCHMARKS=OFF
-    run_tests "$BUILD_ROOT/san-${kind//,/-}"
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" run_tests "$BUILD_ROOT/san-${kind//,/-}"
     ;;
   bench)
     configure_and_build "$BUILD_ROOT/release" -DCMAKE_BUILD_TYPE=Release
