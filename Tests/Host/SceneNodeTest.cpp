@@ -8,6 +8,8 @@
 #include "Curves/CurveFloat.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneReader.h"
+#include "UObject/AssetFile.h"
+#include "UObject/UnrealType.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 
 using namespace YurayuTest;
@@ -106,7 +108,8 @@ class SceneLimitsAssetTest : public FHostTest
 
 TEST_F(SceneLimitsAssetTest, LimitsFromAnAssetFileActAsTheSameLimitsOnTheNode)
 {
-	// The tail falls onto a sphere, set once on the node and once through a limits data asset.
+	// The tail falls onto a sphere, set on the node, through a limits data asset written by hand,
+	// and through one saved by the engine.
 	nlohmann::json OnNode = MakeSmallScene();
 	nlohmann::json& Tail = OnNode["nodes"][0]["properties"];
 	Tail["SphericalLimits"] = nlohmann::json::parse(R"([{"DrivingBone": "body", "OffsetLocation": [-20, 0, -8], "Radius": 6}])");
@@ -116,12 +119,30 @@ TEST_F(SceneLimitsAssetTest, LimitsFromAnAssetFileActAsTheSameLimitsOnTheNode)
 	std::filesystem::create_directory(Path("assets"));
 	WriteFile(Path("assets/tail.limits.json"),
 	          R"({"SphericalLimitsData": [{"DrivingBoneName": "body", "OffsetLocation": [-20, 0, -8], "Radius": 6}]})");
+	// The same sphere in an asset saved by the engine's asset writer.
+	{
+		UYurayuPhysicsLimitsDataAsset* Saved = NewObject<UYurayuPhysicsLimitsDataAsset>();
+		FSphericalLimitData Record;
+		Record.DrivingBoneName = FName("body");
+		Record.OffsetLocation = FVector(-20, 0, -8);
+		Record.Radius = 6.0f;
+		Saved->SphericalLimitsData.Add(Record);
+		FProperty* Records = UYurayuPhysicsLimitsDataAsset::StaticClass()->FindPropertyByName(FName("SphericalLimitsData"));
+		FPropertyChangedEvent Event(Records, EPropertyChangeType::ValueSet);
+		Event.SetActiveMemberProperty(Records);
+		Saved->PostEditChangeProperty(Event);
+		FString Error;
+		ASSERT_TRUE(SavePackageToFile(Saved, FString(Path("assets/saved.json").c_str()), &Error)) << *Error;
+	}
+	nlohmann::json FromSaved = FromAsset;
+	FromSaved["nodes"][0]["properties"]["LimitsDataAsset"] = "assets/saved.json";
+	WriteFile(Path("saved.json"), SceneText(FromSaved));
 	nlohmann::json Free = OnNode;
 	Free["nodes"][0]["properties"].erase("SphericalLimits");
 	WriteFile(Path("node.json"), SceneText(OnNode));
 	WriteFile(Path("asset.json"), SceneText(FromAsset));
 	WriteFile(Path("free.json"), SceneText(Free));
-	for (const char* Scene : {"node.json", "asset.json", "free.json"})
+	for (const char* Scene : {"node.json", "asset.json", "saved.json", "free.json"})
 	{
 		const FRunResult Run = this->Run({"simulate", Scene, "-o", std::string("out-") + Scene});
 		ASSERT_EQ(Run.ExitCode, 0) << Scene << ": " << Run.Err;
@@ -129,10 +150,12 @@ TEST_F(SceneLimitsAssetTest, LimitsFromAnAssetFileActAsTheSameLimitsOnTheNode)
 	}
 	const nlohmann::json Node = nlohmann::json::parse(ReadFile(Path("out-node.json")))["frames"];
 	const nlohmann::json Asset = nlohmann::json::parse(ReadFile(Path("out-asset.json")))["frames"];
+	const nlohmann::json Saved = nlohmann::json::parse(ReadFile(Path("out-saved.json")))["frames"];
 	const nlohmann::json Unlimited = nlohmann::json::parse(ReadFile(Path("out-free.json")))["frames"];
 	for (size_t Frame = 0; Frame < Node.size(); ++Frame)
 	{
 		EXPECT_EQ(Asset[Frame]["nodes"][0]["points"], Node[Frame]["nodes"][0]["points"]) << Frame;
+		EXPECT_EQ(Saved[Frame]["nodes"][0]["points"], Node[Frame]["nodes"][0]["points"]) << Frame;
 	}
 	// And the sphere does hold the tail: without it the points end elsewhere.
 	EXPECT_NE(Unlimited.back()["nodes"][0]["points"], Node.back()["nodes"][0]["points"]);

@@ -6,6 +6,7 @@
 #include "Scene/JsonRead.h"
 #include "Scene/JsonWriter.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
+#include "UObject/AssetFile.h"
 #include "UObject/UnrealType.h"
 
 #include <cmath>
@@ -362,11 +363,19 @@ private:
 		}
 	}
 
-	// A limits data asset file: the asset's editable properties by reflected name, as in a node's
-	// "properties" ({ "SphericalLimitsData": [ { "DrivingBoneName": "head", "Radius": 10 } ] }).
-	// Its faults are reported in the asset file; a file that cannot be read, at the reference.
+	// A limits data asset file, in either of two forms:
+	// - as the engine saves assets ({"FormatVersion": 1, "Class": ..., "Properties": {...}}),
+	//   loaded by the engine's asset loader;
+	// - written by hand: the asset's editable properties by reflected name, as in a node's
+	//   "properties" ({ "SphericalLimitsData": [ { "DrivingBoneName": "head", "Radius": 10 } ] }).
+	// Faults inside the file are reported in the asset file; a file that cannot be read, at the reference.
 	UYurayuPhysicsLimitsDataAsset* LoadLimitsAsset(const std::string& File, const FPath& ReferencePath)
 	{
+		std::error_code Ignored;
+		if (!std::filesystem::is_regular_file(File, Ignored))
+		{
+			Doc.Fail(ReferencePath, "cannot load the limits data asset " + File + ": there is no such file");
+		}
 		std::shared_ptr<FJsonDocument> AssetDoc;
 		try
 		{
@@ -379,6 +388,17 @@ private:
 				throw;
 			}
 			Doc.Fail(ReferencePath, "cannot load the limits data asset " + File + ": " + Error.What);
+		}
+		if (AssetDoc->Root().is_object() && AssetDoc->Root().contains("FormatVersion"))
+		{
+			// The engine's object registry owns a loaded asset: nodes of several scenes may share it.
+			FString Error;
+			UYurayuPhysicsLimitsDataAsset* Saved = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(File.c_str()), &Error);
+			if (Saved == nullptr)
+			{
+				Doc.Fail(ReferencePath, "cannot load the limits data asset: " + std::string(*Error));
+			}
+			return Saved;
 		}
 		UYurayuPhysicsLimitsDataAsset* Asset = NewObject<UYurayuPhysicsLimitsDataAsset>();
 		OwnedObjects.push_back(Asset);
