@@ -163,8 +163,8 @@ FOrderedJson SkirtNode()
 		}
 	}
 	Properties["HorizontalBoneLocks"] = std::move(Locks);
-	Properties["PhysicsSettings"] = {{"Damping", 0.2}, {"WorldDampingLocation", 0.92}, {"WorldDampingRotation", 0.85},
-	                                 {"Stiffness", 0.06}, {"Radius", 2.0}};
+	Properties["PhysicsSettings"] = {{"Damping", 0.12}, {"WorldDampingLocation", 0.85}, {"WorldDampingRotation", 0.8},
+	                                 {"Stiffness", 0.03}, {"Radius", 2.0}};
 	Properties["BoneForwardAxis"] = "Z_Negative";
 	Properties["SphericalLimits"] = FOrderedJson::array({Limit("pelvis", FVector(0, 0, -6), 14.0f)});
 	FOrderedJson Thighs = FOrderedJson::array();
@@ -216,7 +216,7 @@ struct FWalk
 	static constexpr float TopSpeed = 110.0f;   // cm/s
 	static constexpr float StrideLength = 80.0f; // cm per full cycle of both legs
 	// A left turn small enough that a side view still sees the stop along the new heading.
-	static constexpr float TurnDegrees = 60.0f;
+	static constexpr float TurnDegrees = 35.0f;
 
 	float Speed(float Time) const
 	{

@@ -17,7 +17,7 @@ const FLinearColor AnimatedColor(0.16f, 0.16f, 0.17f, 1.0f);
 const FLinearColor JointColor(0.25f, 0.25f, 0.26f, 1.0f);
 const FLinearColor FloorColor(0.06f, 0.06f, 0.07f, 1.0f);
 const FLinearColor PointColor(1.0f, 1.0f, 1.0f, 1.0f);
-const FLinearColor RadiusColor(1.0f, 0.85f, 0.0f, 0.55f);
+const FLinearColor RadiusColor(1.0f, 0.85f, 0.0f, 0.3f);
 const FLinearColor DummyColor(1.0f, 0.05f, 0.02f, 1.0f);
 const FLinearColor ConeColor(0.1f, 0.9f, 0.1f, 0.3f);
 const FLinearColor LockColor(0.15f, 0.85f, 0.35f, 0.45f);
@@ -103,7 +103,7 @@ void DrawBones(FPrimitiveDrawInterface& PDI, const TArray<FYurayuPhysicsModifyBo
 		{
 			DrawViewCircle(PDI, Location, Bone.PhysicsSettings.Radius, Bone.bDummy ? DummyColor : RadiusColor, Axes, SDPG_Foreground);
 		}
-		PDI.DrawPoint(Location, Bone.bDummy ? DummyColor : PointColor, 4.0f, SDPG_Foreground);
+		PDI.DrawPoint(Location, Bone.bDummy ? DummyColor : PointColor, 3.5f, SDPG_Foreground);
 	}
 }
 
