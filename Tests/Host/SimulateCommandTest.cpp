@@ -3,6 +3,7 @@
 // exactly as the engine calls would, and the result must carry every value bit for bit.
 #include "HostTestSupport.h"
 
+#include <map>
 #include <sstream>
 
 #include "AnimNode_YurayuMeshPhysics.h"
@@ -223,4 +224,29 @@ TEST_F(SimulateCommandTest, StatsTableCountsOneEvaluationPerFrameForEachNode)
 		Fields >> Name >> Calls;
 		EXPECT_EQ(Calls, ExpectedCalls) << Stat;
 	}
+}
+
+TEST_F(SimulateCommandTest, ConsoleVariablesWorldTypeAndTeleportTypesReachTheNodes)
+{
+	// The old gravity method moves points by g*dt per frame instead of g*dt*dt/2: a different fall.
+	nlohmann::json Plain = MakeSmallScene();
+	nlohmann::json OldGravity = Plain;
+	OldGravity["cvars"] = {{"p.YurayuPhysics.EnableOldPhysicsMethodGravity", 1}};
+	nlohmann::json Editor = Plain;
+	Editor["world"] = "EditorPreview";
+	nlohmann::json Teleport = Plain;
+	Teleport["frames"][5]["reset"] = "TeleportPhysics";
+	const std::pair<const char*, nlohmann::json*> Scenes[] = {
+		{"plain", &Plain}, {"old-gravity", &OldGravity}, {"editor", &Editor}, {"teleport", &Teleport}};
+	std::map<std::string, nlohmann::json> Tails;
+	for (const auto& [Name, Scene] : Scenes)
+	{
+		WriteFile(Path(std::string(Name) + ".json"), SceneText(*Scene));
+		const FRunResult Run = this->Run({"simulate", std::string(Name) + ".json", "-o", std::string(Name) + ".out"});
+		ASSERT_EQ(Run.ExitCode, 0) << Name << ": " << Run.Err;
+		Tails[Name] = nlohmann::json::parse(ReadFile(Path(std::string(Name) + ".out")))["frames"].back()["nodes"][0]["points"];
+	}
+	EXPECT_NE(Tails["old-gravity"], Tails["plain"]);
+	// A teleport keeps the simulation where a reset restarts it at rest on the pose.
+	EXPECT_NE(Tails["teleport"], Tails["plain"]);
 }
