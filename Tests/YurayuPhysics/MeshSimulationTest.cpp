@@ -256,6 +256,128 @@ TEST(MeshWriteBackLevelOfDetail, BoneLeavingTheLevelOfDetailIsNotWritten)
 	}
 }
 
+// The horizontal chain h0 -> h1 -> h2 sags under gravity, so h0 and h1 turn toward their
+// children. With h2 out of the required bones its pose is the component origin; its point is kept
+// where it was instead of being pulled there, and h1, still required and visible, keeps its
+// animated rotation instead of turning toward it. A twin node that keeps all bones shows what the
+// required bones do: the same, bit for bit, since a child never moves its parent.
+struct FDroppedChildCase
+{
+	const char* Name;
+	float DummyBoneLength;
+};
+
+std::ostream& operator<<(std::ostream& Out, const FDroppedChildCase& Case) { return Out << Case.Name; }
+
+class MeshDroppedChild : public testing::TestWithParam<FDroppedChildCase>
+{
+};
+
+TArray<FName> AllBonesBut(const FReferenceSkeleton& RefSkeleton, const char* LeftOut)
+{
+	TArray<FName> Names;
+	for (int32 Index = 0; Index < RefSkeleton.GetNum(); ++Index)
+	{
+		if (LeftOut == nullptr || RefSkeleton.GetBoneName(Index) != FName(LeftOut))
+		{
+			Names.Add(RefSkeleton.GetBoneName(Index));
+		}
+	}
+	return Names;
+}
+
+const FBoneTransform* EntryOf(const TArray<FBoneTransform>& Output, int32 BoneIndex)
+{
+	for (const FBoneTransform& Entry : Output)
+	{
+		if (Entry.BoneIndex.GetInt() == BoneIndex)
+		{
+			return &Entry;
+		}
+	}
+	return nullptr;
+}
+
+TEST_P(MeshDroppedChild, ParentKeepsItsMotionAndPoseRotationAndTheChildResumes)
+{
+	const FDroppedChildCase& Case = GetParam();
+	FMeshNodeHost Dropped;
+	FMeshNodeHost Full;
+	for (FMeshNodeHost* Mesh : {&Dropped, &Full})
+	{
+		Mesh->SetChains({{"h0", Case.DummyBoneLength}});
+		Mesh->Node.Gravity = FVector(0, 0, -980);
+	}
+	auto TickBoth = [&]()
+	{
+		Dropped.Tick();
+		Full.Tick();
+	};
+	const int32 H0 = Dropped.BoneIndex("h0");
+	const int32 H1 = Dropped.BoneIndex("h1");
+
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		TickBoth();
+	}
+	const TArray<FYurayuPhysicsModifyBone>& Bones = Dropped.Node.ModifyBoneChains[0].BoneArray;
+	const TArray<FYurayuPhysicsModifyBone>& FullBones = Full.Node.ModifyBoneChains[0].BoneArray;
+	ASSERT_EQ(Bones.Num(), Case.DummyBoneLength > 0.0f ? 4 : 3);
+	TArray<FYurayuPhysicsModifyBone> Kept; // h2 and its dummy
+	for (int32 Index = 2; Index < Bones.Num(); ++Index)
+	{
+		Kept.Add(Bones[Index]);
+	}
+
+	ASSERT_TRUE(Dropped.Host.SetRequiredBonesByName(AllBonesBut(Dropped.Host.GetReferenceSkeleton(), "h2")));
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		TickBoth();
+		for (int32 Index = 0; Index < 2; ++Index)
+		{
+			EXPECT_EQ(Bones[Index].Location, FullBones[Index].Location) << "bone " << Index;
+		}
+		for (int32 Index = 2; Index < Bones.Num(); ++Index)
+		{
+			EXPECT_EQ(Bones[Index].Location, Kept[Index - 2].Location) << "bone " << Index;
+			EXPECT_EQ(Bones[Index].PrevLocation, Kept[Index - 2].PrevLocation) << "bone " << Index;
+		}
+
+		ASSERT_EQ(Dropped.Output().Num(), 2) << "h2 is not written";
+		const FBoneTransform* DroppedH0 = EntryOf(Dropped.Output(), H0);
+		const FBoneTransform* DroppedH1 = EntryOf(Dropped.Output(), H1);
+		ASSERT_TRUE(DroppedH0 != nullptr && DroppedH1 != nullptr);
+		EXPECT_TRUE(DroppedH0->Transform.GetRotation().Equals(EntryOf(Full.Output(), H0)->Transform.GetRotation(), 0.0f))
+			<< "h0 still turns toward h1";
+		EXPECT_EQ(DroppedH1->Transform.GetRotation(), Bones[1].PoseRotation) << "no turn toward the kept point";
+		EXPECT_FALSE(EntryOf(Full.Output(), H1)->Transform.GetRotation().Equals(Bones[1].PoseRotation, 1e-4f))
+			<< "with its child, h1 would have turned";
+		EXPECT_EQ(DroppedH1->Transform.GetTranslation(), Bones[1].Location);
+		for (const FYurayuPhysicsModifyBone& Bone : Bones)
+		{
+			EXPECT_TRUE(IsFinite(Bone.Location));
+		}
+	}
+
+	// Required again: h2 goes on from the point it kept, at its length from h1, and h1 turns toward it.
+	ASSERT_TRUE(Dropped.Host.SetRequiredBonesByName(AllBonesBut(Dropped.Host.GetReferenceSkeleton(), nullptr)));
+	Dropped.Tick();
+	for (int32 Index = 2; Index < Bones.Num(); ++Index)
+	{
+		EXPECT_EQ(Bones[Index].PrevLocation, Kept[Index - 2].Location) << "bone " << Index;
+		EXPECT_NE(Bones[Index].Location, Kept[Index - 2].Location) << "bone " << Index;
+	}
+	EXPECT_NEAR((Bones[2].Location - Bones[1].Location).Size(), 10.0f, ToleranceCm);
+	ASSERT_EQ(Dropped.Output().Num(), 3);
+	const FQuat H1Rotation = EntryOf(Dropped.Output(), H1)->Transform.GetRotation();
+	EXPECT_PRED_FORMAT2(VectorsNear, H1Rotation.RotateVector(FVector(10, 0, 0)).GetSafeNormal(),
+		(Bones[2].Location - Bones[1].Location).GetSafeNormal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeshDroppedChild, testing::Values(
+	FDroppedChildCase{"EndBone", 0.0f},
+	FDroppedChildCase{"EndBoneWithDummy", 5.0f}));
+
 // ---- Schedule of the settings and movement of the component ----------------------------------
 
 struct FScheduleCase

@@ -462,4 +462,109 @@ TEST(SingleTreeStep, BoneWhoseReferenceNoLongerResolvesIsFrozen)
 	}
 	EXPECT_NE(Rig.Bone(2).Location, Tip) << "its child is still simulated";
 }
+
+// ---- A bone that leaves the required bones ---------------------------------------------------
+
+// Root -> B1 -> B2 -> B3 held out horizontally sags under gravity, so every parent is turned
+// toward its child. Dropping B3 from the required bones (a lower level of detail) gives B3 the
+// component origin as its pose; its point is kept where it was instead of being pulled there,
+// and B2, still required and visible, is not turned toward it. A twin node that keeps all bones
+// shows what the required bones do: the same, bit for bit, since a child never moves its parent.
+struct FDroppedChildCase
+{
+	const char* Name;
+	float DummyBoneLength;
+};
+
+class SingleTreeDroppedChild : public testing::TestWithParam<FDroppedChildCase>
+{
+};
+
+TEST_P(SingleTreeDroppedChild, ParentKeepsItsMotionAndPoseRotationAndTheChildResumes)
+{
+	const FDroppedChildCase& Case = GetParam();
+	const FReferenceSkeleton Skeleton = MakeChain(4, Rest);
+	FSingleTreeRig Dropped(Skeleton);
+	FSingleTreeRig Full(Skeleton);
+	for (FSingleTreeRig* Rig : {&Dropped, &Full})
+	{
+		Rig->Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Rig->Node.DummyBoneLength = Case.DummyBoneLength;
+	}
+	auto TickBoth = [&]()
+	{
+		Dropped.Tick();
+		Full.Tick();
+	};
+	auto EntryOf = [](const FSingleTreeRig& Rig, int32 SkeletonIndex) -> const FBoneTransform*
+	{
+		for (const FBoneTransform& Entry : Rig.Output())
+		{
+			if (Entry.BoneIndex.GetInt() == SkeletonIndex)
+			{
+				return &Entry;
+			}
+		}
+		return nullptr;
+	};
+
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		TickBoth();
+	}
+	const int32 NumRecords = Dropped.Node.ModifyBones.Num();
+	ASSERT_EQ(NumRecords, Case.DummyBoneLength > 0.0f ? 5 : 4);
+	TArray<FYurayuPhysicsModifyBone> Kept;
+	for (int32 Index = 3; Index < NumRecords; ++Index)
+	{
+		Kept.Add(Dropped.Bone(Index)); // B3 and its dummy
+	}
+
+	ASSERT_TRUE(Dropped.Host->SetRequiredBonesByName({FName("Root"), FName("B1"), FName("B2")}));
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		TickBoth();
+		for (int32 Index = 0; Index < 3; ++Index)
+		{
+			EXPECT_EQ(Dropped.Bone(Index).Location, Full.Bone(Index).Location) << "record " << Index;
+		}
+		for (int32 Index = 3; Index < NumRecords; ++Index)
+		{
+			EXPECT_EQ(Dropped.Bone(Index).Location, Kept[Index - 3].Location) << "record " << Index;
+			EXPECT_EQ(Dropped.Bone(Index).PrevLocation, Kept[Index - 3].PrevLocation) << "record " << Index;
+		}
+
+		ASSERT_EQ(Dropped.Output().Num(), 3) << "B3 is not written";
+		const FBoneTransform* B1 = EntryOf(Dropped, 1);
+		const FBoneTransform* B2 = EntryOf(Dropped, 2);
+		ASSERT_TRUE(B1 != nullptr && B2 != nullptr);
+		EXPECT_TRUE(B1->Transform.GetRotation().Equals(EntryOf(Full, 1)->Transform.GetRotation(), 0.0f)) << "B1 still turns toward B2";
+		EXPECT_EQ(B2->Transform.GetRotation(), Dropped.Bone(2).PoseRotation) << "no turn toward the kept point";
+		EXPECT_FALSE(EntryOf(Full, 2)->Transform.GetRotation().Equals(Dropped.Bone(2).PoseRotation, 1e-4f))
+			<< "with its child, B2 would have turned";
+		EXPECT_EQ(B2->Transform.GetTranslation(), Dropped.Bone(2).Location);
+		for (const FYurayuPhysicsModifyBone& Bone : Dropped.Node.ModifyBones)
+		{
+			EXPECT_TRUE(std::isfinite(Bone.Location.X) && std::isfinite(Bone.Location.Y) && std::isfinite(Bone.Location.Z));
+		}
+	}
+
+	// Required again: B3 goes on from the point it kept, at its length from B2, and B2 turns toward it.
+	ASSERT_TRUE(Dropped.Host->SetRequiredBonesByName({FName("Root"), FName("B1"), FName("B2"), FName("B3")}));
+	Dropped.Tick();
+	for (int32 Index = 3; Index < NumRecords; ++Index)
+	{
+		EXPECT_EQ(Dropped.Bone(Index).PrevLocation, Kept[Index - 3].Location) << "record " << Index;
+		EXPECT_NE(Dropped.Bone(Index).Location, Kept[Index - 3].Location) << "record " << Index;
+	}
+	EXPECT_NEAR((Dropped.Bone(3).Location - Dropped.Bone(2).Location).Size(), 10.0f, 1e-4f);
+	ASSERT_EQ(Dropped.Output().Num(), 4);
+	const FQuat B2Rotation = EntryOf(Dropped, 2)->Transform.GetRotation();
+	ExpectVectorNear(B2Rotation.RotateVector(Dropped.Bone(2).PoseRotation.Inverse().RotateVector(Rest)).GetSafeNormal(),
+		(Dropped.Bone(3).Location - Dropped.Bone(2).Location).GetSafeNormal(), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeDroppedChild, testing::Values(
+	FDroppedChildCase{"EndBone", 0.0f},
+	FDroppedChildCase{"EndBoneWithDummy", 5.0f}));
 } // namespace

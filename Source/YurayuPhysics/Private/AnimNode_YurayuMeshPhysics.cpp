@@ -392,7 +392,7 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 	// afterwards, are the only coupling between chains.
 	for (FModifyBoneChain& Chain : ModifyBoneChains)
 	{
-		YurayuPhysics::StepBones(Chain.BoneArray, Step, WindRandomState, Stats,
+		YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
 			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
 			{
 				AdjustBySphereCollision(Bone, SphericalLimits);
@@ -457,10 +457,12 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			}
 
 			// A bone with a single child turns from its animated direction toward the child's
-			// simulated one; with none or several it keeps its animated rotation.
-			if (Bone.ChildIndexs.Num() == 1)
+			// simulated one; with none or several it keeps its animated rotation, and so it does
+			// when the step kept the child's point because the child's bone is not required now.
+			const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Chain.BoneArray[Bone.ChildIndexs[0]] : nullptr;
+			if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Chain.BoneArray, *OnlyChild, BoneContainer))
 			{
-				const FYurayuPhysicsModifyBone& Child = Chain.BoneArray[Bone.ChildIndexs[0]];
+				const FYurayuPhysicsModifyBone& Child = *OnlyChild;
 				const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
 				const FVector SimulateVector = Child.Location - Bone.Location;
 

@@ -328,7 +328,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		GET_STATID(STAT_YurayuPhysics_Wind),
 		GET_STATID(STAT_YurayuPhysics_AdjustBone)};
 
-	YurayuPhysics::StepBones(ModifyBones, Step, WindRandomState, Stats,
+	YurayuPhysics::StepBones(ModifyBones, BoneContainer, Step, WindRandomState, Stats,
 		[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
 		{
 			// The node's own limits come before the ones copied from the limits data asset.
@@ -388,6 +388,14 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	{
 		const FYurayuPhysicsModifyBone& Bone = ModifyBones[Index];
 		FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
+
+		// A point the step kept (its bone is not required now) is no direction to turn toward: the
+		// parent keeps its animated rotation, as an end bone does. The point's own entry has no
+		// pose index and goes below.
+		if (!YurayuPhysics::IsBoneSimulated(ModifyBones, Bone, BoneContainer))
+		{
+			continue;
+		}
 
 		// A parent with a single child turns so that its animated direction toward the child points
 		// at the child's simulated position. Rotations start from the animated one every frame, so

@@ -38,13 +38,13 @@
 //     FStepContext Step;
 //     if (PrepareStep(Params, ComponentTransform, FindWindScene(Output.AnimInstanceProxy), Step))
 //     {
-//         StepBones(Bones, Step, RandomState, FSolverStats{...}, [&](Bone, Parent) { ...corrections... });
+//         StepBones(Bones, BoneContainer, Step, RandomState, FSolverStats{...}, [&](Bone, Parent) { ...corrections... });
 //         // (mesh node: once per chain, then its locks)
 //         PrevFrameDeltaTime = FrameDeltaTime;
 //     }
 //     PrepareStep returns false (and the node must change nothing, PrevFrameDeltaTime included)
-//     when FrameDeltaTime <= 0. StepBones runs, per bone in index order: skip unresolved non-dummy
-//     bones; roots follow the pose; others take velocity + damping, wind, integration, world
+//     when FrameDeltaTime <= 0. StepBones runs, per bone in index order: skip the bones that
+//     IsBoneSimulated rejects; roots follow the pose; others take velocity + damping, wind, integration, world
 //     damping of translation and rotation, gravity (EGravityMethod), stiffness, the caller's
 //     corrections (inside Stats.Adjust), and the restoration of the animated length to the parent.
 //     The single-tree node reads the gravity console variable to choose EGravityMethod; the mesh
@@ -126,6 +126,18 @@ FComponentMove MeasureComponentMove(const FTransform& Current, const FTransform&
 	float TeleportDistanceThreshold, float TeleportRotationThreshold);
 
 // ---- Solver step -----------------------------------------------------------------------------
+
+// Whether the step moves this record, and a write-back may turn its parent toward it: a bone
+// outside the current required bones (a lower level of detail, or a name the skeleton no longer
+// has) has no animated pose this frame, only the component origin the pose refresh gives it, so
+// its point is kept as it is until the bone is required again. A dummy has no bone of its own and
+// goes with its end bone.
+inline bool IsBoneSimulated(const TArray<FYurayuPhysicsModifyBone>& Bones, const FYurayuPhysicsModifyBone& Bone,
+	const FBoneContainer& BoneContainer)
+{
+	const FYurayuPhysicsModifyBone& Owner = Bone.bDummy ? Bones[Bone.ParentIndex] : Bone;
+	return Owner.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt() != INDEX_NONE;
+}
 
 enum class EGravityMethod : uint8
 {
@@ -214,7 +226,8 @@ struct FStiffnessPull
 // FYurayuPhysicsModifyBone& Parent) applies the node's collisions and constraints; it may change
 // Bone.Location only.
 template <typename FAdjust>
-void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FStepContext& Step, uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
 {
 	FStiffnessPull Pull(Step.StiffnessExponent);
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
@@ -222,8 +235,7 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FStepContext& Step
 		FScopeCycleCounter BoneScope(Stats.Bone);
 		FYurayuPhysicsModifyBone& Bone = Bones[Index];
 
-		// A bone whose name no longer resolves in the skeleton keeps its state; the dummy never had a bone.
-		if (Bone.BoneRef.BoneIndex < 0 && !Bone.bDummy)
+		if (!IsBoneSimulated(Bones, Bone, BoneContainer))
 		{
 			continue;
 		}
