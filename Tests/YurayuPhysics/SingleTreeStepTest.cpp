@@ -192,6 +192,56 @@ TEST(SingleTreeStep, ZeroTargetFramerateStartsWithAnInfiniteDivisorAndNoPull)
 	EXPECT_EQ(Rig.Node.PrevFrameDeltaTime, Dt60);
 }
 
+// A frame rate of 0 or below counts no target frames in a frame: whatever the stiffness, the
+// point moves exactly as a point without stiffness does, and stays finite. (A negative exponent
+// would turn 1 - (1 - Stiffness)^E into a push away from the pose, or minus infinity at 1.)
+struct FNoPullCase
+{
+	const char* Name;
+	int32 TargetFramerate;
+	float Stiffness;
+};
+
+class SingleTreeNoPull : public testing::TestWithParam<FNoPullCase>
+{
+};
+
+TEST_P(SingleTreeNoPull, StiffnessHasNoEffect)
+{
+	const FNoPullCase& Case = GetParam();
+	FSingleTreeRig Stiff(MakeChain(3, Rest));
+	FSingleTreeRig Loose(MakeChain(3, Rest));
+	for (FSingleTreeRig* Rig : {&Stiff, &Loose})
+	{
+		Rig->Node.TargetFramerate = Case.TargetFramerate;
+		Rig->Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Rig->Host->Initialize();
+	}
+	Stiff.Node.PhysicsSettings.Stiffness = Case.Stiffness;
+	Loose.Node.PhysicsSettings.Stiffness = 0.0f;
+	TArray<FTransform> Pose = Stiff.Host->GetReferenceSkeleton().GetRefBonePose();
+	for (int32 Frame = 0; Frame < 20; ++Frame)
+	{
+		Pose[0].SetRotation(Yaw(4.0f * Frame));
+		Stiff.Tick(Dt60, &Pose);
+		Loose.Tick(Dt60, &Pose);
+		for (int32 Index = 1; Index < 3; ++Index)
+		{
+			const FVector Location = Stiff.Bone(Index).Location;
+			ASSERT_TRUE(std::isfinite(Location.X) && std::isfinite(Location.Y) && std::isfinite(Location.Z)) << "frame " << Frame;
+			EXPECT_EQ(Location, Loose.Bone(Index).Location) << "frame " << Frame << " bone " << Index;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeNoPull,
+	testing::Values(
+		FNoPullCase{"ZeroFramerateFullStiffness", 0, 1.0f},
+		FNoPullCase{"NegativeFramerateFullStiffness", -30, 1.0f},
+		FNoPullCase{"NegativeFramerateHalfStiffness", -30, 0.5f},
+		FNoPullCase{"MinusOneFramerateFullStiffness", -1, 1.0f}),
+	[](const testing::TestParamInfo<FNoPullCase>& Info) { return std::string(Info.param.Name); });
+
 // ---- Stiffness ------------------------------------------------------------------------------
 
 struct FStiffnessCase
