@@ -113,9 +113,10 @@ TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 		EBone Bone;
 		int32 Compact;
 		int32 CompactParent;
+		int32 LastDescendant; // highest compact index of the bone's subtree
 	} Cases[] = {
-		{Root, 0, INDEX_NONE}, {Pelvis, 1, 0}, {Spine, 2, 1}, {Head, INDEX_NONE, INDEX_NONE},
-		{ArmL, 3, 2}, {HandL, 4, 3}, {Tail, 5, 1},
+		{Root, 0, INDEX_NONE, 5}, {Pelvis, 1, 0, 5}, {Spine, 2, 1, 4}, {Head, INDEX_NONE, INDEX_NONE, INDEX_NONE},
+		{ArmL, 3, 2, 4}, {HandL, 4, 3, 4}, {Tail, 5, 1, 5},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -129,6 +130,7 @@ TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 		}
 		EXPECT_EQ(Container.GetSkeletonIndex(Compact), static_cast<int32>(Case.Bone));
 		EXPECT_EQ(Container.GetParentBoneIndex(Compact).GetInt(), Case.CompactParent);
+		EXPECT_EQ(Container.GetLastDescendantIndex(Compact), Case.LastDescendant);
 		EXPECT_TRANSFORM_NEAR(Container.GetRefPoseTransform(Compact), Container.GetRefPoseArray()[Case.Bone]);
 		EXPECT_EQ(Container.GetBoneIndicesArray()[Case.Compact], static_cast<FBoneIndexType>(Case.Bone));
 	}

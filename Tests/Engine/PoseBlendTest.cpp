@@ -71,6 +71,46 @@ TEST_F(PoseBlendTest, EveryListedBoneTakesItsOwnTransformWhateverItsParentDid)
 	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(C(Tail)), Ref()[Tail] * MovedPelvis);
 }
 
+TEST(PoseBlendInterleavedTest, DescendantsAfterAnotherSubtreeFollowAndTheOtherSubtreeStays)
+{
+	// Bones added to a skeleton later may hang anywhere, so a subtree need not be one run of
+	// indices: here the left arm's hand comes after the whole right arm.
+	FReferenceSkeleton RefSkeleton;
+	{
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		Modifier.AddBone(TEXT("root"), INDEX_NONE, FTransform::Identity);
+		Modifier.AddBone(TEXT("arm_l"), 0, FTransform(FVector(10.f, 0.f, 0.f)));
+		Modifier.AddBone(TEXT("arm_r"), 0, FTransform(FVector(-10.f, 0.f, 0.f)));
+		Modifier.AddBone(TEXT("hand_r"), 2, FTransform(FVector(-5.f, 0.f, 0.f)));
+		Modifier.AddBone(TEXT("hand_l"), 1, FTransform(FVector(5.f, 0.f, 0.f)));
+	}
+	USkeleton* Skeleton = NewObject<USkeleton>();
+	Skeleton->SetReferenceSkeleton(RefSkeleton);
+	const FBoneContainer Container({0, 1, 2, 3, 4}, *Skeleton);
+	EXPECT_EQ(Container.GetLastDescendantIndex(FCompactPoseBoneIndex(1)), 4);
+	EXPECT_EQ(Container.GetLastDescendantIndex(FCompactPoseBoneIndex(2)), 3);
+
+	FCSPose<FCompactPose> Pose;
+	Pose.InitPose(&Container);
+	// Every component-space transform cached before the blend, as a node reading the pose leaves them.
+	for (int32 Bone = 0; Bone < 5; ++Bone)
+	{
+		Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+	}
+	const FTransform MovedArm(QuatFromDegrees(FVector(0.f, 0.f, 1.f), 90.f), FVector(10.f, 0.f, 20.f));
+	Pose.LocalBlendCSBoneTransforms({FBoneTransform(FCompactPoseBoneIndex(1), MovedArm)}, 1.0f);
+
+	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(4)), RefSkeleton.GetRefBonePose()[4] * MovedArm);
+	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(2)), FTransform(FVector(-10.f, 0.f, 0.f)));
+	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(3)), FTransform(FVector(-15.f, 0.f, 0.f)));
+
+	// Setting one bone directly drops the cache of the same interleaved subtree.
+	Pose.SetComponentSpaceTransform(FCompactPoseBoneIndex(1), FTransform(FVector(0.f, 25.f, 0.f)));
+	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(4)), FTransform(FVector(5.f, 25.f, 0.f)));
+	EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(3)), FTransform(FVector(-15.f, 0.f, 0.f)));
+	Skeleton->ConditionalBeginDestroy();
+}
+
 TEST_F(PoseBlendTest, ABoneListedTwiceTakesTheLaterEntry)
 {
 	Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(HandL), MovedArm), FBoneTransform(C(HandL), MovedHand)}, 1.0f);

@@ -46,6 +46,22 @@ void FBoneContainer::InitializeTo(const TArray<FBoneIndexType>& InRequiredBoneIn
 		CompactParents[CompactIndex] = CompactParent;
 		RefPoseCompact[CompactIndex] = RefSkeleton.GetRefBonePose()[SkeletonIndex];
 	}
+
+	// Children come after their parents, so walking backwards every subtree is complete before
+	// its end is handed to the parent.
+	CompactLastDescendants.SetNum(NumRequired);
+	for (int32 CompactIndex = 0; CompactIndex < NumRequired; ++CompactIndex)
+	{
+		CompactLastDescendants[CompactIndex] = CompactIndex;
+	}
+	for (int32 CompactIndex = NumRequired - 1; CompactIndex > 0; --CompactIndex)
+	{
+		const int32 CompactParent = CompactParents[CompactIndex];
+		if (CompactParent != INDEX_NONE)
+		{
+			CompactLastDescendants[CompactParent] = FMath::Max(CompactLastDescendants[CompactParent], CompactLastDescendants[CompactIndex]);
+		}
+	}
 }
 
 bool FBoneReference::Initialize(const FBoneContainer& RequiredBones)

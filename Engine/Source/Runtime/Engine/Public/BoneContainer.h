@@ -75,6 +75,12 @@ public:
 		return FCompactPoseBoneIndex(CompactParents[BoneIndex.GetInt()]);
 	}
 
+	/**
+	 * The highest compact index in the subtree of a compact bone (the bone itself when it has no
+	 * children). Every descendant lies between the bone and this index, so a walk over the bones
+	 * that only cares about one subtree can stop there; bones of other subtrees may lie in between.
+	 */
+	int32 GetLastDescendantIndex(const FCompactPoseBoneIndex& BoneIndex) const { return CompactLastDescendants[BoneIndex.GetInt()]; }
 	/** Parent of a skeleton bone as a skeleton index; INDEX_NONE for the root. */
 	int32 GetParentBoneIndex(int32 BoneIndex) const { return GetReferenceSkeleton().GetParentIndex(BoneIndex); }
 
@@ -98,6 +104,8 @@ private:
 	TArray<int32> SkeletonToCompact;
 	/** Compact parent index by compact index. */
 	TArray<int32> CompactParents;
+	/** Highest compact index of each compact bone's subtree. */
+	TArray<int32> CompactLastDescendants;
 	TArray<FTransform> RefPoseCompact;
 };
 

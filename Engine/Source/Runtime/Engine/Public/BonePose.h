@@ -184,6 +184,9 @@ struct FCSPose
 	 */
 	void LocalBlendCSBoneTransforms(const TArray<FBoneTransform>& BoneTransforms, float Alpha)
 	{
+		const FBoneContainer& BoneContainer = Pose.GetBoneContainer();
+		// Nothing outside the subtrees of the listed bones changes; the pass below stops at their end.
+		int32 Last = INDEX_NONE;
 		for (int32 Index = 0; Index < BoneTransforms.Num(); ++Index)
 		{
 			checkf(Pose.IsValidIndex(BoneTransforms[Index].BoneIndex), "Bone transform %d names bone %d of a pose of %d",
@@ -191,6 +194,7 @@ struct FCSPose
 			checkf(Index == 0 || BoneTransforms[Index - 1].BoneIndex <= BoneTransforms[Index].BoneIndex,
 				"Bone transforms must be sorted by bone index (%d follows %d)", BoneTransforms[Index].BoneIndex.GetInt(),
 				BoneTransforms[Index - 1].BoneIndex.GetInt());
+			Last = FMath::Max(Last, BoneContainer.GetLastDescendantIndex(BoneTransforms[Index].BoneIndex));
 		}
 		if (!(Alpha > ZeroAlpha) || BoneTransforms.Num() == 0)
 		{
@@ -198,16 +202,16 @@ struct FCSPose
 		}
 		const bool bFullWeight = Alpha >= 1.0f - ZeroAlpha;
 
-		// One pass in bone order from the first listed bone: a listed bone is rewritten against its
-		// parent, whose component-space transform is current because parents come first; a bone
-		// below a changed bone loses its cached transform. Changed marks the bones moved so far.
-		const int32 NumBones = Pose.GetNumBones();
+		// One pass in bone order from the first listed bone to the last bone of their subtrees: a
+		// listed bone is rewritten against its parent, whose component-space transform is current
+		// because parents come first; a bone below a changed bone loses its cached transform.
+		// Changed marks the bones moved so far (only entries written in this pass are read).
 		const int32 First = BoneTransforms[0].BoneIndex.GetInt();
 		int32 Next = 0;
-		for (int32 Index = First; Index < NumBones; ++Index)
+		for (int32 Index = First; Index <= Last; ++Index)
 		{
 			const BoneIndexType Bone(Index);
-			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(Bone);
+			const BoneIndexType ParentIndex = BoneContainer.GetParentBoneIndex(Bone);
 			const bool bParentChanged = ParentIndex.GetInt() >= First && Changed[ParentIndex.GetInt()] != 0;
 			if (Next < BoneTransforms.Num() && BoneTransforms[Next].BoneIndex.GetInt() == Index)
 			{
@@ -277,25 +281,27 @@ private:
 
 	/**
 	 * Drops the cached component-space transforms below a bone. A cached bone always has cached
-	 * ancestors, and children follow their parents in index order, so one forward pass that marks
-	 * a cached bone when its parent is the bone or is marked finds every cached descendant.
+	 * ancestors, and children follow their parents in index order, so one forward pass over the
+	 * bone's index range that marks a cached bone when its parent is the bone or is marked finds
+	 * every cached descendant.
 	 */
 	void InvalidateDescendants(int32 Index)
 	{
 		constexpr uint8 Marked = 2;
-		const int32 NumBones = ComponentSpaceFlags.Num();
-		for (int32 Child = Index + 1; Child < NumBones; ++Child)
+		const FBoneContainer& BoneContainer = Pose.GetBoneContainer();
+		const int32 Last = BoneContainer.GetLastDescendantIndex(BoneIndexType(Index));
+		for (int32 Child = Index + 1; Child <= Last; ++Child)
 		{
 			if (ComponentSpaceFlags[Child] != 0)
 			{
-				const int32 Parent = Pose.GetParentBoneIndex(BoneIndexType(Child)).GetInt();
+				const int32 Parent = BoneContainer.GetParentBoneIndex(BoneIndexType(Child)).GetInt();
 				if (Parent == Index || (Parent > Index && ComponentSpaceFlags[Parent] == Marked))
 				{
 					ComponentSpaceFlags[Child] = Marked;
 				}
 			}
 		}
-		for (int32 Child = Index + 1; Child < NumBones; ++Child)
+		for (int32 Child = Index + 1; Child <= Last; ++Child)
 		{
 			if (ComponentSpaceFlags[Child] == Marked)
 			{
