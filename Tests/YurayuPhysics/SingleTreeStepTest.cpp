@@ -461,6 +461,46 @@ TEST(SingleTreeStep, WindIsOffWithoutTheSwitchAndRepeatableWithIt)
 	EXPECT_EQ(Run(true, true), Windy) << "another node's draws do not change this node's";
 }
 
+// Two tails of the same shape side by side under one steady wind, each simulated by its own node
+// on one character: each node draws its own gust factors, so the tails do not sway in lockstep,
+// and a second run of the same scene repeats both exactly.
+TEST(SingleTreeStep, NodesOnDifferentRootsDrawTheirOwnWindAndRepeat)
+{
+	const FReferenceSkeleton Skeleton = MakeSkeleton({
+		{"Root", INDEX_NONE, FVector::ZeroVector},
+		{"L1", 0, FVector(0.0f, 20.0f, 0.0f)}, {"L2", 1, Rest}, {"L3", 2, Rest},
+		{"R1", 0, FVector(0.0f, -20.0f, 0.0f)}, {"R2", 4, Rest}, {"R3", 5, Rest}});
+	auto Run = [&Skeleton]()
+	{
+		FAnimNode_YurayuPhysics Left;
+		FAnimNode_YurayuPhysics Right;
+		FAnimHostRuntime Host(Skeleton);
+		Left.RootBone = FBoneReference(FName("L1"));
+		Right.RootBone = FBoneReference(FName("R1"));
+		for (FAnimNode_YurayuPhysics* Node : {&Left, &Right})
+		{
+			Node->bEnableWind = true;
+			Host.AddNode(Node);
+		}
+		Host.SetWindSource(SteadyWind(FVector(0.0f, 0.0f, 1.0f), 30.0f));
+		for (int32 Frame = 0; Frame < 30; ++Frame)
+		{
+			Host.Tick(Dt60);
+		}
+		// Tip relative to the tail's root: the same shape would give the same offset.
+		return std::make_pair(Left.ModifyBones[2].Location - Left.ModifyBones[0].Location,
+			Right.ModifyBones[2].Location - Right.ModifyBones[0].Location);
+	};
+
+	const std::pair<FVector, FVector> First = Run();
+	EXPECT_GT(First.first.Z, 1.0f) << "the wind lifts the tails";
+	EXPECT_GT(First.second.Z, 1.0f) << "the wind lifts the tails";
+	EXPECT_GT((First.first - First.second).Size(), 0.1f) << "the tails sway apart";
+	const std::pair<FVector, FVector> Second = Run();
+	EXPECT_EQ(Second.first, First.first);
+	EXPECT_EQ(Second.second, First.second);
+}
+
 // ---- Bones that the step leaves alone or pins ---------------------------------------------
 
 TEST(SingleTreeStep, RootFollowsItsPoseWhateverTheLimits)

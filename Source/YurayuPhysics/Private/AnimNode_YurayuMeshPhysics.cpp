@@ -80,7 +80,7 @@ void FAnimNode_YurayuMeshPhysics::Initialize_AnyThread(const FAnimationInitializ
 
 	PrevFrameDeltaTime = 1.0f / static_cast<float>(TargetFramerate);
 	bResetPending = false;
-	YurayuPhysics::SeedWindRandom(WindRandomState);
+	YurayuPhysics::SeedWindRandom(WindRandomState, BoneChains.Num() > 0 ? BoneChains[0].ChainRoot.BoneName : FName(NAME_None));
 
 #if WITH_EDITORONLY_DATA
 	const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent();

@@ -39,7 +39,7 @@ void FYurayuPhysicsModifyBone::UpdatePoseTranform(const FBoneContainer& BoneCont
 
 FAnimNode_YurayuPhysics::FAnimNode_YurayuPhysics()
 {
-	YurayuPhysics::SeedWindRandom(WindRandomState);
+	YurayuPhysics::SeedWindRandom(WindRandomState, RootBone.BoneName);
 }
 
 void FAnimNode_YurayuPhysics::Initialize_AnyThread(const FAnimationInitializeContext& Context)
@@ -53,7 +53,7 @@ void FAnimNode_YurayuPhysics::Initialize_AnyThread(const FAnimationInitializeCon
 	ModifyBones.Empty();
 	PrevFrameDeltaTime = 1.0f / (float)TargetFramerate;
 	bResetPending = false;
-	YurayuPhysics::SeedWindRandom(WindRandomState);
+	YurayuPhysics::SeedWindRandom(WindRandomState, RootBone.BoneName);
 
 #if WITH_EDITORONLY_DATA
 	if (const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent())

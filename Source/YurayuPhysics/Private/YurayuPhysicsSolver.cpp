@@ -6,6 +6,8 @@
 #include "Engine/World.h"
 #include "SceneInterface.h"
 
+#include <cctype>
+
 namespace YurayuPhysics
 {
 int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren)
@@ -264,6 +266,19 @@ bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform
 	OutStep.ComponentTransform = ComponentTransform;
 	OutStep.InverseComponentTransform = ComponentTransform.Inverse();
 	return true;
+}
+
+void SeedWindRandom(uint32& State, const FName& Name)
+{
+	// 32-bit FNV-1a. Any state is a valid start for the generator below, 0 included.
+	uint32 Hash = 2166136261u;
+	const FString Text = Name.ToString();
+	for (const TCHAR* Char = *Text; *Char != 0; ++Char)
+	{
+		Hash ^= (uint32)(uint8)std::tolower((unsigned char)*Char);
+		Hash *= 16777619u;
+	}
+	State = Hash;
 }
 
 int32 NextWindRandom(uint32& State)

@@ -51,7 +51,8 @@
 //     node always passes EGravityMethod::GTimesDt.
 //
 //   Wind randomness: NextWindRandom(State) yields uniform integers on 0..32767 from a generator
-//   whose state (one uint32) each node owns; seed it with SeedWindRandom() at initialization.
+//   whose state (one uint32) each node owns; seed it with SeedWindRandom(State, a bone name of the
+//   node's own configuration) at initialization.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -188,7 +189,10 @@ const FSceneInterface* FindWindScene(const FAnimInstanceProxy* Proxy);
 // False when FrameDeltaTime <= 0: the step must not run and nothing may change.
 bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep);
 
-inline void SeedWindRandom(uint32& State) { State = 1u; }
+// Two nodes on one character must not gust in lockstep, and a run must repeat: the seed comes from
+// a bone name of the node's own configuration (the single-tree node's root, the mesh node's first
+// chain root). The name's text is hashed without regard to case, as names compare.
+void SeedWindRandom(uint32& State, const FName& Name);
 int32 NextWindRandom(uint32& State);
 
 // Phases of one bone's step, in the order StepBones runs them.
