@@ -132,8 +132,9 @@ void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, fl
 	for (FYurayuPhysicsModifyBone& Bone : Bones)
 	{
 		FScopeCycleCounter Scope(PerBoneStat);
-		// 0 at the root, 1 at the farthest point. Not a number for a lone root, but then no curve is read.
-		const float Rate = Bone.LengthFromRoot / TotalBoneLength;
+		// 0 at the root, 1 at the farthest point. A lone root has no length to measure along; no
+		// curve is read then, so the rate is not needed.
+		const float Rate = TotalBoneLength > 0.0f ? Bone.LengthFromRoot / TotalBoneLength : 0.0f;
 		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;
 		Out.Damping = FMath::Clamp(ScaleByCurve(NodeSettings.Damping, Curves.Damping, Rate, TotalBoneLength), 0.0f, 1.0f);
 		Out.WorldDampingLocation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingLocation, Curves.WorldDampingLocation, Rate, TotalBoneLength), 0.0f, 1.0f);
