@@ -2,15 +2,20 @@
 //
 // Exit status: 0 success (and --help, --version), 1 bad input (a scene or file that cannot be
 // used), 2 a wrong command line.
-#include "Commands/Commands.h"
-#include "Scene/JsonDocument.h"
 
+// CLI11 first: the engine's `check` macro must not see CLI::Option::check.
 #include <CLI/CLI.hpp>
+
+#include "Commands/Commands.h"
+#include "Draw/ContactSheet.h"
+#include "Scene/JsonDocument.h"
 
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char** argv)
+namespace
+{
+int Run(int argc, char** argv)
 {
 	CLI::App App{"yurayu - secondary motion (hair, tails, skirts) for skeletal meshes, run outside the engine.\n"
 	             "Start with `yurayu demo`, then edit the scene it writes and run `yurayu simulate` on it.",
@@ -59,4 +64,12 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+	const int Status = Run(argc, argv);
+	Yurayu::ReleaseDrawingCaches();
+	return Status;
 }

@@ -5,6 +5,7 @@
 #include "Util/OutputFile.h"
 
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,12 @@ std::string Lowercase(std::string Text)
 	return Text;
 }
 } // namespace
+
+void ReleaseDrawingCaches()
+{
+	cairo_debug_reset_static_data();
+	FcFini();
+}
 
 bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat)
 {

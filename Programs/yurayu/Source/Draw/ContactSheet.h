@@ -27,6 +27,10 @@ enum class EPictureFormat : uint8
 	Svg,
 };
 
+/** Frees the font caches that cairo and fontconfig keep for the life of the process, so that
+ *  leak checkers see a clean exit. Call once, when no picture is being drawn any more. */
+void ReleaseDrawingCaches();
+
 /** The format named by a file's extension (.png or .svg, any case); false for anything else. */
 bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat);
 
