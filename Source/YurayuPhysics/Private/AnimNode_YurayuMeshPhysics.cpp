@@ -83,9 +83,8 @@ void FAnimNode_YurayuMeshPhysics::Initialize_AnyThread(const FAnimationInitializ
 	YurayuPhysics::SeedWindRandom(WindRandomState, BoneChains.Num() > 0 ? BoneChains[0].ChainRoot.BoneName : FName(NAME_None));
 
 #if WITH_EDITORONLY_DATA
-	const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent();
-	const UWorld* World = Component != nullptr ? Component->GetWorld() : nullptr;
-	if (World != nullptr && (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview))
+	// Nothing sets it back: a node once seen in an editor world keeps recomputing its settings.
+	if (YurayuPhysics::IsInEditorWorld(Context.AnimInstanceProxy))
 	{
 		bEditing = true;
 	}

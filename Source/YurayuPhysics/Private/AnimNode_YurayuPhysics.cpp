@@ -56,15 +56,10 @@ void FAnimNode_YurayuPhysics::Initialize_AnyThread(const FAnimationInitializeCon
 	YurayuPhysics::SeedWindRandom(WindRandomState, RootBone.BoneName);
 
 #if WITH_EDITORONLY_DATA
-	if (const USkeletalMeshComponent* Component = Context.AnimInstanceProxy->GetSkelMeshComponent())
+	// Nothing sets it back: a node once seen in an editor world keeps recomputing its settings.
+	if (YurayuPhysics::IsInEditorWorld(Context.AnimInstanceProxy))
 	{
-		if (const UWorld* World = Component->GetWorld())
-		{
-			if (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview)
-			{
-				bEditing = true;
-			}
-		}
+		bEditing = true;
 	}
 #endif
 }

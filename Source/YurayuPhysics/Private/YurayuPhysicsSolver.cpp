@@ -10,6 +10,13 @@
 
 namespace YurayuPhysics
 {
+bool IsInEditorWorld(const FAnimInstanceProxy* Proxy)
+{
+	const USkeletalMeshComponent* Component = Proxy != nullptr ? Proxy->GetSkelMeshComponent() : nullptr;
+	const UWorld* World = Component != nullptr ? Component->GetWorld() : nullptr;
+	return World != nullptr && (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview);
+}
+
 int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren)
 {
 	OutChildren.Reset();

@@ -8,6 +8,10 @@
 //
 // API, in the order a node uses it during one evaluation:
 //
+//   Initialization:
+//     bool IsInEditorWorld(Proxy)
+//         whether the node runs in an editor or editor-preview world (its bEditing).
+//
 //   Collection (on rebuilds only; allocates):
 //     int32 CollectChildBones(RefSkeleton, ParentBoneIndex, OutChildren)
 //     int32 AddModifyBoneTree(Bones, Pose, BoneContainer, RefSkeleton, BoneIndex, FCollectParams)
@@ -65,6 +69,13 @@ struct FAnimInstanceProxy;
 
 namespace YurayuPhysics
 {
+// ---- Initialization --------------------------------------------------------------------------
+
+// Whether the proxy's skeletal mesh component lives in an editor or editor-preview world, where
+// the settings along the chain are recomputed on every evaluation so that edits show at once.
+// False when the proxy has no component or the component no world.
+bool IsInEditorWorld(const FAnimInstanceProxy* Proxy);
+
 // ---- Collection ------------------------------------------------------------------------------
 
 struct FCollectParams
