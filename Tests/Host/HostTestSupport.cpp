@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 
+#include "Draw/ContactSheet.h"
 #include "Scene/JsonWriter.h"
 
 #include <fstream>
@@ -186,3 +187,16 @@ int LineContaining(const std::string& Text, const std::string& Needle)
 	return 0;
 }
 } // namespace YurayuTest
+
+namespace
+{
+// Tests that draw text in this process leave cairo's and fontconfig's font caches behind; free
+// them at the end, as yurayu does, so that leak checking sees a clean exit.
+class FDrawingCachesEnvironment : public ::testing::Environment
+{
+public:
+	void TearDown() override { Yurayu::ReleaseDrawingCaches(); }
+};
+
+const ::testing::Environment* const DrawingCachesEnvironment = ::testing::AddGlobalTestEnvironment(new FDrawingCachesEnvironment);
+} // namespace

@@ -85,7 +85,7 @@ void RunDemo(const FDemoCommandOptions& Options)
 
 	const double Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 	const FFrameSnapshot& Last = Snapshots.back();
-	std::printf("yurayu demo: a character walks, turns left and stops; its ponytail and skirt follow.\n\n");
+	std::printf("yurayu demo: a character walks, turns right and stops; its ponytail and skirt follow.\n\n");
 	std::printf("  frames    %d at %d fps (%.1f s of animation)\n", Total, Demo.FramesPerSecond,
 	            static_cast<double>(Total) / Demo.FramesPerSecond);
 	std::printf("  bones     %d in the skeleton; simulated: %d ponytail bones + %d dummy tip (YurayuPhysics),\n"

@@ -209,13 +209,14 @@ FOrderedJson Rotated(const FQuat& Rotation)
 	return {{"r", ToJson(Rotation)}};
 }
 
-// The walk: stand, start walking forward (+X), turn left while walking, slow down, stop and stand.
+// The walk: stand, start walking forward (+X), turn right (toward +Y) while walking, slow down,
+// stop and stand.
 // Speed and heading are smooth; the legs cycle with the distance walked.
 struct FWalk
 {
 	static constexpr float TopSpeed = 110.0f;   // cm/s
 	static constexpr float StrideLength = 80.0f; // cm per full cycle of both legs
-	// A left turn small enough that a side view still sees the stop along the new heading.
+	// A turn small enough that a side view still sees the stop along the new heading.
 	static constexpr float TurnDegrees = 35.0f;
 
 	float Speed(float Time) const
