@@ -206,18 +206,14 @@ void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSp
 		InitHorizontalBoneLocks(Output, BoneContainer);
 	}
 
-	if (bCollectedNow || !bInitPhysicsSettings || bUpdatePhysicsSettingsInGame)
+#if WITH_EDITORONLY_DATA
+	const bool bEditorWorld = bEditing;
+#else
+	const bool bEditorWorld = false;
+#endif
+	if (YurayuPhysics::TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditorWorld, bInitPhysicsSettings))
 	{
 		UpdatePhysicsSettingsOfModifyBoneChains();
-#if WITH_EDITORONLY_DATA
-		const bool bKeepRecomputing = bEditing;
-#else
-		const bool bKeepRecomputing = false;
-#endif
-		if (!bKeepRecomputing)
-		{
-			bInitPhysicsSettings = true;
-		}
 	}
 
 	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);

@@ -121,15 +121,14 @@ void FAnimNode_YurayuPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpaceP
 		bCollectedNow = true;
 	}
 
-	if (bCollectedNow || !bInitPhysicsSettings || bUpdatePhysicsSettingsInGame)
+#if WITH_EDITORONLY_DATA
+	const bool bEditorWorld = bEditing;
+#else
+	const bool bEditorWorld = false;
+#endif
+	if (YurayuPhysics::TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditorWorld, bInitPhysicsSettings))
 	{
 		UpdatePhysicsSettingsOfModifyBones();
-#if WITH_EDITORONLY_DATA
-		if (!bEditing)
-#endif
-		{
-			bInitPhysicsSettings = true;
-		}
 	}
 
 	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);

@@ -20,6 +20,8 @@
 //         BoneName (the mesh node does, the single-tree node does not).
 //
 //   Settings along the chain:
+//     bool TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditing, bInitPhysicsSettings)
+//         whether this evaluation computes them; marks them computed outside editor worlds.
 //     void UpdatePhysicsSettingsAlongChain(Bones, TotalBoneLength, NodeSettings, FSettingsCurves, PerBoneStat)
 //         every bone's settings = node setting x curve(LengthFromRoot / TotalBoneLength) when the
 //         curve is set and TotalBoneLength > 0; damping/world damping/stiffness clamped to [0, 1],
@@ -101,6 +103,24 @@ float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float Pare
 	const TArray<FTransform>& RefBonePose, float DummyBoneLength);
 
 // ---- Settings along the chain ----------------------------------------------------------------
+
+// Whether this evaluation computes the settings along the chain: when the records were collected
+// in it, as long as the settings were never computed, and on every evaluation while
+// bUpdatePhysicsSettingsInGame is set. Answering yes marks them computed (bInitPhysicsSettings),
+// except in an editor world (bEditing): there they are recomputed on every evaluation, so that
+// edits show at once.
+inline bool TakePhysicsSettingsUpdate(bool bCollectedNow, bool bUpdatePhysicsSettingsInGame, bool bEditing, bool& bInitPhysicsSettings)
+{
+	if (!(bCollectedNow || !bInitPhysicsSettings || bUpdatePhysicsSettingsInGame))
+	{
+		return false;
+	}
+	if (!bEditing)
+	{
+		bInitPhysicsSettings = true;
+	}
+	return true;
+}
 
 struct FSettingsCurves
 {
