@@ -296,18 +296,10 @@ int32 FAnimNode_YurayuMeshPhysics::CollectChildBones(const FReferenceSkeleton& R
 
 void FAnimNode_YurayuMeshPhysics::CalcBoneChainLength(FModifyBoneChain& Chain, const TArray<FTransform>& RefBonePose)
 {
-	// One pass suffices: a parent always precedes its children in the array.
-	for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+	// Every bone of a chain lies in the subtree of its first bone, the chain root.
+	if (Chain.BoneArray.Num() > 0)
 	{
-		if (Bone.ParentIndex < 0)
-		{
-			Bone.LengthFromRoot = 0.0f;
-			continue;
-		}
-
-		Bone.LengthFromRoot = YurayuPhysics::LengthFromRootBelowParent(Bone, Chain.BoneArray[Bone.ParentIndex].LengthFromRoot,
-			RefBonePose, Chain.DummyBoneLength);
-		Chain.TotalBoneLength = FMath::Max(Chain.TotalBoneLength, Bone.LengthFromRoot);
+		YurayuPhysics::CalcLengthsFromRoot(Chain.BoneArray, Chain.BoneArray[0], RefBonePose, Chain.DummyBoneLength, Chain.TotalBoneLength);
 	}
 }
 

@@ -237,29 +237,7 @@ int32 FAnimNode_YurayuPhysics::CollectChildBones(const FReferenceSkeleton& RefSk
 
 void FAnimNode_YurayuPhysics::CalcBoneLength(FYurayuPhysicsModifyBone& Bone, const TArray<FTransform>& RefBonePose)
 {
-	if (Bone.ParentIndex < 0)
-	{
-		Bone.LengthFromRoot = 0.0f;
-	}
-	else
-	{
-		const FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
-		if (Bone.bDummy)
-		{
-			Bone.LengthFromRoot = Parent.LengthFromRoot + DummyBoneLength;
-		}
-		else
-		{
-			// The bone's distance from its skeleton parent in the reference pose.
-			Bone.LengthFromRoot = Parent.LengthFromRoot + RefBonePose[Bone.BoneRef.BoneIndex].GetLocation().Size();
-		}
-		TotalBoneLength = FMath::Max(TotalBoneLength, Bone.LengthFromRoot);
-	}
-
-	for (const int32 ChildIndex : Bone.ChildIndexs)
-	{
-		CalcBoneLength(ModifyBones[ChildIndex], RefBonePose);
-	}
+	YurayuPhysics::CalcLengthsFromRoot(ModifyBones, Bone, RefBonePose, DummyBoneLength, TotalBoneLength);
 }
 
 void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()

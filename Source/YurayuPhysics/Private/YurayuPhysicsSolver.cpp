@@ -42,6 +42,25 @@ float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float Pare
 	return ParentLengthFromRoot + RefBonePose[Bone.BoneRef.BoneIndex].GetLocation().Size();
 }
 
+void CalcLengthsFromRoot(TArray<FYurayuPhysicsModifyBone>& Bones, FYurayuPhysicsModifyBone& Bone,
+	const TArray<FTransform>& RefBonePose, float DummyBoneLength, float& TotalBoneLength)
+{
+	if (Bone.ParentIndex < 0)
+	{
+		Bone.LengthFromRoot = 0.0f;
+	}
+	else
+	{
+		Bone.LengthFromRoot = LengthFromRootBelowParent(Bone, Bones[Bone.ParentIndex].LengthFromRoot, RefBonePose, DummyBoneLength);
+		TotalBoneLength = FMath::Max(TotalBoneLength, Bone.LengthFromRoot);
+	}
+
+	for (const int32 ChildIndex : Bone.ChildIndexs)
+	{
+		CalcLengthsFromRoot(Bones, Bones[ChildIndex], RefBonePose, DummyBoneLength, TotalBoneLength);
+	}
+}
+
 int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params)
 {

@@ -18,6 +18,8 @@
 //         appends BoneIndex and its subtree in depth-first pre-order, a dummy after each bone
 //         without skeleton children when DummyBoneLength > 0; FCollectParams::bSetBoneName fills
 //         BoneName (the mesh node does, the single-tree node does not).
+//     void CalcLengthsFromRoot(Bones, Bone, RefBonePose, DummyBoneLength, TotalBoneLength)
+//         LengthFromRoot of a record and its subtree in the reference pose; raises TotalBoneLength.
 //
 //   Settings along the chain:
 //     bool TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditing, bInitPhysicsSettings)
@@ -101,6 +103,12 @@ int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompac
 // offset from its skeleton parent (RefBonePose: local reference transforms by skeleton index).
 float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float ParentLengthFromRoot,
 	const TArray<FTransform>& RefBonePose, float DummyBoneLength);
+
+// LengthFromRoot of Bone, a record of Bones, and recursively of its subtree: 0 for a record without
+// parent, otherwise its parent's (computed before) plus its own length below the parent. Raises
+// TotalBoneLength to every non-root length, so a lone root leaves it as it was.
+void CalcLengthsFromRoot(TArray<FYurayuPhysicsModifyBone>& Bones, FYurayuPhysicsModifyBone& Bone,
+	const TArray<FTransform>& RefBonePose, float DummyBoneLength, float& TotalBoneLength);
 
 // ---- Settings along the chain ----------------------------------------------------------------
 
