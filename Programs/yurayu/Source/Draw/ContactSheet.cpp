@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -128,6 +129,61 @@ void FContactSheet::DrawPanelFrame(int32 Index, const std::string& Label)
 	SetSourceColor(Context, TextColor);
 	cairo_move_to(Context, Left + 9.0, Top + 18.0);
 	cairo_show_text(Context, Label.c_str());
+}
+
+void FContactSheet::DrawWind(int32 Index, float Right, float Up, float TowardViewer, float Speed)
+{
+	float Left = 0.0f;
+	float Top = 0.0f;
+	Layout.GetPanelRect(Index, Left, Top);
+	const double CentreX = Left + Layout.PanelWidth - 24.0;
+	const double CentreY = Top + 17.0;
+	constexpr double Size = 9.0;
+	const FLinearColor WindColor(0.55f, 0.8f, 1.0f, 0.9f);
+	SetSourceColor(Context, WindColor);
+	cairo_set_line_width(Context, 1.5);
+	cairo_new_path(Context);
+	const double OnPage = std::sqrt(static_cast<double>(Right) * Right + static_cast<double>(Up) * Up);
+	if (OnPage > 0.25)
+	{
+		// Page y grows downwards.
+		const double DX = Right / OnPage;
+		const double DY = -Up / OnPage;
+		const double TipX = CentreX + DX * Size;
+		const double TipY = CentreY + DY * Size;
+		cairo_move_to(Context, CentreX - DX * Size, CentreY - DY * Size);
+		cairo_line_to(Context, TipX, TipY);
+		cairo_move_to(Context, TipX - DX * 5.0 - DY * 4.0, TipY - DY * 5.0 + DX * 4.0);
+		cairo_line_to(Context, TipX, TipY);
+		cairo_line_to(Context, TipX - DX * 5.0 + DY * 4.0, TipY - DY * 5.0 - DX * 4.0);
+		cairo_stroke(Context);
+	}
+	else
+	{
+		cairo_arc(Context, CentreX, CentreY, Size * 0.7, 0.0, 2.0 * M_PI);
+		cairo_stroke(Context);
+		if (TowardViewer > 0.0f)
+		{
+			cairo_arc(Context, CentreX, CentreY, 1.8, 0.0, 2.0 * M_PI);
+			cairo_fill(Context);
+		}
+		else
+		{
+			const double D = Size * 0.45;
+			cairo_move_to(Context, CentreX - D, CentreY - D);
+			cairo_line_to(Context, CentreX + D, CentreY + D);
+			cairo_move_to(Context, CentreX - D, CentreY + D);
+			cairo_line_to(Context, CentreX + D, CentreY - D);
+			cairo_stroke(Context);
+		}
+	}
+	char Label[32];
+	std::snprintf(Label, sizeof(Label), "wind %.2g", static_cast<double>(Speed));
+	SelectFont(Context, 10.0);
+	cairo_text_extents_t Extents;
+	cairo_text_extents(Context, Label, &Extents);
+	cairo_move_to(Context, CentreX - Size - 6.0 - Extents.x_advance, CentreY + 4.0);
+	cairo_show_text(Context, Label);
 }
 
 void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)

@@ -85,6 +85,12 @@ public:
 	/** Panel background and its label ("frame 12  0.20 s") in the top-left corner. */
 	void DrawPanelFrame(int32 Index, const std::string& Label);
 	void DrawLegend(const std::vector<FLegendEntry>& Entries);
+	/**
+	 * A wind sign in the panel's top-right corner: an arrow along the wind's direction on the
+	 * page (Right, Up: its components along the view's axes), or, for wind along the line of
+	 * sight, a circle with a dot (toward the viewer) or a cross (away); and the speed.
+	 */
+	void DrawWind(int32 Index, float Right, float Up, float TowardViewer, float Speed);
 
 	/** Finishes the picture and moves it to the output path; throws FInputError when it cannot be written. */
 	void Save();

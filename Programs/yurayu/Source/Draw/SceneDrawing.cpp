@@ -261,6 +261,10 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 		Snapshot.Parents.Add(Bone.ParentIndex);
 	}
 	Snapshot.Animated = Runner.GetAnimatedComponentSpace();
+	float MinGust = 0.0f;
+	float MaxGust = 0.0f;
+	Runner.GetRuntime().GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed,
+	                                                 MinGust, MaxGust);
 	for (const FSceneNode& SceneNode : Runner.GetScene().Nodes)
 	{
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
@@ -410,10 +414,17 @@ int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView V
 	int32 Primitives = 0;
 	for (size_t Index = 0; Index < Snapshots.size(); ++Index)
 	{
-		Sheet.DrawPanelFrame(static_cast<int32>(Index), FrameLabel(Snapshots[Index]));
+		const FFrameSnapshot& Snapshot = Snapshots[Index];
+		Sheet.DrawPanelFrame(static_cast<int32>(Index), FrameLabel(Snapshot));
 		FPanelRenderer Renderer(Sheet.GetContext(), Projections[Index]);
-		DrawFrame(Renderer, Snapshots[Index], Axes);
+		DrawFrame(Renderer, Snapshot, Axes);
 		Renderer.Flush();
+		if (Snapshot.WindSpeed > 0.0f)
+		{
+			const FVector Direction = Snapshot.WindDirection.GetSafeNormal();
+			Sheet.DrawWind(static_cast<int32>(Index), Direction | Axes.Right, Direction | Axes.Up, Direction | Axes.TowardViewer,
+			               Snapshot.WindSpeed);
+		}
 		Primitives += Renderer.GetPrimitiveCount();
 	}
 	Sheet.DrawLegend(MakeLegend(Snapshots));

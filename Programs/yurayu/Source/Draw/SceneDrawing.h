@@ -45,6 +45,9 @@ struct FFrameSnapshot
 	TArray<int32> Parents;             // skeleton parents
 	TArray<FTransform> Animated;       // incoming pose, component space
 	std::vector<FNodeSnapshot> Nodes;
+	/** The scene's wind at the component this frame (speed 0 without wind). */
+	FVector WindDirection = FVector::ZeroVector;
+	float WindSpeed = 0.0f;
 };
 
 /** Takes the snapshot of the frame the runner has just played. */
