@@ -146,18 +146,7 @@ void FAnimNode_YurayuMeshPhysics::InitializeBoneReferences(const FBoneContainer&
 			Bone.BoneRef.Initialize(RequiredBones);
 		}
 	}
-	for (FSphericalLimit& Limit : SphericalLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FCapsuleLimit& Limit : CapsuleLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FPlanarLimit& Limit : PlanarLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
+	YurayuPhysics::InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones);
 }
 
 void FAnimNode_YurayuMeshPhysics::ClearChainsAndLocks()

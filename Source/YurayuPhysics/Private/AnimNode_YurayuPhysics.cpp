@@ -162,18 +162,7 @@ void FAnimNode_YurayuPhysics::InitializeBoneReferences(const FBoneContainer& Req
 	{
 		Bone.BoneRef.Initialize(RequiredBones);
 	}
-	for (FSphericalLimit& Limit : SphericalLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FCapsuleLimit& Limit : CapsuleLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FPlanarLimit& Limit : PlanarLimits)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
+	YurayuPhysics::InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones);
 }
 
 void FAnimNode_YurayuPhysics::ApplyLimitsDataAsset(const FBoneContainer& RequiredBones)
@@ -189,18 +178,7 @@ void FAnimNode_YurayuPhysics::ApplyLimitsDataAsset(const FBoneContainer& Require
 		CapsuleLimitsData.Append(LimitsDataAsset->CapsuleLimits);
 		PlanarLimitsData.Append(LimitsDataAsset->PlanarLimits);
 	}
-	for (FSphericalLimit& Limit : SphericalLimitsData)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FCapsuleLimit& Limit : CapsuleLimitsData)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
-	for (FPlanarLimit& Limit : PlanarLimitsData)
-	{
-		Limit.DrivingBone.Initialize(RequiredBones);
-	}
+	YurayuPhysics::InitializeDrivingBones(SphericalLimitsData, CapsuleLimitsData, PlanarLimitsData, RequiredBones);
 }
 
 void FAnimNode_YurayuPhysics::InitModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)

@@ -17,6 +17,23 @@ bool IsInEditorWorld(const FAnimInstanceProxy* Proxy)
 	return World != nullptr && (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview);
 }
 
+void InitializeDrivingBones(TArray<FSphericalLimit>& SphericalLimits, TArray<FCapsuleLimit>& CapsuleLimits,
+	TArray<FPlanarLimit>& PlanarLimits, const FBoneContainer& RequiredBones)
+{
+	for (FSphericalLimit& Limit : SphericalLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FCapsuleLimit& Limit : CapsuleLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+	for (FPlanarLimit& Limit : PlanarLimits)
+	{
+		Limit.DrivingBone.Initialize(RequiredBones);
+	}
+}
+
 int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren)
 {
 	OutChildren.Reset();

@@ -11,6 +11,8 @@
 //   Initialization:
 //     bool IsInEditorWorld(Proxy)
 //         whether the node runs in an editor or editor-preview world (its bEditing).
+//     void InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones)
+//         resolves the driving bone of every limit (also whenever the required bones change).
 //
 //   Collection (on rebuilds only; allocates):
 //     int32 CollectChildBones(RefSkeleton, ParentBoneIndex, OutChildren)
@@ -79,6 +81,11 @@ namespace YurayuPhysics
 // the settings along the chain are recomputed on every evaluation so that edits show at once.
 // False when the proxy has no component or the component no world.
 bool IsInEditorWorld(const FAnimInstanceProxy* Proxy);
+
+// Resolves the driving bone of every limit of the three arrays against the required bones, spheres
+// first, then capsules, then planes.
+void InitializeDrivingBones(TArray<FSphericalLimit>& SphericalLimits, TArray<FCapsuleLimit>& CapsuleLimits,
+	TArray<FPlanarLimit>& PlanarLimits, const FBoneContainer& RequiredBones);
 
 // ---- Collection ------------------------------------------------------------------------------
 
