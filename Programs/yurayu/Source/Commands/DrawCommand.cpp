@@ -6,6 +6,7 @@
 #include "Draw/SceneDrawing.h"
 #include "Scene/SceneRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -30,15 +31,17 @@ void RunDraw(const FDrawOptions& Options)
 	const std::vector<int32> Frames = Options.Frames.empty() ? DefaultFrameList(Scene.GetTotalFrames())
 	                                                         : ResolveFrameList(Options.Frames, Scene.GetTotalFrames());
 	std::vector<FFrameSnapshot> Snapshots;
-	PlayScene(Scene, [&](const FSceneRunner& Runner, int32 Frame) {
-		for (int32 Wanted : Frames)
-		{
-			if (Wanted == Frame)
+	// Nothing after the last frame drawn can change the picture.
+	const int32 LastFrame = *std::max_element(Frames.begin(), Frames.end());
+	PlayScene(
+		Scene,
+		[&](const FSceneRunner& Runner, int32 Frame) {
+			if (std::find(Frames.begin(), Frames.end(), Frame) != Frames.end())
 			{
 				Snapshots.push_back(TakeSnapshot(Runner, Frame));
 			}
-		}
-	});
+		},
+		LastFrame);
 	// Panels in the order the frames were asked for.
 	std::vector<FFrameSnapshot> Ordered;
 	for (int32 Wanted : Frames)

@@ -11,11 +11,11 @@
 
 namespace Yurayu
 {
-void PlayScene(FScene& Scene, const FFrameCallback& OnFrame)
+void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 {
 	FStatRegistry::Get().ResetAll();
 	FSceneRunner Runner(Scene);
-	const int32 Total = Scene.GetTotalFrames();
+	const int32 Total = LastFrame >= 0 ? std::min(LastFrame + 1, Scene.GetTotalFrames()) : Scene.GetTotalFrames();
 	FProgressBar Progress("simulating", Total);
 	for (int32 Frame = 0; Frame < Total; ++Frame)
 	{

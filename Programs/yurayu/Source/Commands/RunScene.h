@@ -15,10 +15,11 @@ class FSceneRunner;
 using FFrameCallback = std::function<void(const FSceneRunner& Runner, int32 FrameNumber)>;
 
 /**
- * Plays every frame of the scene (with a progress bar on a terminal), calling OnFrame after each.
- * The stats are zeroed first, so that they measure this run alone.
+ * Plays the scene's frames (with a progress bar on a terminal), calling OnFrame after each: all
+ * of them, or up to and including LastFrame when it is given. The stats are zeroed first, so
+ * that they measure this run alone.
  */
-void PlayScene(FScene& Scene, const FFrameCallback& OnFrame);
+void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame = -1);
 
 /** Plays the scene and returns its result (see Scene/SceneResult.h). */
 FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName);

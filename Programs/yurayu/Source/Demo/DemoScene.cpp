@@ -12,7 +12,7 @@ constexpr int32 SkirtChains = 8;
 constexpr int32 SkirtBonesPerChain = 5;
 constexpr int32 PonytailBones = 8;
 
-struct FBoneSpec
+struct FDemoBone
 {
 	std::string Name;
 	int32 Parent;
@@ -39,7 +39,7 @@ public:
 	FOrderedJson ToJson() const
 	{
 		FOrderedJson Array = FOrderedJson::array();
-		for (const FBoneSpec& Bone : Bones)
+		for (const FDemoBone& Bone : Bones)
 		{
 			FOrderedJson Entry = FOrderedJson::object();
 			Entry["name"] = Bone.Name;
@@ -50,7 +50,7 @@ public:
 		return Array;
 	}
 
-	std::vector<FBoneSpec> Bones;
+	std::vector<FDemoBone> Bones;
 };
 
 std::string SkirtBone(int32 Chain, int32 Level)
