@@ -438,20 +438,12 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Chain.BoneArray[Bone.ChildIndexs[0]] : nullptr;
 			if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Chain.BoneArray, *OnlyChild, BoneContainer))
 			{
-				const FYurayuPhysicsModifyBone& Child = *OnlyChild;
-				const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
-				const FVector SimulateVector = Child.Location - Bone.Location;
-
-				const FVector PoseDirection = PoseVector.GetSafeNormal();
-				const FVector SimulateDirection = SimulateVector.GetSafeNormal();
-				if (PoseDirection.X == SimulateDirection.X && PoseDirection.Y == SimulateDirection.Y
-					&& PoseDirection.Z == SimulateDirection.Z)
+				FQuat NewRotation = FQuat::Identity;
+				if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChild, NewRotation))
 				{
 					// Unchanged direction: the bone gets no entry at all, its animated transform stands.
 					continue;
 				}
-
-				const FQuat NewRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Bone.PoseRotation;
 				Bone.PrevRotation = NewRotation;
 				Transform.SetRotation(NewRotation);
 			}

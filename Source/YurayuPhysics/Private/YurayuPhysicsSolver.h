@@ -60,6 +60,11 @@
 //     The single-tree node reads the gravity console variable to choose EGravityMethod; the mesh
 //     node always passes EGravityMethod::GTimesDt.
 //
+//   Write-back (every frame):
+//     bool TurnTowardOnlyChild(Bone, Child, OutRotation)
+//         a bone's new rotation toward its only child; false when the child's direction is unchanged.
+//         No bone is turned toward a child that IsBoneSimulated rejects.
+//
 //   Wind randomness: NextWindRandom(State) yields uniform integers on 0..32767 from a generator
 //   whose state (one uint32) each node owns; seed it with SeedWindRandom(State, a bone name of the
 //   node's own configuration) at initialization.
@@ -319,5 +324,23 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& Bo
 
 		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
 	}
+}
+
+// ---- Turning toward the only child -----------------------------------------------------------
+
+// The rotation of Bone turned from its animated direction toward its only child Child onto the
+// simulated direction: the shortest arc between the two, applied after the animated rotation, so
+// rotations never accumulate from frame to frame. False, leaving OutRotation alone, when the two
+// directions agree exactly (safe normals equal component by component): the bone is not turned.
+inline bool TurnTowardOnlyChild(const FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Child, FQuat& OutRotation)
+{
+	const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
+	const FVector SimulateVector = Child.Location - Bone.Location;
+	if (PoseVector.GetSafeNormal() == SimulateVector.GetSafeNormal())
+	{
+		return false;
+	}
+	OutRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Bone.PoseRotation;
+	return true;
 }
 } // namespace YurayuPhysics
