@@ -72,13 +72,15 @@ TEST_F(DemoCommandTest, SimulateOnTheWrittenSceneGivesTheDemoResultAgain)
 	EXPECT_TRUE(ReadFile(Shared / "again.json") == ReadFile(Shared / "out" / "demo.result.json"));
 }
 
-TEST_F(DemoCommandTest, PonytailLagsBehindTheWalkSettlesAndStaysOffTheHead)
+TEST_F(DemoCommandTest, PonytailLagsBehindTheWalkSettlesAndStaysOffTheHeadAndShoulders)
 {
 	ASSERT_EQ(DemoRun.ExitCode, 0) << DemoRun.Err;
 	const nlohmann::json Result = LoadResult();
 	const nlohmann::json& Frames = Result["frames"];
 	const int Head = BoneIndex(Result, "head");
+	const int Chest = BoneIndex(Result, "spine_03");
 	ASSERT_GE(Head, 0);
+	ASSERT_GE(Chest, 0);
 	// The node's sphere: 11 cm around a point 9 cm above the head bone. The solver restores bone
 	// lengths after the collision response, so a point's own 2 cm radius may dip into the sphere
 	// a little; its centre never does.
@@ -87,10 +89,17 @@ TEST_F(DemoCommandTest, PonytailLagsBehindTheWalkSettlesAndStaysOffTheHead)
 	for (size_t Frame = 0; Frame < Frames.size(); ++Frame)
 	{
 		const FVector Centre = Transform(Frames[Frame]["pose"][Head]).TransformPosition(FVector(0, 0, 9));
+		// The shoulders: a capsule of radius 9 and length 30 across the chest bone (its Y axis).
+		const FTransform ChestBone = Transform(Frames[Frame]["pose"][Chest]);
+		const FVector ShoulderCentre = ChestBone.TransformPosition(FVector(-6, 0, 4));
+		const FVector Across = ChestBone.TransformVector(FVector(0, 15, 0));
 		const nlohmann::json& Points = Frames[Frame]["nodes"][0]["points"];
 		for (size_t Point = 1; Point < Points.size(); ++Point)
 		{
-			EXPECT_GE((Vec(Points[Point]["location"]) - Centre).Size(), Clearance) << "frame " << Frame << " point " << Point;
+			const FVector Location = Vec(Points[Point]["location"]);
+			EXPECT_GE((Location - Centre).Size(), Clearance) << "frame " << Frame << " point " << Point;
+			EXPECT_GE(FMath::Sqrt(FMath::PointDistToSegmentSquared(Location, ShoulderCentre - Across, ShoulderCentre + Across)), 9.0f)
+				<< "frame " << Frame << " point " << Point;
 		}
 		if (Frame >= 40 && Frame < 80) // walking straight ahead (+X) at full speed
 		{

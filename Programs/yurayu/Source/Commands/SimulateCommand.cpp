@@ -25,7 +25,8 @@ void RunSimulate(const FSimulateOptions& Options)
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
 	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string());
 	WriteFileAtomically(Output, DumpJson(Result, false));
-	std::printf("simulated %d frames of %s\nresult: %s\n", Scene.GetTotalFrames(), Options.ScenePath.c_str(), Output.c_str());
+	std::printf("simulated %d frame%s of %s\nresult: %s\n", Scene.GetTotalFrames(), Scene.GetTotalFrames() == 1 ? "" : "s",
+	            Options.ScenePath.c_str(), Output.c_str());
 	if (Options.bStats)
 	{
 		std::printf("\n%s", FormatStatsTable(Scene.GetTotalFrames()).c_str());

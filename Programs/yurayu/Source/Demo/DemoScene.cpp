@@ -127,7 +127,7 @@ FOrderedJson PonytailNode()
 	Properties["BoneForwardAxis"] = "Z_Negative";
 	Properties["SphericalLimits"] = FOrderedJson::array({Limit("head", FVector(0, 0, 9), 11.0f)});
 	// Across the shoulders: the capsule's axis (its local Z) is turned onto the body's Y axis.
-	FOrderedJson Shoulders = Limit("spine_03", FVector(-3, 0, 6), 8.0f);
+	FOrderedJson Shoulders = Limit("spine_03", FVector(-6, 0, 4), 9.0f);
 	Shoulders["OffsetRotation"] = ToJson(FVector(0, 0, 90)); // [Pitch, Yaw, Roll]
 	Shoulders["Length"] = 30.0;
 	Properties["CapsuleLimits"] = FOrderedJson::array({Shoulders});
