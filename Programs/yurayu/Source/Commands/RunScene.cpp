@@ -1,16 +1,73 @@
 #include "Commands/RunScene.h"
 
+#include "AnimNode_YurayuMeshPhysics.h"
+#include "AnimNode_YurayuPhysics.h"
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
 #include "Stats/Stats.h"
 #include "Util/Progress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 namespace Yurayu
 {
+namespace
+{
+bool IsFinite(const FVector& V)
+{
+	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+}
+
+bool AllFinite(const TArray<FYurayuPhysicsModifyBone>& Bones)
+{
+	for (const FYurayuPhysicsModifyBone& Bone : Bones)
+	{
+		if (!IsFinite(Bone.Location))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// Settings far outside any useful range (a dummy bone a light-year long) can drive a node's
+// points to infinity; say so plainly instead of writing a result or a picture full of holes.
+void CheckFinite(const FSceneRunner& Runner, int32 Frame)
+{
+	const FScene& Scene = Runner.GetScene();
+	for (size_t Index = 0; Index < Scene.Nodes.size(); ++Index)
+	{
+		const FSceneNode& Node = Scene.Nodes[Index];
+		bool bFinite = true;
+		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		{
+			bFinite = AllFinite(Physics->ModifyBones);
+		}
+		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
+		{
+			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			{
+				bFinite = bFinite && AllFinite(Chain.BoneArray);
+			}
+		}
+		for (const FBoneTransform& Output : Runner.GetRuntime().GetNodeOutput(static_cast<int32>(Index)))
+		{
+			bFinite = bFinite && IsFinite(Output.Transform.GetTranslation()) && IsFinite(Output.Transform.GetScale3D()) &&
+			          std::isfinite(Output.Transform.GetRotation().W);
+		}
+		if (!bFinite)
+		{
+			const FJsonDocument::FPath NodePath = FJsonDocument::FPath("/nodes") / Index;
+			Scene.Document->Fail(NodePath, "in frame " + std::to_string(Frame) + " the node's simulation left the range of numbers "
+			                               "(a position became infinite or not a number); its settings are far outside any useful range");
+		}
+	}
+}
+} // namespace
+
 void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 {
 	FStatRegistry::Get().ResetAll();
@@ -20,6 +77,7 @@ void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 	for (int32 Frame = 0; Frame < Total; ++Frame)
 	{
 		Runner.Step(Frame);
+		CheckFinite(Runner, Frame);
 		OnFrame(Runner, Frame);
 		Progress.Update(Frame + 1);
 	}
