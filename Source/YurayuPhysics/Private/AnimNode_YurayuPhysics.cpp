@@ -327,16 +327,22 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	// Entry i belongs to record i until the invalid entries are removed at the end.
-	for (const FYurayuPhysicsModifyBone& Bone : ModifyBones)
-	{
-		OutBoneTransforms.Add(FBoneTransform(Bone.BoneRef.GetCompactPoseIndex(BoneContainer),
-			FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale)));
-	}
-
-	for (int32 Index = 1; Index < ModifyBones.Num(); ++Index)
+	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
+	// writes entries i and of its parent, which comes before it, so each entry is made just before
+	// its record is visited.
+	for (int32 Index = 0; Index < ModifyBones.Num(); ++Index)
 	{
 		const FYurayuPhysicsModifyBone& Bone = ModifyBones[Index];
+		// Filled in place: a transform built aside and copied in costs more than the rest of the record.
+		FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+		Entry.BoneIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+		Entry.Transform.SetComponents(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
+
+		// The root is not turned by anything and keeps its animated translation.
+		if (Index == 0)
+		{
+			continue;
+		}
 		FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
 
 		// A point the step kept (its bone is not required now) is no direction to turn toward: the
@@ -352,24 +358,31 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		// they never accumulate.
 		if (Parent.ChildIndexs.Num() <= 1 && Parent.BoneRef.BoneIndex >= 0)
 		{
-			FQuat NewRotation = FQuat::Identity;
-			if (!YurayuPhysics::TurnTowardOnlyChild(Parent, Bone, NewRotation))
+			const FVector PoseVector = Bone.PoseLocation - Parent.PoseLocation;
+			const FVector SimulateVector = Bone.Location - Parent.Location;
+			if (PoseVector.GetSafeNormal() == SimulateVector.GetSafeNormal())
 			{
-				// Unchanged direction: neither the parent's rotation nor this point's translation is written.
 				continue;
 			}
+
+			const FQuat NewRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Parent.PoseRotation;
 			OutBoneTransforms[Bone.ParentIndex].Transform.SetRotation(NewRotation);
 			Parent.PrevRotation = NewRotation;
 		}
 
 		if (Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy)
 		{
-			OutBoneTransforms[Index].Transform.SetTranslation(Bone.Location);
+			Entry.Transform.SetTranslation(Bone.Location);
 		}
 	}
 
 	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
-	OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+	// Records collected from the skeleton in depth-first order usually give strictly ascending
+	// indices already; then sorting cannot change the list (nor reorder equal indices).
+	if (!YurayuPhysics::IsStrictlyAscending(OutBoneTransforms))
+	{
+		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+	}
 }
 
 FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)

@@ -162,6 +162,22 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 
+// ---- Write-back ------------------------------------------------------------------------------
+
+// Whether every entry's bone index is greater than the one before it: such a list is what a sort
+// by bone index would leave, entry for entry.
+inline bool IsStrictlyAscending(const TArray<FBoneTransform>& BoneTransforms)
+{
+	for (int32 Index = 1; Index < BoneTransforms.Num(); ++Index)
+	{
+		if (!(BoneTransforms[Index - 1].BoneIndex.GetInt() < BoneTransforms[Index].BoneIndex.GetInt()))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 // ---- Component movement ----------------------------------------------------------------------
 
 struct FComponentMove
