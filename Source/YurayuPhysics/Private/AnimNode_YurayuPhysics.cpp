@@ -358,14 +358,12 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		// they never accumulate.
 		if (Parent.ChildIndexs.Num() <= 1 && Parent.BoneRef.BoneIndex >= 0)
 		{
-			const FVector PoseVector = Bone.PoseLocation - Parent.PoseLocation;
-			const FVector SimulateVector = Bone.Location - Parent.Location;
-			if (PoseVector.GetSafeNormal() == SimulateVector.GetSafeNormal())
+			FQuat NewRotation = FQuat::Identity;
+			if (!YurayuPhysics::TurnTowardOnlyChild(Parent, Bone, NewRotation))
 			{
+				// Unchanged direction: neither the parent's rotation nor this point's translation is written.
 				continue;
 			}
-
-			const FQuat NewRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Parent.PoseRotation;
 			OutBoneTransforms[Bone.ParentIndex].Transform.SetRotation(NewRotation);
 			Parent.PrevRotation = NewRotation;
 		}
