@@ -79,6 +79,9 @@ namespace YurayuBench
 		Capsule.Length = 80.0f;
 	}
 
+	/** The chain grid of the standard workload: 100 chains of an anchor and 10 bones, 2 m wide. */
+	inline FChainGrid MakeStandardWorkloadGrid() { return FChainGrid(100, 10, 200.0f); }
+
 	/** Runs the host for Steps frames of swaying anchors, reusing one pose buffer. */
 	inline void RunSway(FAnimHostRuntime& Host, const FChainGrid& Grid, int32 Steps, double& TimeSeconds, TArray<FTransform>& Pose)
 	{
@@ -88,5 +91,32 @@ namespace YurayuBench
 			Grid.SwayPose(TimeSeconds, 30.0f, 0.5f, Pose);
 			Host.Tick(StepSeconds, &Pose);
 		}
+	}
+
+	/** Reports the cost per simulated bone of one iteration as the counter Name. */
+	inline void SetCostPer(benchmark::State& State, const char* Name, double Count)
+	{
+		State.counters[Name] = benchmark::Counter(Count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	}
+
+	/**
+	 * The standard workload's run, whatever nodes the host drives: anchors swaying ±30 cm sideways
+	 * at 0.5 Hz, 60 steps per second, 2000 steps per iteration after a two-second warm-up,
+	 * reported in nanoseconds per simulated bone-step (10 simulated bones per chain).
+	 */
+	inline void RunStandardWorkload(benchmark::State& State, FAnimHostRuntime& Host, const FChainGrid& Grid)
+	{
+		Host.Initialize();
+		TArray<FTransform> Pose;
+		double Time = 0.0;
+		RunSway(Host, Grid, 120, Time, Pose);
+
+		constexpr int32 Steps = 2000;
+		for (auto _ : State)
+		{
+			RunSway(Host, Grid, Steps, Time, Pose);
+		}
+		SetCostPer(State, "per_bone_step", static_cast<double>(Grid.ChainCount) * Grid.BonesPerChain * Steps);
+		State.SetLabel(STATS ? "stats on" : "stats compiled out");
 	}
 }

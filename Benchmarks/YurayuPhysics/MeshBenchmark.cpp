@@ -97,8 +97,7 @@ namespace
 		const int64 Simulated = CountBones(Node);
 		State.counters["bones"] = static_cast<double>(Simulated);
 		State.counters["locks"] = static_cast<double>(Node.HorizontalModifyBoneLocks.Num());
-		State.counters["per_bone"] = benchmark::Counter(static_cast<double>(Simulated),
-			benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+		SetCostPer(State, "per_bone", static_cast<double>(Simulated));
 	}
 
 	/**
@@ -109,7 +108,7 @@ namespace
 	 */
 	void BM_StandardWorkload_MeshNode(benchmark::State& State)
 	{
-		const FChainGrid Grid(100, 10, 200.0f);
+		const FChainGrid Grid = MakeStandardWorkloadGrid();
 		FAnimNode_YurayuMeshPhysics Node;
 		AddChains(Node, Grid);
 		AddStandardLimits(Node.SphericalLimits, Node.CapsuleLimits);
@@ -117,20 +116,7 @@ namespace
 
 		FAnimHostRuntime Host(Grid.RefSkeleton);
 		Host.AddNode(&Node);
-		Host.Initialize();
-		TArray<FTransform> Pose;
-		double Time = 0.0;
-		RunSway(Host, Grid, 120, Time, Pose);
-
-		constexpr int32 Steps = 2000;
-		for (auto _ : State)
-		{
-			RunSway(Host, Grid, Steps, Time, Pose);
-		}
-		const double BoneSteps = 100.0 * 10.0 * Steps;
-		State.counters["per_bone_step"] = benchmark::Counter(BoneSteps,
-			benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-		State.SetLabel(STATS ? "stats on" : "stats compiled out");
+		RunStandardWorkload(State, Host, Grid);
 	}
 }
 

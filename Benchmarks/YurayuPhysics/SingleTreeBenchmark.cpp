@@ -59,12 +59,10 @@ namespace
 		const int64 Simulated = Node.ModifyBones.Num();
 		State.counters["bones"] = static_cast<double>(Simulated);
 		State.counters["limits"] = 3.0 * LimitsPerKind;
-		State.counters["per_bone"] = benchmark::Counter(static_cast<double>(Simulated),
-			benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+		SetCostPer(State, "per_bone", static_cast<double>(Simulated));
 		if (LimitsPerKind > 0)
 		{
-			State.counters["per_bone_limit"] = benchmark::Counter(static_cast<double>(Simulated) * 3.0 * LimitsPerKind,
-				benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+			SetCostPer(State, "per_bone_limit", static_cast<double>(Simulated) * 3.0 * LimitsPerKind);
 		}
 	}
 
@@ -79,7 +77,7 @@ namespace
 	 */
 	void BM_StandardWorkload_SingleTreeNodes(benchmark::State& State)
 	{
-		const FChainGrid Grid(100, 10, 200.0f);
+		const FChainGrid Grid = MakeStandardWorkloadGrid();
 		std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes;
 		FAnimHostRuntime Host(Grid.RefSkeleton);
 		for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
@@ -90,20 +88,7 @@ namespace
 			AddStandardLimits(Node->SphericalLimits, Node->CapsuleLimits);
 			Host.AddNode(Node.get());
 		}
-		Host.Initialize();
-		TArray<FTransform> Pose;
-		double Time = 0.0;
-		RunSway(Host, Grid, 120, Time, Pose);
-
-		constexpr int32 Steps = 2000;
-		for (auto _ : State)
-		{
-			RunSway(Host, Grid, Steps, Time, Pose);
-		}
-		const double BoneSteps = 100.0 * 10.0 * Steps;
-		State.counters["per_bone_step"] = benchmark::Counter(BoneSteps,
-			benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-		State.SetLabel(STATS ? "stats on" : "stats compiled out");
+		RunStandardWorkload(State, Host, Grid);
 	}
 }
 
