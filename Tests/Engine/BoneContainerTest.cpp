@@ -8,25 +8,6 @@
 
 using namespace EngineTest;
 
-namespace
-{
-	USkeleton* MakeSkeletonAsset()
-	{
-		USkeleton* Skeleton = NewObject<USkeleton>();
-		Skeleton->SetReferenceSkeleton(MakeTestSkeleton());
-		return Skeleton;
-	}
-
-	TArray<FBoneIndexType> AllBones()
-	{
-		TArray<FBoneIndexType> Bones;
-		for (int32 Bone = 0; Bone < NumBones; ++Bone)
-		{
-			Bones.Add(static_cast<FBoneIndexType>(Bone));
-		}
-		return Bones;
-	}
-}
 
 TEST(ReferenceSkeletonTest, FindsBonesByNameCaseInsensitively)
 {
@@ -97,7 +78,7 @@ TEST(ReferenceSkeletonDeathTest, RejectsBonesThatBreakTheHierarchy)
 
 TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 {
-	USkeleton* Skeleton = MakeSkeletonAsset();
+	USkeleton* Skeleton = NewTestSkeletonAsset();
 	// Only the hand and the tail are asked for; their parents come with them, the head stays out.
 	TArray<FBoneIndexType> Required = {HandL, Tail};
 	FAnimationRuntime::EnsureParentsPresent(Required, Skeleton->GetReferenceSkeleton());
@@ -146,8 +127,8 @@ TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 
 TEST(BoneContainerTest, AllBonesRequiredKeepsSkeletonIndices)
 {
-	USkeleton* Skeleton = MakeSkeletonAsset();
-	const FBoneContainer Container(AllBones(), *Skeleton);
+	USkeleton* Skeleton = NewTestSkeletonAsset();
+	const FBoneContainer Container(AllTestBones(), *Skeleton);
 	for (int32 Bone = 0; Bone < NumBones; ++Bone)
 	{
 		EXPECT_EQ(Container.GetCompactPoseIndexFromSkeletonIndex(Bone).GetInt(), Bone);
@@ -193,7 +174,7 @@ TEST(BoneContainerDeathTest, RejectsRequiredBonesThatAreNotSortedOrLackParents)
 	{
 		EXPECT_DEATH(
 			{
-				USkeleton* Skeleton = MakeSkeletonAsset();
+				USkeleton* Skeleton = NewTestSkeletonAsset();
 				FBoneContainer Container(Case.Required, *Skeleton);
 			},
 			Case.Message)

@@ -14,14 +14,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			Skeleton = NewObject<USkeleton>();
-			Skeleton->SetReferenceSkeleton(MakeTestSkeleton());
-			TArray<FBoneIndexType> All;
-			for (int32 Bone = 0; Bone < NumBones; ++Bone)
-			{
-				All.Add(static_cast<FBoneIndexType>(Bone));
-			}
-			AllBones.InitializeTo(All, *Skeleton);
+			Skeleton = NewTestSkeletonAsset();
+			AllBones.InitializeTo(AllTestBones(), *Skeleton);
 			// A lower level of detail without the head: compact indices after it shift down by one.
 			TArray<FBoneIndexType> Reduced = {HandL, Tail};
 			FAnimationRuntime::EnsureParentsPresent(Reduced, Skeleton->GetReferenceSkeleton());

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Animation/Skeleton.h"
+#include "BoneIndices.h"
 #include "ReferenceSkeleton.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,25 @@ namespace EngineTest
 		Modifier.AddBone(TEXT("hand_l"), ArmL, FTransform(FVector(25.f, 0.f, 0.f)));
 		Modifier.AddBone(TEXT("tail"), Pelvis, FTransform(QuatFromDegrees(FVector(0.f, 1.f, 0.f), 30.f), FVector(-10.f, 0.f, 0.f)));
 		return RefSkeleton;
+	}
+
+	/** The test skeleton as a skeleton asset. */
+	inline USkeleton* NewTestSkeletonAsset()
+	{
+		USkeleton* Skeleton = NewObject<USkeleton>();
+		Skeleton->SetReferenceSkeleton(MakeTestSkeleton());
+		return Skeleton;
+	}
+
+	/** Every bone of the test skeleton, as a list of required bones. */
+	inline TArray<FBoneIndexType> AllTestBones()
+	{
+		TArray<FBoneIndexType> Bones;
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			Bones.Add(static_cast<FBoneIndexType>(Bone));
+		}
+		return Bones;
 	}
 
 	/** Component-space reference transforms by composing local transforms up the parent chain. */

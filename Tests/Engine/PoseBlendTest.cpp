@@ -14,14 +14,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			Skeleton = NewObject<USkeleton>();
-			Skeleton->SetReferenceSkeleton(MakeTestSkeleton());
-			TArray<FBoneIndexType> All;
-			for (int32 Bone = 0; Bone < NumBones; ++Bone)
-			{
-				All.Add(static_cast<FBoneIndexType>(Bone));
-			}
-			AllBones.InitializeTo(All, *Skeleton);
+			Skeleton = NewTestSkeletonAsset();
+			AllBones.InitializeTo(AllTestBones(), *Skeleton);
 			Pose.InitPose(&AllBones);
 			for (int32 Bone = 0; Bone < NumBones; ++Bone)
 			{
