@@ -155,9 +155,17 @@ struct FCSPose
 		if (ComponentSpaceFlags[Index] == 0)
 		{
 			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
-			ComponentSpaceTransforms[Index] = ParentIndex.IsValid()
-				? Pose[BoneIndex] * GetComponentSpaceTransform(ParentIndex)
-				: Pose[BoneIndex];
+			if (ParentIndex.IsValid())
+			{
+				// Composed where it is kept: a product returned by value and copied in would be read
+				// back piecewise before its parts had reached memory, stalling every caller.
+				const FTransform& ParentTransform = GetComponentSpaceTransform(ParentIndex);
+				FTransform::Multiply(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
+			}
+			else
+			{
+				ComponentSpaceTransforms[Index] = Pose[BoneIndex];
+			}
 			ComponentSpaceFlags[Index] = 1;
 		}
 		return ComponentSpaceTransforms[Index];
