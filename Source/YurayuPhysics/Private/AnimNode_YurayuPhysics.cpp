@@ -273,6 +273,8 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		return;
 	}
 
+	bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
+
 	const YurayuPhysics::FSolverStats Stats{
 		GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
 		GET_STATID(STAT_YurayuPhysics_Wind),
@@ -297,9 +299,9 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 
 void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
 {
-	const YurayuPhysics::EInnerSpherePlacement Placement = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() == 0
-		? YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius
-		: YurayuPhysics::EInnerSpherePlacement::OnSphere;
+	const YurayuPhysics::EInnerSpherePlacement Placement = bStepUsesOldSphereLimitMethod
+		? YurayuPhysics::EInnerSpherePlacement::OnSphere
+		: YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius;
 	YurayuPhysics::AdjustBySphereCollision(Bone, Limits, Placement);
 }
 

@@ -172,12 +172,16 @@ float ScaleByCurve(float Value, const UCurveFloat* Curve, float Rate, float Tota
 void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, float TotalBoneLength,
 	const FYurayuPhysicsSettings& NodeSettings, const FSettingsCurves& Curves, TStatId PerBoneStat)
 {
+	// The rate is only worked out when some curve will read it: without curves (or along a lone
+	// root) every bone takes the node's clamped settings and the division per bone is wasted.
+	const bool bAnyCurveApplies = TotalBoneLength > 0.0f
+		&& (Curves.Damping != nullptr || Curves.WorldDampingLocation != nullptr || Curves.WorldDampingRotation != nullptr
+			|| Curves.Stiffness != nullptr || Curves.Radius != nullptr || Curves.LimitAngle != nullptr);
 	for (FYurayuPhysicsModifyBone& Bone : Bones)
 	{
 		FScopeCycleCounter Scope(PerBoneStat);
-		// 0 at the root, 1 at the farthest point. A lone root has no length to measure along; no
-		// curve is read then, so the rate is not needed.
-		const float Rate = TotalBoneLength > 0.0f ? Bone.LengthFromRoot / TotalBoneLength : 0.0f;
+		// 0 at the root, 1 at the farthest point.
+		const float Rate = bAnyCurveApplies ? Bone.LengthFromRoot / TotalBoneLength : 0.0f;
 		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;
 		Out.Damping = FMath::Clamp(ScaleByCurve(NodeSettings.Damping, Curves.Damping, Rate, TotalBoneLength), 0.0f, 1.0f);
 		Out.WorldDampingLocation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingLocation, Curves.WorldDampingLocation, Rate, TotalBoneLength), 0.0f, 1.0f);

@@ -375,6 +375,10 @@ private:
 	// neither race on a process-wide generator nor disturb each other's sequence.
 	uint32 WindRandomState = 1;
 
+	// The sphere-limit console variable as the current step read it: once per step, not once per
+	// bone and limit array.
+	bool bStepUsesOldSphereLimitMethod = false;
+
 public:
 	FAnimNode_YurayuPhysics();
 
