@@ -145,6 +145,17 @@ struct FCSPose
 		ResetComponentSpace();
 	}
 
+	/**
+	 * A new local pose written in place by Fill(PoseType&), which must keep the pose's container
+	 * and size: the same as InitPose with a pose built elsewhere, without building and copying it.
+	 */
+	template <typename FillType>
+	void InitPoseInPlace(FillType&& Fill)
+	{
+		ResetComponentSpace();
+		Fill(Pose);
+	}
+
 	/** The local transforms. */
 	const PoseType& GetPose() const { return Pose; }
 

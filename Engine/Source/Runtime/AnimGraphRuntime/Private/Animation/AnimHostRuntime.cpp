@@ -114,8 +114,7 @@ void FAnimHostRuntime::ApplyRequiredBones(TArray<FBoneIndexType> SkeletonBoneInd
 {
 	FAnimationRuntime::EnsureParentsPresent(SkeletonBoneIndices, GetReferenceSkeleton());
 	Proxy.InitializeRequiredBones(*Skeleton, SkeletonBoneIndices);
-	// The poses point into the container, which keeps its address; rebinding resizes them.
-	InputPose.SetBoneContainer(&Proxy.GetRequiredBones());
+	// The pose points into the container, which keeps its address; rebinding resizes it.
 	PoseContext.Pose.InitPose(&Proxy.GetRequiredBones());
 	bRequiredBonesChanged = true;
 }
@@ -205,7 +204,6 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 	Proxy.SetDeltaSeconds(DeltaTime);
 
 	BuildInputPose(LocalPose);
-	PoseContext.Pose.InitPose(InputPose);
 
 	const FAnimationUpdateContext UpdateContext(&Proxy, DeltaTime);
 	for (FNodeEntry& Entry : Nodes)
@@ -236,27 +234,43 @@ void FAnimHostRuntime::ResetDynamics(ETeleportType InTeleportType)
 
 void FAnimHostRuntime::BuildInputPose(const TArray<FTransform>* LocalPose)
 {
+	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
 	if (LocalPose == nullptr)
 	{
-		InputPose.ResetToRefPose();
+		PoseContext.Pose.InitPoseInPlace([](FCompactPose& Pose) { Pose.ResetToRefPose(); });
 		return;
 	}
-	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
 	checkf(LocalPose->Num() == RequiredBones.GetNumBones(), "A local pose of %d transforms for a skeleton of %d bones",
 		LocalPose->Num(), RequiredBones.GetNumBones());
-	for (const FCompactPoseBoneIndex BoneIndex : InputPose.ForEachBoneIndex())
-	{
-		InputPose[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
-	}
+	PoseContext.Pose.InitPoseInPlace([LocalPose, &RequiredBones](FCompactPose& Pose)
+		{
+			for (const FCompactPoseBoneIndex BoneIndex : Pose.ForEachBoneIndex())
+			{
+				Pose[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
+			}
+		});
 }
 
 void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
 {
 	const FReferenceSkeleton& RefSkeleton = GetReferenceSkeleton();
 	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
-	const TArray<FTransform>& IncomingPose = LocalPose != nullptr ? *LocalPose : RefSkeleton.GetRefBonePose();
 	FCSPose<FCompactPose>& Pose = PoseContext.Pose;
-	for (int32 Bone = 0; Bone < RefSkeleton.GetNum(); ++Bone)
+	const int32 NumBones = RefSkeleton.GetNum();
+	if (RequiredBones.GetCompactPoseNumBones() == NumBones)
+	{
+		// Every bone is required, so compact and skeleton indices agree.
+		const TArray<FTransform>& Locals = Pose.GetPose().GetBones();
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			LocalTransforms[Bone] = Locals[Bone];
+			ComponentSpaceTransforms[Bone] = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+		}
+		return;
+	}
+
+	const TArray<FTransform>& IncomingPose = LocalPose != nullptr ? *LocalPose : RefSkeleton.GetRefBonePose();
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
 	{
 		const FCompactPoseBoneIndex CompactIndex = RequiredBones.GetCompactPoseIndexFromSkeletonIndex(Bone);
 		if (CompactIndex.IsValid())

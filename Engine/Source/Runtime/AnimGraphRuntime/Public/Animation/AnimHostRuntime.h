@@ -151,7 +151,6 @@ private:
 
 	FAnimInstanceProxy Proxy;
 	FComponentSpacePoseContext PoseContext;
-	FCompactPose InputPose;
 
 	TArray<FNodeEntry> Nodes;
 	bool bInitialized = false;
