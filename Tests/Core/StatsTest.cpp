@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,21 @@ TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
 	EXPECT_EQ(Stat->GroupDescription, FString("Anim"));
 	EXPECT_EQ(Stat->GroupCategory, FString("STATCAT_Advanced"));
 }
+
+#if STATS
+TEST(Stats, ScopeTimeIsReportedInSeconds)
+{
+	// Cycles are processor ticks, not nanoseconds: a wrong rate shows as a sleep of the wrong length.
+	FStatRegistry::Get().ResetAll();
+	{
+		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	}
+	const double Seconds = FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->InclusiveSeconds;
+	EXPECT_GE(Seconds, 0.029);
+	EXPECT_LT(Seconds, 5.0);
+}
+#endif
 
 TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 {
