@@ -154,6 +154,7 @@ struct FLockStepCase
 	float CapsuleLength;
 	FVector CapsuleOffsetFromMiddle;
 	bool bMoves;
+	int32 FarCapsulesBefore = 0; // capsules far from everything, listed before the one that acts
 };
 
 std::ostream& operator<<(std::ostream& Out, const FLockStepCase& Case) { return Out << Case.Name; }
@@ -172,6 +173,12 @@ TEST_P(MeshLockStep, PushesThePairOutAtItsReferenceSpacing)
 	const FVector A2 = Mesh.Reference("a2"); // (10, 0, 80)
 	const FVector C2 = Mesh.Reference("c2"); // (0, 10, 90)
 	const FVector Middle = (A2 + C2) * 0.5f;
+	for (int32 Far = 0; Far < Case.FarCapsulesBefore; ++Far)
+	{
+		FCapsuleLimit& FarCapsule = Mesh.Node.CapsuleLimits.AddDefaulted_GetRef();
+		FarCapsule.OffsetLocation = Middle + FVector(0.0f, 0.0f, 500.0f + 20.0f * Far);
+		FarCapsule.Radius = 1.0f;
+	}
 	FCapsuleLimit& Capsule = Mesh.Node.CapsuleLimits.AddDefaulted_GetRef();
 	Capsule.OffsetLocation = Middle + Case.CapsuleOffsetFromMiddle;
 	Capsule.Radius = Case.CapsuleRadius;
@@ -205,7 +212,8 @@ TEST_P(MeshLockStep, PushesThePairOutAtItsReferenceSpacing)
 INSTANTIATE_TEST_SUITE_P(Cases, MeshLockStep, testing::Values(
 	FLockStepCase{"ZeroSizedCapsule", 0.0f, 0.0f, FVector(-1, -1, 0), true},
 	FLockStepCase{"ThinCapsuleLongerThanItIsWide", 0.5f, 0.0f, FVector(-1, -1, 0), true},
-	FLockStepCase{"FarCapsuleUntouched", 5.0f, 10.0f, FVector(-40, -40, 0), false}));
+	FLockStepCase{"FarCapsuleUntouched", 5.0f, 10.0f, FVector(-40, -40, 0), false},
+	FLockStepCase{"TenthCapsuleActsLikeTheFirst", 0.5f, 0.0f, FVector(-1, -1, 0), true, 9}));
 
 // A follow bone without a reference distance (here the dummies that an empty follow name
 // matched) is not moved by the lock, however close the capsule.

@@ -425,35 +425,36 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 	{
 		for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
 		{
-			const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
-			FTransform Transform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
-			if (Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy)
-			{
-				Transform.SetTranslation(Bone.Location);
-			}
-
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
 			const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Chain.BoneArray[Bone.ChildIndexs[0]] : nullptr;
+			FQuat NewRotation = FQuat::Identity;
+			bool bTurned = false;
 			if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Chain.BoneArray, *OnlyChild, BoneContainer))
 			{
-				FQuat NewRotation = FQuat::Identity;
 				if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChild, NewRotation))
 				{
 					// Unchanged direction: the bone gets no entry at all, its animated transform stands.
 					continue;
 				}
 				Bone.PrevRotation = NewRotation;
-				Transform.SetRotation(NewRotation);
+				bTurned = true;
 			}
 
-			OutBoneTransforms.Add(FBoneTransform(CompactIndex, Transform));
+			// Dummy bones and bones outside the current level of detail have no pose index to write to.
+			const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+			if (!CompactIndex.IsValid())
+			{
+				continue;
+			}
+			// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
+			FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+			Entry.BoneIndex = CompactIndex;
+			Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
+				Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 		}
 	}
-
-	// Dummy bones and bones outside the current level of detail have no pose index to write to.
-	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return !Entry.BoneIndex.IsValid(); });
 
 	// Chains listed in skeleton order already give an ascending list; sorting it would only cost.
 	bool bAscending = true;
@@ -582,6 +583,18 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 		return;
 	}
 
+	// The capsules stay where they were placed for the whole adjustment, so the axis ends of the
+	// first few are worked out once here instead of once per locked pair; any further capsule's
+	// ends are worked out as it comes.
+	constexpr int32 MaxCachedCapsules = 8;
+	FVector CachedTops[MaxCachedCapsules];
+	FVector CachedBottoms[MaxCachedCapsules];
+	const int32 NumCachedCapsules = FMath::Min(CapsuleLimits.Num(), MaxCachedCapsules);
+	for (int32 CapsuleIndex = 0; CapsuleIndex < NumCachedCapsules; ++CapsuleIndex)
+	{
+		YurayuPhysics::GetCapsuleAxisEnds(CapsuleLimits[CapsuleIndex], CachedTops[CapsuleIndex], CachedBottoms[CapsuleIndex]);
+	}
+
 	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
 	{
 		FYurayuPhysicsModifyBone& Driver = GetLockedBone(Lock.DriverBoneIndex);
@@ -594,11 +607,20 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 				continue;
 			}
 
-			for (const FCapsuleLimit& Capsule : CapsuleLimits)
+			for (int32 CapsuleIndex = 0; CapsuleIndex < CapsuleLimits.Num(); ++CapsuleIndex)
 			{
+				const FCapsuleLimit& Capsule = CapsuleLimits[CapsuleIndex];
 				FVector Top;
 				FVector Bottom;
-				YurayuPhysics::GetCapsuleAxisEnds(Capsule, Top, Bottom);
+				if (CapsuleIndex < NumCachedCapsules)
+				{
+					Top = CachedTops[CapsuleIndex];
+					Bottom = CachedBottoms[CapsuleIndex];
+				}
+				else
+				{
+					YurayuPhysics::GetCapsuleAxisEnds(Capsule, Top, Bottom);
+				}
 				// Only the driver's radius inflates the capsule.
 				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Top, Bottom,
 					Capsule.Radius + Driver.PhysicsSettings.Radius);
