@@ -49,8 +49,8 @@ case "$verb" in
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" run_tests "$BUILD_ROOT/san-${kind//,/-}"
     ;;
   bench)
-    configure_and_build "$BUILD_ROOT/release" -DCMAKE_BUILD_TYPE=Release
-    for b in "$BUILD_ROOT"/release/bin/*Benchmarks; do
+    configure_and_build "$BUILD_ROOT/bench" -DCMAKE_BUILD_TYPE=Release -DYURAYU_BUILD_TESTS=OFF
+    for b in "$BUILD_ROOT"/bench/bin/*Benchmarks; do
       "$b" ${1:+--benchmark_filter="$1"}
     done
     ;;

@@ -3,6 +3,7 @@
 // 100 hanging chains run as 100 nodes.
 #include "BenchmarkScenes.h"
 
+#include "HAL/PlatformTime.h"
 #include "Stats/Stats.h"
 
 using namespace YurayuBench;
@@ -33,41 +34,68 @@ namespace
 		}
 	}
 
-	// A tree of Bones bones: a root (the node's root bone) with chains of ten below it.
-	void SingleTree(benchmark::State& State, int32 LimitsPerKind)
+	// A tree of Bones bones under one root (the node's root bone): chains of ten below it, swaying.
+	struct FSwayingTree
 	{
-		const int32 Bones = static_cast<int32>(State.range(0));
-		const int32 Chains = std::max(1, Bones / BonesPerChain);
-		const FChainGrid Grid(Chains, BonesPerChain - 1, 100.0f);
-
+		FChainGrid Grid;
 		FAnimNode_YurayuPhysics Node;
-		Node.RootBone = FBoneReference(FName(TEXT("Root")));
-		Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
-		AddLimitsOfEachKind(Node, LimitsPerKind);
-
-		FAnimHostRuntime Host(Grid.RefSkeleton);
-		Host.AddNode(&Node);
-		Host.Initialize();
+		FAnimHostRuntime Host;
 		TArray<FTransform> Pose;
 		double Time = 0.0;
-		RunSway(Host, Grid, 60, Time, Pose);
 
+		FSwayingTree(int32 Bones, int32 LimitsPerKind)
+			: Grid(std::max(1, Bones / BonesPerChain), BonesPerChain - 1, 100.0f), Host(Grid.RefSkeleton)
+		{
+			Node.RootBone = FBoneReference(FName(TEXT("Root")));
+			Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+			AddLimitsOfEachKind(Node, LimitsPerKind);
+			Host.AddNode(&Node);
+			Host.Initialize();
+			RunSway(Host, Grid, 60, Time, Pose);
+		}
+
+		void Step() { RunSway(Host, Grid, 1, Time, Pose); }
+	};
+
+	void BM_SingleTree(benchmark::State& State)
+	{
+		FSwayingTree Tree(static_cast<int32>(State.range(0)), 0);
 		for (auto _ : State)
 		{
-			RunSway(Host, Grid, 1, Time, Pose);
+			Tree.Step();
 		}
-		const int64 Simulated = Node.ModifyBones.Num();
-		State.counters["bones"] = static_cast<double>(Simulated);
-		State.counters["limits"] = 3.0 * LimitsPerKind;
-		SetCostPer(State, "per_bone", static_cast<double>(Simulated));
-		if (LimitsPerKind > 0)
-		{
-			SetCostPer(State, "per_bone_limit", static_cast<double>(Simulated) * 3.0 * LimitsPerKind);
-		}
+		State.counters["bones"] = static_cast<double>(Tree.Node.ModifyBones.Num());
+		SetCostPer(State, "per_bone", static_cast<double>(Tree.Node.ModifyBones.Num()));
 	}
 
-	void BM_SingleTree(benchmark::State& State) { SingleTree(State, 0); }
-	void BM_SingleTreeWithLimits(benchmark::State& State) { SingleTree(State, 2); }
+	/**
+	 * The same trees with two limits of each kind. Each iteration also steps a twin without limits,
+	 * timed apart, so that the cost the limits add can be given per bone and limit.
+	 */
+	void BM_SingleTreeWithLimits(benchmark::State& State)
+	{
+		constexpr int32 LimitsPerKind = 2;
+		FSwayingTree With(static_cast<int32>(State.range(0)), LimitsPerKind);
+		FSwayingTree Without(static_cast<int32>(State.range(0)), 0);
+		double WithSeconds = 0.0;
+		double WithoutSeconds = 0.0;
+		for (auto _ : State)
+		{
+			const double T0 = FPlatformTime::Seconds();
+			With.Step();
+			const double T1 = FPlatformTime::Seconds();
+			Without.Step();
+			WithSeconds += T1 - T0;
+			WithoutSeconds += FPlatformTime::Seconds() - T1;
+		}
+		const double Bones = static_cast<double>(With.Node.ModifyBones.Num());
+		const double Limits = 3.0 * LimitsPerKind;
+		const double Iterations = static_cast<double>(State.iterations());
+		State.counters["bones"] = Bones;
+		State.counters["limits"] = Limits;
+		State.counters["ns_per_bone"] = WithSeconds * 1e9 / (Iterations * Bones);
+		State.counters["ns_per_bone_limit"] = (WithSeconds - WithoutSeconds) * 1e9 / (Iterations * Bones * Limits);
+	}
 
 	/**
 	 * The standard workload: 100 chains, each an anchor followed by 10 bones 10 cm apart, anchors on

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,24 +175,6 @@ TEST(LimitsDataAssetFile, DamagedFileNamesTheFileAndPropertyAndLeavesTheAssetAlo
 	fs::remove_all(Dir);
 }
 
-// Run by the next test in a fresh process: loads the asset file named in the environment and
-// writes the simulation it gives.
-TEST(LimitsDataAssetFile, FreshProcessChild)
-{
-	const char* AssetFile = std::getenv("YURAYU_TEST_ASSET_FILE");
-	const char* ResultFile = std::getenv("YURAYU_TEST_RESULT_FILE");
-	if (!AssetFile || !ResultFile)
-	{
-		GTEST_SKIP() << "run by LimitsDataAssetFile.FreshProcessGivesTheSameSimulation";
-	}
-	FString Error;
-	UYurayuPhysicsLimitsDataAsset* Loaded = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(AssetFile), &Error);
-	ASSERT_NE(Loaded, nullptr) << *Error;
-	const std::vector<float> Points = Simulate(Loaded);
-	std::ofstream(ResultFile, std::ios::binary).write(reinterpret_cast<const char*>(Points.data()),
-		static_cast<std::streamsize>(Points.size() * sizeof(float)));
-}
-
 TEST(LimitsDataAssetFile, FreshProcessGivesTheSameSimulation)
 {
 	UYurayuPhysicsLimitsDataAsset* Authored = MakeAuthoredAsset();
@@ -203,7 +186,7 @@ TEST(LimitsDataAssetFile, FreshProcessGivesTheSameSimulation)
 
 	const std::string Self = fs::read_symlink("/proc/self/exe").string();
 	const std::string Command = "YURAYU_TEST_ASSET_FILE='" + AssetFile.string() + "' YURAYU_TEST_RESULT_FILE='" +
-		ResultFile.string() + "' '" + Self + "' --gtest_filter=LimitsDataAssetFile.FreshProcessChild > /dev/null 2>&1";
+		ResultFile.string() + "' '" + Self + "' --gtest_list_tests > /dev/null 2>&1";
 	ASSERT_EQ(std::system(Command.c_str()), 0);
 
 	const std::vector<float> Expected = Simulate(Authored);
@@ -215,4 +198,30 @@ TEST(LimitsDataAssetFile, FreshProcessGivesTheSameSimulation)
 	Actual.resize(Expected.size());
 	EXPECT_EQ(Actual, Expected);
 	fs::remove_all(Dir);
+}
+
+namespace
+{
+	// The fresh process of the test above: started with the asset file and a result file in its
+	// environment, it loads the asset, writes the simulation it gives and ends before any test runs.
+	const bool GFreshProcessRun = []
+	{
+		const char* AssetFile = std::getenv("YURAYU_TEST_ASSET_FILE");
+		const char* ResultFile = std::getenv("YURAYU_TEST_RESULT_FILE");
+		if (!AssetFile || !ResultFile)
+		{
+			return false;
+		}
+		FString Error;
+		UYurayuPhysicsLimitsDataAsset* Loaded = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(AssetFile), &Error);
+		if (!Loaded)
+		{
+			std::fprintf(stderr, "%s\n", *Error);
+			std::_Exit(1);
+		}
+		const std::vector<float> Points = Simulate(Loaded);
+		std::ofstream(ResultFile, std::ios::binary).write(reinterpret_cast<const char*>(Points.data()),
+			static_cast<std::streamsize>(Points.size() * sizeof(float)));
+		std::_Exit(0);
+	}();
 }
