@@ -336,14 +336,6 @@ int32 NextWindRandom(uint32& State)
 	return (int32)((State >> 16) & 0x7fffu);
 }
 
-FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step)
-{
-	FVector Velocity = (Bone.Location - Bone.PrevLocation) * Step.InvPrevDeltaTime;
-	Bone.PrevLocation = Bone.Location;
-	Velocity = Velocity * (1.0f - Bone.PhysicsSettings.Damping);
-	return Velocity;
-}
-
 void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState)
 {
 	check(Step.WindScene != nullptr);
@@ -361,30 +353,4 @@ void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FSte
 	Velocity = Velocity + Direction * Speed * Step.WindScale * Random * Step.TargetFramerate;
 }
 
-void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step)
-{
-	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
-	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
-
-	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
-	// the point still in the world, 1 moves it rigidly with the component.
-	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
-	const FVector Turned = Step.ComponentMoveRotation.RotateVector(Bone.PrevLocation);
-	Bone.Location = Bone.Location + (Turned - Bone.PrevLocation) * (1.0f - Settings.WorldDampingRotation);
-
-	Bone.Location = Bone.Location + Step.GravityOffset;
-}
-
-void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
-{
-	// The animated offset from the parent, carried along by the parent's simulated position.
-	const FVector Target = ParentLocation + PoseOffsetFromParent;
-	Bone.Location = Bone.Location + (Target - Bone.Location) * PullFactor;
-}
-
-void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength)
-{
-	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
-	Bone.Location = ParentLocation + Direction * PoseLength;
-}
 } // namespace YurayuPhysics

@@ -263,12 +263,45 @@ void SeedWindRandom(uint32& State, const FName& Name);
 int32 NextWindRandom(uint32& State);
 
 // Phases of one bone's step, in the order StepBones runs them.
-FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step);
+// Defined here so that the step keeps its vectors in registers from one phase to the next
+// instead of passing them through memory to another translation unit.
+inline FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step)
+{
+	FVector Velocity = (Bone.Location - Bone.PrevLocation) * Step.InvPrevDeltaTime;
+	Bone.PrevLocation = Bone.Location;
+	Velocity = Velocity * (1.0f - Bone.PhysicsSettings.Damping);
+	return Velocity;
+}
+
 void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState);
+
 // Integration over the frame, world damping of the component's translation and rotation, gravity.
-void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step);
-void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor);
-void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength);
+inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step)
+{
+	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
+
+	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
+	// the point still in the world, 1 moves it rigidly with the component.
+	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
+	const FVector Turned = Step.ComponentMoveRotation.RotateVector(Bone.PrevLocation);
+	Bone.Location = Bone.Location + (Turned - Bone.PrevLocation) * (1.0f - Settings.WorldDampingRotation);
+
+	Bone.Location = Bone.Location + Step.GravityOffset;
+}
+
+inline void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
+{
+	// The animated offset from the parent, carried along by the parent's simulated position.
+	const FVector Target = ParentLocation + PoseOffsetFromParent;
+	Bone.Location = Bone.Location + (Target - Bone.Location) * PullFactor;
+}
+
+inline void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength)
+{
+	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
+	Bone.Location = ParentLocation + Direction * PoseLength;
+}
 
 // K = 1 - (1 - Stiffness)^E. Runs of bones share a stiffness (always, without a stiffness curve),
 // so the last value is kept and powf runs once per change of stiffness.
