@@ -17,6 +17,9 @@ struct FBadInputCase
 	const char* Path;      // JSON path in the message ("" when the text is not JSON at all)
 	const char* Needle;    // text on the line the message must name ("" to accept any line)
 	const char* Expected;  // part of the message
+	// When set, the text of a limits data asset file "limits.json" that the first node references;
+	// the message must then name that file, and Needle is looked for in it.
+	const char* Asset = nullptr;
 };
 
 std::string Replace(std::string Text, const std::string& From, const std::string& To)
@@ -40,8 +43,13 @@ const FBadInputCase Cases[] = {
 	{"vector of the wrong size", [](nlohmann::json& S) { S["nodes"][1]["properties"]["Gravity"] = {0, -980}; }, nullptr,
 	 "/nodes/1/properties/Gravity", "[0, -980]", "expected an array of 3 numbers"},
 	{"number too large for any float", nullptr,
-	 [](std::string Text) { return Replace(Text, "\"DummyBoneLength\": 4", "\"DummyBoneLength\": 1e999"); }, "", "1e999",
-	 "expected a finite number"},
+	 [](std::string Text) { return Replace(Text, "\"DummyBoneLength\": 4", "\"DummyBoneLength\": 1e999"); },
+	 "/nodes/0/properties/DummyBoneLength", "1e999", "expected a finite number, got 1e999"},
+	{"number too large for any float in a limits data asset",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
+	 "/SphericalLimitsData/1/Radius", "1e400", "expected a finite number, got 1e400",
+	 "{\n  \"SphericalLimitsData\": [\n    {\"DrivingBoneName\": \"body\", \"Radius\": 6},\n"
+	 "    {\"DrivingBoneName\": \"body\",\n     \"Radius\": 1e400}\n  ]\n}\n"},
 	{"number too large for a float", [](nlohmann::json& S) { S["nodes"][0]["properties"]["DummyBoneLength"] = 1e39; }, nullptr,
 	 "/nodes/0/properties/DummyBoneLength", "1e+39", "within the range of a float"},
 	{"value below its clamp", [](nlohmann::json& S) { S["nodes"][0]["properties"]["PhysicsSettings"]["Radius"] = -1; }, nullptr,
@@ -116,11 +124,17 @@ TEST_P(BadInputTest, StopsWithALocatedMessageAndWritesNothing)
 	}
 	WriteFile(Path("small.json"), Text);
 	WriteFile(Path("previous.json"), "previous result");
+	std::vector<std::string> Files = {"previous.json", "small.json"};
+	if (Case.Asset != nullptr)
+	{
+		WriteFile(Path("limits.json"), Case.Asset);
+		Files.insert(Files.begin(), "limits.json");
+	}
 
-	std::string Location = "small.json:";
+	std::string Location = Case.Asset != nullptr ? "limits.json:" : "small.json:";
 	if (Case.Needle[0] != '\0')
 	{
-		const int Line = LineContaining(Text, Case.Needle);
+		const int Line = LineContaining(Case.Asset != nullptr ? Case.Asset : Text, Case.Needle);
 		ASSERT_GT(Line, 0) << "the case's needle is not in its scene";
 		Location += std::to_string(Line) + ":";
 	}
@@ -140,7 +154,7 @@ TEST_P(BadInputTest, StopsWithALocatedMessageAndWritesNothing)
 		EXPECT_EQ(Run.Out, "") << Command[0];
 	}
 	EXPECT_EQ(ReadFile(Path("previous.json")), "previous result");
-	EXPECT_EQ(ListFiles(Directory), (std::vector<std::string>{"previous.json", "small.json"}));
+	EXPECT_EQ(ListFiles(Directory), Files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(Cases), [](const auto& Info) {

@@ -75,26 +75,40 @@ TEST(JsonDocumentTest, ErrorsNameFilePathLineAndExpectation)
 	EXPECT_THROW(Doc.At(FJsonDocument::FPath("/b/x")), FInputError);
 }
 
-TEST(JsonDocumentTest, SyntaxErrorsNameTheLineOfTheFault)
+TEST(JsonDocumentTest, FaultsFoundWhileParsingNameTheLineAndPathOfTheFault)
 {
-	const std::pair<const char*, int> Cases[] = {
-		{"{\n  \"a\": 1,\n  \"b\": [1, 2,,]\n}", 3},
-		{"{\n  \"a\": 1\n  \"b\": 2\n}", 3},
-		{"{\n  \"a\": \"unterminated\n}", 2},
-		{"", 1},
-		{"{\n  \"a\": 1e999\n}", 2},
+	struct FCase
+	{
+		const char* Input;
+		int Line;
+		const char* Path;
+		const char* Expected;
 	};
-	for (const auto& [Input, Line] : Cases)
+	const FCase Cases[] = {
+		{"{\n  \"a\": 1,\n  \"b\": [1, 2,,]\n}", 3, "/b/2", "not valid JSON"},
+		{"{\n  \"a\": 1\n  \"b\": 2\n}", 3, "/a", "not valid JSON"},
+		{"{\n  \"a\": \"unterminated\n}", 2, "/a", "not valid JSON"},
+		{"[\n  {\"a\": [true]},\n  {\"a\": [true, nul]}\n]", 3, "/1/a/1", "not valid JSON"},
+		{"", 1, "", "not valid JSON"},
+		{"{} {}", 1, "", "not valid JSON"},
+		{"{\n  \"a\": 1e999\n}", 2, "/a", "expected a finite number, got 1e999"},
+		// The same text earlier in the file (here in a string) is not where the number is.
+		{"{\"note\": \"-1e400 is too far\",\n \"a\": [1,\n  {\"b\": -1e400}]}", 3, "/a/1/b",
+		 "expected a finite number, got -1e400"},
+	};
+	for (const FCase& Case : Cases)
 	{
 		try
 		{
-			FJsonDocument::Parse(Input, "bad.json");
-			ADD_FAILURE() << Input;
+			FJsonDocument::Parse(Case.Input, "bad.json");
+			ADD_FAILURE() << Case.Input;
 		}
 		catch (const FInputError& Error)
 		{
 			EXPECT_EQ(Error.File, "bad.json");
-			EXPECT_EQ(Error.Line, Line) << Input << "\n" << Error.what();
+			EXPECT_EQ(Error.Line, Case.Line) << Case.Input << "\n" << Error.what();
+			EXPECT_EQ(Error.Path, Case.Path) << Case.Input << "\n" << Error.what();
+			EXPECT_NE(Error.What.find(Case.Expected), std::string::npos) << Error.what();
 		}
 	}
 }

@@ -184,6 +184,124 @@ private:
 	std::vector<FFrame> Frames;
 };
 
+// Builds the document like nlohmann's own parser, and keeps the JSON path of the value being read so
+// that a fault found while parsing (a syntax error, a number beyond any float) names its place.
+class FBuildingSax
+{
+public:
+	nlohmann::json TakeRoot() { return std::move(Root); }
+
+	bool bNumberOverflow = false;
+	size_t ErrorByte = 0;
+	std::string ErrorPath;
+	std::string ErrorToken;
+	std::string ErrorMessage;
+
+	bool null() { return Put(nullptr); }
+	bool boolean(bool Value) { return Put(Value); }
+	bool number_integer(nlohmann::json::number_integer_t Value) { return Put(Value); }
+	bool number_unsigned(nlohmann::json::number_unsigned_t Value) { return Put(Value); }
+	bool number_float(nlohmann::json::number_float_t Value, const std::string&) { return Put(Value); }
+	bool string(std::string& Value) { return Put(std::move(Value)); }
+	bool binary(nlohmann::json::binary_t& Value) { return Put(nlohmann::json::binary(std::move(Value))); }
+	bool start_object(std::size_t) { return Open(nlohmann::json::object()); }
+	bool key(std::string& Key)
+	{
+		Frames.back().Key = Key;
+		Frames.back().bHasKey = true;
+		return true;
+	}
+	bool end_object() { return Close(); }
+	bool start_array(std::size_t) { return Open(nlohmann::json::array()); }
+	bool end_array() { return Close(); }
+	bool parse_error(std::size_t Position, const std::string& LastToken, const nlohmann::detail::exception& Error)
+	{
+		// 406 is nlohmann's "number overflow": a number the lexer read as infinite.
+		bNumberOverflow = Error.id == 406;
+		ErrorByte = Position;
+		ErrorPath = CurrentPath();
+		ErrorToken = LastToken;
+		ErrorMessage = Error.what();
+		return false;
+	}
+
+private:
+	// An open container. In an array, Index is the element being read (the count of complete ones);
+	// in an object, Key is the last key read.
+	struct FFrame
+	{
+		nlohmann::json* Value;
+		size_t Index = 0;
+		std::string Key;
+		bool bHasKey = false;
+	};
+
+	nlohmann::json* Place(nlohmann::json&& Value)
+	{
+		if (Frames.empty())
+		{
+			Root = std::move(Value);
+			return &Root;
+		}
+		nlohmann::json& Parent = *Frames.back().Value;
+		if (Parent.is_array())
+		{
+			Parent.push_back(std::move(Value));
+			return &Parent.back();
+		}
+		nlohmann::json& Slot = Parent[Frames.back().Key];
+		Slot = std::move(Value);
+		return &Slot;
+	}
+
+	bool Put(nlohmann::json&& Value)
+	{
+		Place(std::move(Value));
+		return Completed();
+	}
+
+	bool Open(nlohmann::json&& Container)
+	{
+		Frames.push_back({Place(std::move(Container))});
+		return true;
+	}
+
+	bool Close()
+	{
+		Frames.pop_back();
+		return Completed();
+	}
+
+	bool Completed()
+	{
+		if (!Frames.empty() && Frames.back().Value->is_array())
+		{
+			++Frames.back().Index;
+		}
+		return true;
+	}
+
+	std::string CurrentPath() const
+	{
+		FJsonDocument::FPath Path;
+		for (const FFrame& Frame : Frames)
+		{
+			if (Frame.Value->is_array())
+			{
+				Path /= Frame.Index;
+			}
+			else if (Frame.bHasKey)
+			{
+				Path /= Frame.Key;
+			}
+		}
+		return Path.to_string();
+	}
+
+	nlohmann::json Root;
+	std::vector<FFrame> Frames;
+};
+
 std::vector<std::string> SplitPointer(const FJsonDocument::FPath& Path)
 {
 	std::vector<std::string> Tokens;
@@ -216,33 +334,22 @@ FJsonDocument FJsonDocument::Load(const std::string& FilePath)
 
 FJsonDocument FJsonDocument::Parse(std::string InText, std::string DisplayName)
 {
-	try
+	FBuildingSax Sax;
+	if (nlohmann::json::sax_parse(InText, &Sax))
 	{
-		nlohmann::json Json = nlohmann::json::parse(InText);
-		return FJsonDocument(std::move(InText), std::move(DisplayName), std::move(Json));
+		return FJsonDocument(std::move(InText), std::move(DisplayName), Sax.TakeRoot());
 	}
-	catch (const nlohmann::json::parse_error& Error)
+	const size_t Byte = Sax.ErrorByte > 0 ? Sax.ErrorByte - 1 : 0;
+	const int32 Line = InText.empty() ? 1 : LineAtByte(InText, Byte);
+	if (Sax.bNumberOverflow)
 	{
-		// nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what";
-		// keep "what", the line is given in our own form.
-		std::string What = Error.what();
-		const size_t Colon = What.find(": ");
-		What = Colon == std::string::npos ? What : What.substr(Colon + 2);
-		const size_t Byte = Error.byte > 0 ? Error.byte - 1 : 0;
-		throw FInputError(DisplayName, "", InText.empty() ? 1 : LineAtByte(InText, Byte),
-		                  "not valid JSON: " + What);
+		throw FInputError(DisplayName, Sax.ErrorPath, Line, "expected a finite number, got " + Sax.ErrorToken);
 	}
-	catch (const nlohmann::json::out_of_range& Error)
-	{
-		// A number too large for any float ("1e400") is reported without a position; find its text.
-		const std::string What = Error.what();
-		const size_t Open = What.find('\'');
-		const size_t Close = What.rfind('\'');
-		const std::string Number = Open != std::string::npos && Close > Open ? What.substr(Open + 1, Close - Open - 1) : std::string();
-		const size_t At = Number.empty() ? std::string::npos : InText.find(Number);
-		throw FInputError(DisplayName, "", At == std::string::npos ? 0 : LineAtByte(InText, At),
-		                  "expected a finite number, got " + (Number.empty() ? std::string("a number out of range") : Number));
-	}
+	// nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what";
+	// keep "what", the line is given in our own form.
+	const size_t Colon = Sax.ErrorMessage.find(": ");
+	const std::string What = Colon == std::string::npos ? Sax.ErrorMessage : Sax.ErrorMessage.substr(Colon + 2);
+	throw FInputError(DisplayName, Sax.ErrorPath, Line, "not valid JSON: " + What);
 }
 
 const nlohmann::json& FJsonDocument::At(const FPath& Path) const

@@ -35,7 +35,8 @@ class FJsonDocument
 public:
 	using FPath = nlohmann::json::json_pointer;
 
-	/** Reads and parses a file. Unreadable or malformed files are an FInputError with the line of the fault. */
+	/** Reads and parses a file. Unreadable or malformed files (a syntax error, a number beyond any
+	 *  float) are an FInputError with the line and the JSON path of the fault. */
 	static FJsonDocument Load(const std::string& FilePath);
 	/** Parses text; DisplayName stands for the file in error messages. */
 	static FJsonDocument Parse(std::string Text, std::string DisplayName);
