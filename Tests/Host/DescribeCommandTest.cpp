@@ -2,6 +2,10 @@
 // its type, default, category, clamps, edit condition, pin option and tooltip, as the reflection has them.
 #include "HostTestSupport.h"
 
+#include "Commands/PropertyNotes.h"
+
+#include <set>
+
 #include "AnimNode_YurayuMeshPhysics.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "UObject/UnrealType.h"
@@ -47,6 +51,48 @@ TEST_F(DescribeCommandTest, ListsEveryPropertyOfBothNodesWithTheReflectedMetadat
 			}
 		}
 		EXPECT_EQ(Index, Properties.size()) << Name;
+	}
+}
+
+// The reflected tooltips are the editor's; where a property has none, the host's note must say what
+// it means, so that a property added without either fails here.
+TEST_F(DescribeCommandTest, EveryPropertyAndEnumValueOfEveryTypeHasATooltipOrANote)
+{
+	const FRunResult Run = this->Run({"describe", "--json"});
+	ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	const nlohmann::json Types = nlohmann::json::parse(Run.Out);
+	ASSERT_GE(Types.size(), 16u);
+	std::set<std::pair<std::string, std::string>> Shown; // (name, note) of every entry that shows a note
+	for (const nlohmann::json& Type : Types)
+	{
+		const std::string TypeName = Type["name"];
+		const nlohmann::json& Entries = Type["kind"] == "enum" ? Type["values"] : Type["properties"];
+		ASSERT_FALSE(Entries.empty()) << TypeName;
+		std::string Text;
+		for (const nlohmann::json& Entry : Entries)
+		{
+			const std::string Where = TypeName + "::" + Entry["name"].get<std::string>();
+			ASSERT_TRUE(Entry["note"].is_string()) << Where;
+			EXPECT_FALSE(Entry["tooltip"].get<std::string>().empty() && Entry["note"].get<std::string>().empty())
+				<< Where << " has neither a tooltip nor a note";
+			if (!Entry["note"].get<std::string>().empty())
+			{
+				Shown.insert({Entry["name"].get<std::string>(), Entry["note"].get<std::string>()});
+				if (Text.empty())
+				{
+					const FRunResult Described = this->Run({"describe", TypeName});
+					ASSERT_EQ(Described.ExitCode, 0) << Described.Err;
+					Text = Described.Out;
+				}
+				EXPECT_NE(Text.find(Entry["note"].get<std::string>()), std::string::npos) << Where << ": the text omits the note";
+			}
+		}
+	}
+	// A note whose type or name is misspelt would never be shown.
+	for (const Yurayu::FPropertyNote& Note : Yurayu::GetPropertyNotes())
+	{
+		EXPECT_TRUE(Shown.count({std::string(Note.Name), std::string(Note.Note)}))
+			<< Note.Type << "::" << Note.Name << " names no property or enum value";
 	}
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/PropertyNotes.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneReader.h"
@@ -198,6 +199,11 @@ FOrderedJson DescribeProperty(const FProperty* Property, const FOrderedJson& Def
 	}
 	Entry["metadata"] = std::move(Meta);
 	Entry["tooltip"] = ToStd(Property->GetMetaData(TEXT("ToolTip")));
+	// Looked up by the struct that declares the property, so inherited fields share one note.
+	const UStruct* Owner = Property->GetOwnerStruct();
+	const std::string_view Note = Owner == nullptr ? std::string_view()
+	                                               : FindPropertyNote(ToStd(Owner->GetCPPName()), ToStd(Property->GetName()));
+	Entry["note"] = std::string(Note);
 	const UEnum* Enum = nullptr;
 	if (const FEnumProperty* EnumProperty = CastField<FEnumProperty>(Property))
 	{
@@ -233,7 +239,8 @@ FOrderedJson DescribeType(const UField* Type)
 		{
 			Values.push_back({{"name", ToStd(Enum->GetNameStringByIndex(Index))},
 			                  {"value", Enum->GetValueByIndex(Index)},
-			                  {"tooltip", ToStd(Enum->GetMetaData(TEXT("ToolTip"), Index))}});
+			                  {"tooltip", ToStd(Enum->GetMetaData(TEXT("ToolTip"), Index))},
+			                  {"note", std::string(FindPropertyNote(TypeName(Type), ToStd(Enum->GetNameStringByIndex(Index))))}});
 		}
 		Entry["values"] = std::move(Values);
 		return Entry;
@@ -276,9 +283,12 @@ void PrintType(const FOrderedJson& Type)
 		for (const FOrderedJson& Value : Type["values"])
 		{
 			std::printf("  %-16s = %lld", Value["name"].get<std::string>().c_str(), Value["value"].get<long long>());
-			if (!Value["tooltip"].get<std::string>().empty())
+			for (const char* Text : {"tooltip", "note"})
 			{
-				std::printf("   %s", Value["tooltip"].get<std::string>().c_str());
+				if (!Value[Text].get<std::string>().empty())
+				{
+					std::printf("   %s", Value[Text].get<std::string>().c_str());
+				}
 			}
 			std::printf("\n");
 		}
@@ -319,6 +329,10 @@ void PrintType(const FOrderedJson& Type)
 		if (!Property["tooltip"].get<std::string>().empty())
 		{
 			std::printf("      %s\n", Property["tooltip"].get<std::string>().c_str());
+		}
+		if (!Property["note"].get<std::string>().empty())
+		{
+			std::printf("      note: %s\n", Property["note"].get<std::string>().c_str());
 		}
 	}
 }
@@ -373,7 +387,7 @@ void AddDescribeCommand(CLI::App& App)
 	auto Options = std::make_shared<FDescribeOptions>();
 	CLI::App* Command = App.add_subcommand(
 		"describe", "List the plug-in's reflected types, or one type's properties with type, default, category, "
-		            "clamps, edit condition, pin option and tooltip.");
+		            "clamps, edit condition, pin option and tooltip, and a note on meaning, unit and range.");
 	Command->add_option("type", Options->Type, "Type to describe, e.g. FAnimNode_YurayuPhysics");
 	Command->add_flag("--json", Options->bJson, "Write JSON instead of text");
 	Command->callback([Options] { RunDescribe(*Options); });
