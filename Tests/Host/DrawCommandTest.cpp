@@ -60,10 +60,11 @@ TEST_F(DrawCommandTest, PngSheetHasOnePanelPerFrameAndShowsPoseAndBothNodes)
 		int Height;
 	};
 	// Panels are 300 wide and 400 high (300 for the top view), at most 5 to a row, under a
-	// 28-pixel title and above a 44-pixel legend.
+	// 28-pixel title and above a legend of at least 44 pixels; a single panel sits on a page
+	// widened to 480.
 	const FCase Cases[] = {
 		{{"--frames", "0,5,10,15,20,3"}, 5 * 300, 28 + 2 * 400 + 44},
-		{{"--frames", "7", "--view", "top"}, 300, 28 + 300 + 44},
+		{{"--frames", "7", "--view", "top"}, 480, 28 + 300 + 44},
 		{{"--frames", "0-20/10", "--view", "side"}, 3 * 300, 28 + 400 + 44},
 		{{}, 5 * 300, 28 + 2 * 400 + 44}, // eight frames by default
 	};

@@ -29,6 +29,27 @@ void SelectFont(cairo_t* Context, double Size, bool bBold = false)
 	cairo_set_font_size(Context, Size);
 }
 
+constexpr double LegendSwatchWidth = 22.0;
+constexpr double LegendLabelGap = 6.0;
+constexpr double LegendEntryGap = 16.0;
+
+void SelectTitleFont(cairo_t* Context)
+{
+	SelectFont(Context, 14.0, true);
+}
+
+void SelectLegendFont(cairo_t* Context)
+{
+	SelectFont(Context, 11.0);
+}
+
+double TextAdvance(cairo_t* Context, const std::string& Text)
+{
+	cairo_text_extents_t Extents;
+	cairo_text_extents(Context, Text.c_str(), &Extents);
+	return Extents.x_advance;
+}
+
 std::string Lowercase(std::string Text)
 {
 	std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return std::tolower(C); });
@@ -58,7 +79,7 @@ bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat)
 	return false;
 }
 
-FSheetLayout FSheetLayout::Make(int32 NumPanels, EDrawView View)
+FSheetLayout FSheetLayout::Make(int32 NumPanels, EDrawView View, const std::string& Title, const std::vector<FLegendEntry>& Legend)
 {
 	FSheetLayout Layout;
 	Layout.Panels = std::max(NumPanels, 1);
@@ -66,12 +87,50 @@ FSheetLayout FSheetLayout::Make(int32 NumPanels, EDrawView View)
 	Layout.Rows = (Layout.Panels + Layout.Columns - 1) / Layout.Columns;
 	Layout.PanelWidth = 300;
 	Layout.PanelHeight = View == EDrawView::Top ? 300 : 400;
+
+	// Text is measured on a scratch surface: the page cannot be made before its size is known.
+	cairo_surface_t* Scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+	cairo_t* Measure = cairo_create(Scratch);
+	SelectTitleFont(Measure);
+	const double TitleWidth = Title.empty() ? 0.0 : TextAdvance(Measure, Title);
+	const int32 PanelsWidth = Layout.Columns * Layout.PanelWidth;
+	Layout.Width = std::max({PanelsWidth, MinWidth, static_cast<int32>(std::ceil(TitleWidth)) + 2 * Margin});
+	Layout.PanelsLeft = (Layout.Width - PanelsWidth) / 2;
+
+	// Entries run left to right and start a new row where the next one would pass the right margin.
+	SelectLegendFont(Measure);
+	const double Right = Layout.Width - Margin;
+	double X = Margin;
+	int32 Row = 0;
+	std::vector<int32> EntryRows;
+	for (const FLegendEntry& Entry : Legend)
+	{
+		const double EntryWidth = LegendSwatchWidth + LegendLabelGap + TextAdvance(Measure, Entry.Label);
+		if (X + EntryWidth > Right && X > Margin)
+		{
+			X = Margin;
+			++Row;
+		}
+		EntryRows.push_back(Row);
+		Layout.LegendSlots.push_back({X, 0.0, EntryWidth});
+		X += EntryWidth + LegendEntryGap;
+	}
+	cairo_destroy(Measure);
+	cairo_surface_destroy(Scratch);
+
+	const int32 LegendRows = Legend.empty() ? 1 : Row + 1;
+	// The first baseline sits 16 below the band's top; 10 more below the last one leaves room for descenders.
+	Layout.LegendHeight = std::max(MinLegendHeight, 16 + (LegendRows - 1) * LegendRowHeight + 10);
+	for (size_t Index = 0; Index < EntryRows.size(); ++Index)
+	{
+		Layout.LegendSlots[Index].Baseline = Layout.GetLegendTop() + 16.0 + EntryRows[Index] * LegendRowHeight;
+	}
 	return Layout;
 }
 
 void FSheetLayout::GetPanelRect(int32 Index, float& OutLeft, float& OutTop) const
 {
-	OutLeft = static_cast<float>((Index % Columns) * PanelWidth);
+	OutLeft = static_cast<float>(PanelsLeft + (Index % Columns) * PanelWidth);
 	OutTop = static_cast<float>(TitleHeight + (Index / Columns) * PanelHeight);
 }
 
@@ -108,9 +167,9 @@ FContactSheet::~FContactSheet()
 
 void FContactSheet::DrawTitle(const std::string& Title)
 {
-	SelectFont(Context, 14.0, true);
+	SelectTitleFont(Context);
 	SetSourceColor(Context, TextColor);
-	cairo_move_to(Context, 10.0, 19.0);
+	cairo_move_to(Context, Layout.Margin, 19.0);
 	cairo_show_text(Context, Title.c_str());
 }
 
@@ -188,21 +247,14 @@ void FContactSheet::DrawWind(int32 Index, float Right, float Up, float TowardVie
 
 void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)
 {
-	const double Top = Layout.TitleHeight + Layout.Rows * Layout.PanelHeight;
-	SelectFont(Context, 11.0);
-	double X = 10.0;
-	double Y = Top + 16.0;
-	constexpr double SwatchWidth = 22.0;
-	for (const FLegendEntry& Entry : Entries)
+	check(Entries.size() == Layout.LegendSlots.size());
+	SelectLegendFont(Context);
+	constexpr double SwatchWidth = LegendSwatchWidth;
+	for (size_t Index = 0; Index < Entries.size(); ++Index)
 	{
-		cairo_text_extents_t Extents;
-		cairo_text_extents(Context, Entry.Label.c_str(), &Extents);
-		const double EntryWidth = SwatchWidth + 6.0 + Extents.x_advance + 16.0;
-		if (X + EntryWidth > Layout.GetWidth() && X > 10.0)
-		{
-			X = 10.0;
-			Y += 18.0;
-		}
+		const FLegendEntry& Entry = Entries[Index];
+		const double X = Layout.LegendSlots[Index].X;
+		const double Y = Layout.LegendSlots[Index].Baseline;
 		SetSourceColor(Context, Entry.Color);
 		cairo_set_line_width(Context, 2.0);
 		cairo_new_path(Context);
@@ -246,9 +298,8 @@ void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)
 		}
 		}
 		SetSourceColor(Context, TextColor);
-		cairo_move_to(Context, X + SwatchWidth + 6.0, Y);
+		cairo_move_to(Context, X + SwatchWidth + LegendLabelGap, Y);
 		cairo_show_text(Context, Entry.Label.c_str());
-		X += EntryWidth;
 	}
 }
 

@@ -1,11 +1,12 @@
 // A page of panels, one per frame, with a title line on top and a legend at the bottom, written as
 // PNG or SVG. Layout, in pixels:
 //
-//   width  = Columns * PanelWidth
-//   height = TitleHeight + Rows * PanelHeight + LegendHeight
+//   width  = max(Columns * PanelWidth, MinWidth, the title's width)
+//   height = TitleHeight + Rows * PanelHeight + the legend's height
 //
-// with Columns = min(Panels, MaxColumns) and Rows = ceil(Panels / Columns). A single panel is a
-// plain picture with the same title and legend.
+// with Columns = min(Panels, MaxColumns) and Rows = ceil(Panels / Columns); the panels are centred
+// on a page wider than they are. The legend wraps into as many rows as the width needs, and the page
+// grows to hold them. A single panel is a plain picture with the same title and legend.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -34,27 +35,6 @@ void ReleaseDrawingCaches();
 /** The format named by a file's extension (.png or .svg, any case); false for anything else. */
 bool PictureFormatFromPath(const std::string& Path, EPictureFormat& OutFormat);
 
-struct FSheetLayout
-{
-	static constexpr int32 MaxColumns = 5;
-	static constexpr int32 TitleHeight = 28;
-	static constexpr int32 LegendHeight = 44;
-
-	int32 Panels = 1;
-	int32 Columns = 1;
-	int32 Rows = 1;
-	int32 PanelWidth = 300;
-	int32 PanelHeight = 400;
-
-	/** Portrait panels for the front and side views, square ones for the top view. */
-	static FSheetLayout Make(int32 NumPanels, EDrawView View);
-
-	int32 GetWidth() const { return Columns * PanelWidth; }
-	int32 GetHeight() const { return TitleHeight + Rows * PanelHeight + LegendHeight; }
-	/** Page rectangle of panel Index, row by row. */
-	void GetPanelRect(int32 Index, float& OutLeft, float& OutTop) const;
-};
-
 /** One entry of the legend: a swatch drawn in the way the picture draws that thing. */
 struct FLegendEntry
 {
@@ -68,6 +48,51 @@ struct FLegendEntry
 	EStyle Style = EStyle::Line;
 	FLinearColor Color;
 	std::string Label;
+};
+
+/** Where one legend entry goes: its swatch starts at X, its label's baseline is at Baseline. */
+struct FLegendSlot
+{
+	double X = 0.0;
+	double Baseline = 0.0;
+	/** Swatch, gap and label, without the space before the next entry. */
+	double Width = 0.0;
+};
+
+struct FSheetLayout
+{
+	static constexpr int32 MaxColumns = 5;
+	static constexpr int32 TitleHeight = 28;
+	/** Height of the legend band while its entries fit into two rows. */
+	static constexpr int32 MinLegendHeight = 44;
+	/** Narrow sheets (one panel) are widened to this, so that a title and a legend have room. */
+	static constexpr int32 MinWidth = 480;
+	static constexpr int32 Margin = 10;
+	static constexpr int32 LegendRowHeight = 18;
+
+	int32 Panels = 1;
+	int32 Columns = 1;
+	int32 Rows = 1;
+	int32 PanelWidth = 300;
+	int32 PanelHeight = 400;
+	int32 Width = 300;
+	int32 LegendHeight = MinLegendHeight;
+	/** Left edge of the block of panels. */
+	int32 PanelsLeft = 0;
+	/** One slot per legend entry, in page coordinates. */
+	std::vector<FLegendSlot> LegendSlots;
+
+	/** Portrait panels for the front and side views, square ones for the top view; the title and
+	 *  the legend's labels are measured in the fonts they are drawn with. */
+	static FSheetLayout Make(int32 NumPanels, EDrawView View, const std::string& Title = std::string(),
+	                         const std::vector<FLegendEntry>& Legend = {});
+
+	int32 GetWidth() const { return Width; }
+	int32 GetHeight() const { return TitleHeight + Rows * PanelHeight + LegendHeight; }
+	/** Top of the legend band. */
+	int32 GetLegendTop() const { return TitleHeight + Rows * PanelHeight; }
+	/** Page rectangle of panel Index, row by row. */
+	void GetPanelRect(int32 Index, float& OutLeft, float& OutTop) const;
 };
 
 class FContactSheet

@@ -406,7 +406,8 @@ int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView V
 {
 	EPictureFormat Format = EPictureFormat::Png;
 	PictureFormatFromPath(Path, Format);
-	const FSheetLayout Layout = FSheetLayout::Make(static_cast<int32>(Snapshots.size()), View);
+	const std::vector<FLegendEntry> Legend = MakeLegend(Snapshots);
+	const FSheetLayout Layout = FSheetLayout::Make(static_cast<int32>(Snapshots.size()), View, Title, Legend);
 	FContactSheet Sheet(Layout, Format, Path);
 	Sheet.DrawTitle(Title);
 	const std::vector<FPanelProjection> Projections = FitPanels(Snapshots, Layout, View);
@@ -427,7 +428,7 @@ int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView V
 		}
 		Primitives += Renderer.GetPrimitiveCount();
 	}
-	Sheet.DrawLegend(MakeLegend(Snapshots));
+	Sheet.DrawLegend(Legend);
 	Sheet.Save();
 	return Primitives;
 }
