@@ -41,6 +41,42 @@ TEST_F(CommandLineTest, WrongCommandLinesExitWithTwoAndWriteNothing)
 	EXPECT_EQ(ListFiles(Directory), std::vector<std::string>{"small.json"});
 }
 
+TEST_F(CommandLineTest, AnUnknownCommandIsNamedWithTheClosestCommand)
+{
+	struct FCase
+	{
+		std::vector<std::string> Arguments;
+		const char* Suggestion; // "" when no command is close enough
+	};
+	const FCase Cases[] = {
+		{{"simulat", "small.json"}, "simulate"},
+		{{"Draw", "small.json", "-o", "sheet.png"}, "draw"},
+		{{"descirbe"}, "describe"}, // two letters swapped
+		{{"dem"}, "demo"},          // a shortened name
+		{{"de"}, ""},               // shortened, but demo and describe both fit
+		{{"frob"}, ""},
+		{{"--help", "simulat"}, "simulate"},
+	};
+	WriteFile(Path("small.json"), SceneText(MakeSmallScene()));
+	for (const FCase& Case : Cases)
+	{
+		const std::string Typed = Case.Arguments[0][0] == '-' ? Case.Arguments[1] : Case.Arguments[0];
+		const FRunResult Run = this->Run(Case.Arguments);
+		EXPECT_EQ(Run.ExitCode, 2) << Typed << "\n" << Run.Err;
+		EXPECT_NE(Run.Err.find("unknown command \"" + Typed + "\""), std::string::npos) << Run.Err;
+		if (Case.Suggestion[0] != '\0')
+		{
+			EXPECT_NE(Run.Err.find(std::string("did you mean \"") + Case.Suggestion + "\"?"), std::string::npos) << Run.Err;
+		}
+		else
+		{
+			EXPECT_EQ(Run.Err.find("did you mean"), std::string::npos) << Run.Err;
+		}
+		EXPECT_EQ(Run.Out, "") << Typed;
+	}
+	EXPECT_EQ(ListFiles(Directory), std::vector<std::string>{"small.json"});
+}
+
 TEST_F(CommandLineTest, HelpOnEveryCommandAndVersionExitWithZero)
 {
 	for (const std::vector<std::string>& Arguments :

@@ -9,12 +9,53 @@
 #include "Commands/Commands.h"
 #include "Draw/ContactSheet.h"
 #include "Scene/JsonDocument.h"
+#include "Util/ClosestName.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace
 {
+// The top level takes no options but --help and --version, so its first word that is not an option
+// must be a command. CLI11 alone would only say that a command is missing.
+bool ReportUnknownCommand(CLI::App& App, int argc, char** argv)
+{
+	std::vector<std::string> Names;
+	for (const CLI::App* Command : App.get_subcommands([](CLI::App*) { return true; }))
+	{
+		Names.push_back(Command->get_name());
+	}
+	for (int Index = 1; Index < argc; ++Index)
+	{
+		const std::string Word = argv[Index];
+		if (Word.empty() || Word[0] == '-')
+		{
+			continue;
+		}
+		if (std::find(Names.begin(), Names.end(), Word) != Names.end())
+		{
+			return false;
+		}
+		std::string Message = "yurayu: error: unknown command \"" + Word + "\"";
+		const std::string Closest = Yurayu::FindClosestName(Word, Names);
+		if (!Closest.empty())
+		{
+			Message += "; did you mean \"" + Closest + "\"?";
+		}
+		std::string List;
+		for (const std::string& Name : Names)
+		{
+			List += (List.empty() ? "" : ", ") + Name;
+		}
+		std::fprintf(stderr, "%s\nCommands: %s. Run with --help for more information.\n", Message.c_str(), List.c_str());
+		return true;
+	}
+	return false;
+}
+
 int Run(int argc, char** argv)
 {
 	CLI::App App{"yurayu - secondary motion (hair, tails, skirts) for skeletal meshes, run outside the engine.\n"
@@ -32,6 +73,10 @@ int Run(int argc, char** argv)
 	Yurayu::AddBakeCommand(App);
 #endif
 
+	if (ReportUnknownCommand(App, argc, argv))
+	{
+		return 2;
+	}
 	try
 	{
 		App.parse(argc, argv);

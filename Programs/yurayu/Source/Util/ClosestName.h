@@ -1,0 +1,15 @@
+// The name a user most likely meant, for "did you mean ...?" in messages about a misspelt name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Yurayu
+{
+/**
+ * The name of Names closest to Typed, ignoring case: one that Typed begins (a shortened name) or one
+ * within a couple of typing slips (a letter left out, added, changed or two swapped); "" when no
+ * name is that close, or when a shortened name fits several names.
+ */
+std::string FindClosestName(const std::string& Typed, const std::vector<std::string>& Names);
+} // namespace Yurayu
