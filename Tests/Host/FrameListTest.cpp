@@ -34,10 +34,36 @@ TEST(FrameListTest, TextThatIsNotAListIsRejected)
 
 TEST(FrameListTest, FramesPastTheEndAndOverfullSheetsAreBadInput)
 {
-	EXPECT_THROW(ResolveFrameList("10", 10), FInputError);
 	EXPECT_NO_THROW(ResolveFrameList("9", 10));
-	EXPECT_THROW(ResolveFrameList("0-60", 1000), FInputError); // 61 panels
 	EXPECT_NO_THROW(ResolveFrameList("0-59", 1000));
+	EXPECT_NO_THROW(ResolveFrameList("0-9/3,0-9", 10)); // 10 distinct frames
+	const struct
+	{
+		const char* Text;
+		int32 TotalFrames;
+		const char* Message;
+	} Cases[] = {
+		{"10", 10, "frame 10 is past the last frame of the scene (9)"},
+		{"0-7/3", 5, "frame 6 is past"},
+		{"2,0-999999999/2", 1000, "frame 1000 is past"},
+		{"0-60", 1000, "61 frames; a sheet holds at most 60"},
+		// The count is the number of frames asked for, however many there are.
+		{"0-269", 1000, "270 frames;"},
+		{"0-999", 1000, "1000 frames;"},
+		{"0-269,0-269/2,5", 1000, "270 frames;"}, // repeats count once
+	};
+	for (const auto& Case : Cases)
+	{
+		try
+		{
+			ResolveFrameList(Case.Text, Case.TotalFrames);
+			ADD_FAILURE() << Case.Text;
+		}
+		catch (const FInputError& Error)
+		{
+			EXPECT_NE(std::string(Error.what()).find(Case.Message), std::string::npos) << Case.Text << ": " << Error.what();
+		}
+	}
 }
 
 TEST(FrameListTest, DefaultSpreadsEightFramesFromFirstToLast)

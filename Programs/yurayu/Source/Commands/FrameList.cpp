@@ -22,9 +22,9 @@ bool ParseNumber(const std::string& Text, int64& Out)
 }
 } // namespace
 
-bool ParseFrameList(const std::string& Text, std::vector<int32>* OutFrames, std::string* OutError)
+bool ParseFrameList(const std::string& Text, std::vector<FFrameRange>* OutRanges, std::string* OutError)
 {
-	std::vector<int32> Frames;
+	std::vector<FFrameRange> Ranges;
 	std::stringstream Stream(Text);
 	std::string Item;
 	size_t Items = 0;
@@ -58,14 +58,7 @@ bool ParseFrameList(const std::string& Text, std::vector<int32>* OutFrames, std:
 			}
 			return false;
 		}
-		for (int64 Frame = From; Frame <= To; Frame += Step)
-		{
-			if (Frames.size() > static_cast<size_t>(MaxSheetFrames) * 4)
-			{
-				break; // far too many; ResolveFrameList reports it
-			}
-			Frames.push_back(static_cast<int32>(Frame));
-		}
+		Ranges.push_back({From, To, Step});
 	}
 	if (Items == 0 || Text.back() == ',')
 	{
@@ -75,32 +68,48 @@ bool ParseFrameList(const std::string& Text, std::vector<int32>* OutFrames, std:
 		}
 		return false;
 	}
-	if (OutFrames != nullptr)
+	if (OutRanges != nullptr)
 	{
-		*OutFrames = std::move(Frames);
+		*OutRanges = std::move(Ranges);
 	}
 	return true;
 }
 
 std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames)
 {
-	std::vector<int32> Parsed;
+	std::vector<FFrameRange> Ranges;
 	std::string Error;
-	if (!ParseFrameList(Text, &Parsed, &Error))
+	if (!ParseFrameList(Text, &Ranges, &Error))
 	{
 		throw FInputError("", "", 0, "--frames: " + Error);
 	}
-	std::vector<int32> Frames;
-	for (int32 Frame : Parsed)
+	// Ranges are checked against the end before they are walked, so a range of any length costs no
+	// more than the frames of the scene.
+	for (const FFrameRange& Range : Ranges)
 	{
-		if (Frame >= TotalFrames)
+		int64 FirstPast = Range.From;
+		if (Range.From < TotalFrames)
 		{
-			throw FInputError("", "", 0, "--frames: frame " + std::to_string(Frame) + " is past the last frame of the scene (" +
+			const int64 Steps = (TotalFrames - Range.From + Range.Step - 1) / Range.Step;
+			FirstPast = Range.From + Steps * Range.Step;
+		}
+		if (FirstPast <= Range.To)
+		{
+			throw FInputError("", "", 0, "--frames: frame " + std::to_string(FirstPast) + " is past the last frame of the scene (" +
 			                                 std::to_string(TotalFrames - 1) + ")");
 		}
-		if (std::find(Frames.begin(), Frames.end(), Frame) == Frames.end())
+	}
+	std::vector<bool> Seen(static_cast<size_t>(std::max(TotalFrames, 0)), false);
+	std::vector<int32> Frames;
+	for (const FFrameRange& Range : Ranges)
+	{
+		for (int64 Frame = Range.From; Frame <= Range.To; Frame += Range.Step)
 		{
-			Frames.push_back(Frame);
+			if (!Seen[static_cast<size_t>(Frame)])
+			{
+				Seen[static_cast<size_t>(Frame)] = true;
+				Frames.push_back(static_cast<int32>(Frame));
+			}
 		}
 	}
 	if (static_cast<int32>(Frames.size()) > MaxSheetFrames)

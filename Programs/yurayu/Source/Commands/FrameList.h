@@ -12,8 +12,16 @@ namespace Yurayu
 /** Maximum panels of one sheet. */
 constexpr int32 MaxSheetFrames = 60;
 
-/** Parses the list syntax; false with a message for text that is not a frame list. */
-bool ParseFrameList(const std::string& Text, std::vector<int32>* OutFrames, std::string* OutError);
+/** One item of a list: a single frame is a range with From == To. */
+struct FFrameRange
+{
+	int64 From = 0;
+	int64 To = 0;
+	int64 Step = 1;
+};
+
+/** Parses the list syntax into its items; false with a message for text that is not a frame list. */
+bool ParseFrameList(const std::string& Text, std::vector<FFrameRange>* OutRanges, std::string* OutError);
 
 /** The parsed list for a run of TotalFrames, without repeats, in the order given; FInputError for
  *  a frame past the end or a list that makes more than MaxSheetFrames panels. */
