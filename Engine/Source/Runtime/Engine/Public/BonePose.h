@@ -162,25 +162,15 @@ struct FCSPose
 	/** Component-space transform of a bone, computed (with its ancestors) when not cached. */
 	const FTransform& GetComponentSpaceTransform(BoneIndexType BoneIndex)
 	{
+		// Most calls find the transform cached; only the computation recurses, so this part inlines.
 		const int32 Index = BoneIndex.GetInt();
-		if (ComponentSpaceFlags[Index] == 0)
+		if (ComponentSpaceFlags[Index] != 0)
 		{
-			const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
-			if (ParentIndex.IsValid())
-			{
-				// Composed where it is kept: a product returned by value and copied in would be read
-				// back piecewise before its parts had reached memory, stalling every caller.
-				const FTransform& ParentTransform = GetComponentSpaceTransform(ParentIndex);
-				FTransform::Multiply(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
-			}
-			else
-			{
-				ComponentSpaceTransforms[Index] = Pose[BoneIndex];
-			}
-			ComponentSpaceFlags[Index] = 1;
+			return ComponentSpaceTransforms[Index];
 		}
-		return ComponentSpaceTransforms[Index];
+		return CalculateComponentSpaceTransform(BoneIndex);
 	}
+
 
 	/** Gives a bone a new component-space transform; its descendants keep their local transforms. */
 	void SetComponentSpaceTransform(BoneIndexType BoneIndex, const FTransform& NewTransform)
@@ -264,6 +254,26 @@ struct FCSPose
 private:
 	/** Weights at or below this count as zero, and from one minus it as full. */
 	static constexpr float ZeroAlpha = 0.00001f;
+
+	/** Composes and caches a bone's component-space transform, its uncached ancestors first. */
+	const FTransform& CalculateComponentSpaceTransform(BoneIndexType BoneIndex)
+	{
+		const int32 Index = BoneIndex.GetInt();
+		const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
+		if (ParentIndex.IsValid())
+		{
+			// Composed where it is kept: a product returned by value and copied in would be read
+			// back piecewise before its parts had reached memory, stalling every caller.
+			const FTransform& ParentTransform = GetComponentSpaceTransform(ParentIndex);
+			FTransform::Multiply(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
+		}
+		else
+		{
+			ComponentSpaceTransforms[Index] = Pose[BoneIndex];
+		}
+		ComponentSpaceFlags[Index] = 1;
+		return ComponentSpaceTransforms[Index];
+	}
 
 	void ResetComponentSpace()
 	{
