@@ -276,7 +276,10 @@ inline FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepCon
 void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState);
 
 // Integration over the frame, world damping of the component's translation and rotation, gravity.
-inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FStepContext& Step)
+// StepStart is the point's position at the start of the step, which TakeDampedVelocity has just
+// stored as its PrevLocation: the caller hands over its own copy, so that the turn is not held up
+// reading back a value still on its way to memory.
+inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FVector& StepStart, const FStepContext& Step)
 {
 	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
 	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
@@ -284,8 +287,8 @@ inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Veloc
 	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
 	// the point still in the world, 1 moves it rigidly with the component.
 	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
-	const FVector Turned = Step.ComponentMoveRotation.RotateVector(Bone.PrevLocation);
-	Bone.Location = Bone.Location + (Turned - Bone.PrevLocation) * (1.0f - Settings.WorldDampingRotation);
+	const FVector Turned = Step.ComponentMoveRotation.RotateVector(StepStart);
+	Bone.Location = Bone.Location + (Turned - StepStart) * (1.0f - Settings.WorldDampingRotation);
 
 	Bone.Location = Bone.Location + Step.GravityOffset;
 }
@@ -357,13 +360,14 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& Bo
 		const FVector PoseLocation = Bone.PoseLocation;
 		const FVector ParentPoseLocation = Parent.PoseLocation;
 
+		const FVector StepStart = Bone.Location;
 		FVector Velocity = TakeDampedVelocity(Bone, Step);
 		if (Step.WindScene != nullptr)
 		{
 			FScopeCycleCounter WindScope(Stats.Wind);
 			AddWind(Velocity, Bone, Step, RandomState);
 		}
-		AdvancePosition(Bone, Velocity, Step);
+		AdvancePosition(Bone, Velocity, StepStart, Step);
 		PullTowardPose(Bone, Parent.Location, PoseLocation - ParentPoseLocation, Pull.Get(Bone.PhysicsSettings.Stiffness));
 
 		{
