@@ -172,16 +172,33 @@ float ScaleByCurve(float Value, const UCurveFloat* Curve, float Rate, float Tota
 void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, float TotalBoneLength,
 	const FYurayuPhysicsSettings& NodeSettings, const FSettingsCurves& Curves, TStatId PerBoneStat)
 {
-	// The rate is only worked out when some curve will read it: without curves (or along a lone
-	// root) every bone takes the node's clamped settings and the division per bone is wasted.
+	// Without curves (or along a lone root, where no curve is read) every bone takes the node's
+	// clamped settings, and the rate along the chain is not needed.
 	const bool bAnyCurveApplies = TotalBoneLength > 0.0f
 		&& (Curves.Damping != nullptr || Curves.WorldDampingLocation != nullptr || Curves.WorldDampingRotation != nullptr
 			|| Curves.Stiffness != nullptr || Curves.Radius != nullptr || Curves.LimitAngle != nullptr);
+	if (!bAnyCurveApplies)
+	{
+		// Every bone gets the same clamped values: worked out once, copied to each.
+		FYurayuPhysicsSettings Clamped;
+		Clamped.Damping = FMath::Clamp(NodeSettings.Damping, 0.0f, 1.0f);
+		Clamped.WorldDampingLocation = FMath::Clamp(NodeSettings.WorldDampingLocation, 0.0f, 1.0f);
+		Clamped.WorldDampingRotation = FMath::Clamp(NodeSettings.WorldDampingRotation, 0.0f, 1.0f);
+		Clamped.Stiffness = FMath::Clamp(NodeSettings.Stiffness, 0.0f, 1.0f);
+		Clamped.Radius = FMath::Max(NodeSettings.Radius, 0.0f);
+		Clamped.LimitAngle = FMath::Max(NodeSettings.LimitAngle, 0.0f);
+		for (FYurayuPhysicsModifyBone& Bone : Bones)
+		{
+			FScopeCycleCounter Scope(PerBoneStat);
+			Bone.PhysicsSettings = Clamped;
+		}
+		return;
+	}
 	for (FYurayuPhysicsModifyBone& Bone : Bones)
 	{
 		FScopeCycleCounter Scope(PerBoneStat);
 		// 0 at the root, 1 at the farthest point.
-		const float Rate = bAnyCurveApplies ? Bone.LengthFromRoot / TotalBoneLength : 0.0f;
+		const float Rate = Bone.LengthFromRoot / TotalBoneLength;
 		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;
 		Out.Damping = FMath::Clamp(ScaleByCurve(NodeSettings.Damping, Curves.Damping, Rate, TotalBoneLength), 0.0f, 1.0f);
 		Out.WorldDampingLocation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingLocation, Curves.WorldDampingLocation, Rate, TotalBoneLength), 0.0f, 1.0f);
