@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,51 +37,61 @@ namespace
 	}
 
 	// One character: a single-tree node on the first strand and a mesh node on the other two,
-	// in gusty wind, with the component walking and turning.
-	std::vector<float> RunCharacter(int32 Seed)
+	// in gusty wind, with the component walking and turning. Like the engine, the character's
+	// objects are made and destroyed on the game thread; only its frames may run on a worker.
+	struct FCharacter
 	{
-		const FReferenceSkeleton RefSkeleton = MakeSkeleton();
 		FAnimNode_YurayuPhysics Tree;
-		Tree.RootBone = FBoneReference(FName(TEXT("Strand0")));
-		Tree.Gravity = FVector(0.0f, 0.0f, -980.0f);
-		Tree.bEnableWind = true;
-		FSphericalLimit& Sphere = Tree.SphericalLimits.AddDefaulted_GetRef();
-		Sphere.DrivingBone = FBoneReference(FName(TEXT("Root")));
-		Sphere.OffsetLocation = FVector(4.0f, 0.0f, 80.0f);
-
 		FAnimNode_YurayuMeshPhysics Mesh;
-		for (const TCHAR* Root : {TEXT("Strand1"), TEXT("Strand2")})
-		{
-			Mesh.BoneChains.AddDefaulted_GetRef().ChainRoot = FBoneReference(FName(Root));
-		}
-		Mesh.Gravity = FVector(0.0f, 0.0f, -980.0f);
-		Mesh.bEnableWind = true;
+		std::unique_ptr<FAnimHostRuntime> Host;
 
-		FAnimHostRuntime Host(RefSkeleton);
-		FSceneWindSource Wind;
-		Wind.Direction = FVector(0.0f, 1.0f, 0.0f);
-		Wind.Speed = 40.0f + static_cast<float>(Seed);
-		Wind.GustAmplitude = 0.5f;
-		Wind.GustPeriod = 0.7f;
-		Host.SetWindSource(Wind);
-		Host.AddNode(&Tree);
-		Host.AddNode(&Mesh);
-		Host.Initialize();
-
-		std::vector<float> Points;
-		for (int32 Frame = 0; Frame < Frames; ++Frame)
+		explicit FCharacter(int32 Seed) : Host(std::make_unique<FAnimHostRuntime>(MakeSkeleton()))
 		{
-			const float T = static_cast<float>(Frame) * Dt;
-			Host.SetComponentTransform(FTransform(FRotator(0.0f, 40.0f * T, 0.0f), FVector(120.0f * T, 0.0f, 0.0f)));
-			Host.Tick(Dt);
-			for (const FTransform& Bone : Host.GetComponentSpaceTransforms())
+			Tree.RootBone = FBoneReference(FName(TEXT("Strand0")));
+			Tree.Gravity = FVector(0.0f, 0.0f, -980.0f);
+			Tree.bEnableWind = true;
+			FSphericalLimit& Sphere = Tree.SphericalLimits.AddDefaulted_GetRef();
+			Sphere.DrivingBone = FBoneReference(FName(TEXT("Root")));
+			Sphere.OffsetLocation = FVector(4.0f, 0.0f, 80.0f);
+
+			for (const TCHAR* Root : {TEXT("Strand1"), TEXT("Strand2")})
 			{
-				const FVector L = Bone.GetLocation();
-				Points.insert(Points.end(), {L.X, L.Y, L.Z});
+				Mesh.BoneChains.AddDefaulted_GetRef().ChainRoot = FBoneReference(FName(Root));
 			}
+			Mesh.Gravity = FVector(0.0f, 0.0f, -980.0f);
+			Mesh.bEnableWind = true;
+
+			FSceneWindSource Wind;
+			Wind.Direction = FVector(0.0f, 1.0f, 0.0f);
+			Wind.Speed = 40.0f + static_cast<float>(Seed);
+			Wind.GustAmplitude = 0.5f;
+			Wind.GustPeriod = 0.7f;
+			Host->SetWindSource(Wind);
+			Host->AddNode(&Tree);
+			Host->AddNode(&Mesh);
+			Host->Initialize();
 		}
-		return Points;
-	}
+
+		// Destroy the host first: it refers to the nodes.
+		~FCharacter() { Host.reset(); }
+
+		std::vector<float> Run()
+		{
+			std::vector<float> Points;
+			for (int32 Frame = 0; Frame < Frames; ++Frame)
+			{
+				const float T = static_cast<float>(Frame) * Dt;
+				Host->SetComponentTransform(FTransform(FRotator(0.0f, 40.0f * T, 0.0f), FVector(120.0f * T, 0.0f, 0.0f)));
+				Host->Tick(Dt);
+				for (const FTransform& Bone : Host->GetComponentSpaceTransforms())
+				{
+					const FVector L = Bone.GetLocation();
+					Points.insert(Points.end(), {L.X, L.Y, L.Z});
+				}
+			}
+			return Points;
+		}
+	};
 }
 
 TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
@@ -89,14 +100,19 @@ TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
 	std::vector<std::vector<float>> Alone;
 	for (int32 Seed = 0; Seed < Characters; ++Seed)
 	{
-		Alone.push_back(RunCharacter(Seed));
+		Alone.push_back(FCharacter(Seed).Run());
 	}
 
+	std::vector<std::unique_ptr<FCharacter>> Crowd;
+	for (int32 Seed = 0; Seed < Characters; ++Seed)
+	{
+		Crowd.push_back(std::make_unique<FCharacter>(Seed));
+	}
 	std::vector<std::vector<float>> Together(Characters);
 	std::vector<std::thread> Workers;
 	for (int32 Seed = 0; Seed < Characters; ++Seed)
 	{
-		Workers.emplace_back([Seed, &Together] { Together[static_cast<size_t>(Seed)] = RunCharacter(Seed); });
+		Workers.emplace_back([Seed, &Together, &Crowd] { Together[static_cast<size_t>(Seed)] = Crowd[static_cast<size_t>(Seed)]->Run(); });
 	}
 	for (std::thread& Worker : Workers)
 	{
