@@ -158,16 +158,21 @@ std::vector<FPropertyNote> MakeNotes()
 	L.Add("FCollisionLimitBase", "bFromDataAsset", "editor-only: the limit was copied from a limits data asset");
 	L.Add("FCollisionLimitBase", "Guid", "editor-only: identity of the limit, matching a copy with its record in the limits data asset");
 	L.Add("FCollisionLimitBase", "Type", "editor-only: the kind of the limit, set by each kind of record");
+	// Notes shared by a limit and its data-asset record.
+	const char* const SphereRadiusNote = "cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre";
+	const char* const SphereLimitTypeNote = "Outer pushes points out of the sphere; Inner brings points that reach its edge back inside";
+	const char* const CapsuleRadiusNote = "radius around the capsule's axis, cm, 0 and above; 0 switches it off; a point is kept this plus its own Radius "
+		"from the axis";
+	const char* const CapsuleLengthNote = "length of the capsule's axis without its round ends, cm, 0 and above, centred on the limit along its local Z "
+		"axis; 0 switches it off";
 	L.Add("FSphericalLimit", "Radius",
-	      "cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre");
+	      SphereRadiusNote);
 	L.Add("FSphericalLimit", "LimitType",
-	      "Outer pushes points out of the sphere; Inner brings points that reach its edge back inside");
+	      SphereLimitTypeNote);
 	L.Add("FCapsuleLimit", "Radius",
-	      "radius around the capsule's axis, cm, 0 and above; 0 switches it off; a point is kept this plus its own Radius "
-	      "from the axis");
+	      CapsuleRadiusNote);
 	L.Add("FCapsuleLimit", "Length",
-	      "length of the capsule's axis without its round ends, cm, 0 and above, centred on the limit along its local Z "
-	      "axis; 0 switches it off");
+	      CapsuleLengthNote);
 	L.Add("FPlanarLimit", "Plane",
 	      "run-time result: normal X, Y, Z and distance W of the plane in component space, placed every frame (the normal is "
 	      "the limit's local Z axis)");
@@ -186,15 +191,13 @@ std::vector<FPropertyNote> MakeNotes()
 	L.Add("FCollisionLimitDataBase", "Guid",
 	      "identity of the record, matching it with the limits nodes copy from the asset; a duplicated record gets a new one");
 	L.Add("FSphericalLimitData", "Radius",
-	      "cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre");
+	      SphereRadiusNote);
 	L.Add("FSphericalLimitData", "LimitType",
-	      "Outer pushes points out of the sphere; Inner brings points that reach its edge back inside");
+	      SphereLimitTypeNote);
 	L.Add("FCapsuleLimitData", "Radius",
-	      "radius around the capsule's axis, cm, 0 and above; 0 switches it off; a point is kept this plus its own Radius "
-	      "from the axis");
+	      CapsuleRadiusNote);
 	L.Add("FCapsuleLimitData", "Length",
-	      "length of the capsule's axis without its round ends, cm, 0 and above, centred on the limit along its local Z "
-	      "axis; 0 switches it off");
+	      CapsuleLengthNote);
 	L.Add("FPlanarLimitData", "Plane",
 	      "copied into the generated limit, whose placement works the plane out every frame, so it does not change the "
 	      "simulation; the plane faces along the limit's local Z axis");
