@@ -44,6 +44,15 @@ protected:
 	/** The list handed to EvaluateSkeletalControl_AnyThread, kept to reuse its storage. */
 	TArray<FBoneTransform> BoneTransforms;
 
+public:
+#if WITH_EDITORONLY_DATA
+	/**
+	 * The pose the control received in its last evaluation, before it changed it: editor widgets
+	 * are placed on the bones as the control saw them.
+	 */
+	FCSPose<FCompactHeapPose> ForwardedPose;
+#endif
+
 private:
 	friend class FAnimHostRuntime;
 };
