@@ -1,15 +1,29 @@
-// The transform widget's modes, its axes and the coordinate systems it works in.
+// The transform widget of the viewports: its modes, and the coordinate systems it works in.
 #pragma once
 
 #include "CoreMinimal.h"
 
-/** The coordinate system of the transform widget. */
+class UNREALED_API FWidget
+{
+public:
+	enum EWidgetMode
+	{
+		WM_None = -1,
+		WM_Translate = 0,
+		WM_TranslateRotateZ = 1,
+		WM_2D = 2,
+		WM_Rotate = 3,
+		WM_Scale = 4,
+		WM_Max,
+	};
+};
+
 enum ECoordSystem
 {
 	COORD_None = -1,
 	COORD_World = 0,
 	COORD_Local = 1,
-	COORD_Max = 2,
+	COORD_Max,
 };
 
 namespace EAxisList
@@ -29,19 +43,3 @@ enum Type
 	All = XYZ | Screen,
 };
 } // namespace EAxisList
-
-class UNREALED_API FWidget
-{
-public:
-	enum EWidgetMode
-	{
-		WM_None = -1,
-		WM_Translate = 0,
-		WM_TranslateRotateZ = 1,
-		WM_2D = 2,
-		WM_Rotate = 3,
-		WM_Scale = 4,
-		WM_Max = 5,
-		WM_Default = WM_Translate,
-	};
-};

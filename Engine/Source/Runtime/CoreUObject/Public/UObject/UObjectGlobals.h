@@ -147,3 +147,24 @@ T* GetMutableDefault()
 {
 	return static_cast<T*>(T::StaticClass()->GetDefaultObject());
 }
+
+/**
+ * Visits the objects that something outside the object system refers to (hit proxies, editor
+ * modes), so that they are kept and their pointers fixed up. This build has no garbage
+ * collector; collectors only gather what they are shown.
+ */
+class COREUOBJECT_API FReferenceCollector
+{
+public:
+	virtual ~FReferenceCollector() = default;
+
+	virtual void HandleObjectReference(UObject*& InObject, const UObject* InReferencingObject, const class FProperty* InReferencingProperty) = 0;
+
+	template <class UObjectType>
+	void AddReferencedObject(UObjectType*& Object, const UObject* ReferencingObject = nullptr)
+	{
+		UObject* AsObject = Object;
+		HandleObjectReference(AsObject, ReferencingObject, nullptr);
+		Object = static_cast<UObjectType*>(AsObject);
+	}
+};
