@@ -10,6 +10,8 @@
 #include "Engine/Engine.h"
 #include "Engine/Font.h"
 #include "Engine/SkeletalMesh.h"
+#include "HitProxies.h"
+#include "UObject/UnrealType.h"
 #include "Math/RotationMatrix.h"
 #include "SceneManagement.h"
 #include "ScopedTransaction.h"

@@ -15,6 +15,7 @@
 #include "YurayuPhysicsDebugDraw.h"
 
 class UAnimGraphNode_Base;
+struct FPropertyChangedEvent;
 class UYurayuPhysicsLimitsDataAsset;
 
 /** The three limit arrays of one origin (own limits, or data-asset copies) of one node. */
