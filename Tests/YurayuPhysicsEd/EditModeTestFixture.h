@@ -81,6 +81,7 @@ inline void SetUpSingleTreeNode(UAnimGraphNode_YurayuPhysics& GraphNode, UYurayu
 {
 	FAnimNode_YurayuPhysics& Node = GraphNode.Node;
 	Node.RootBone = FBoneReference(FName("hair_l"));
+	Node.PhysicsSettings.LimitAngle = 30.0f;
 	FSphericalLimit Sphere = MakeLimit<FSphericalLimit>(TEXT("head"), FVector(0.0f, 0.0f, 8.0f));
 	Sphere.Radius = 6.0f;
 	Node.SphericalLimits.Add(Sphere);
