@@ -255,7 +255,7 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	FFrameSnapshot Snapshot;
 	Snapshot.Frame = Frame;
 	Snapshot.Time = Runner.GetTimeSeconds();
-	Snapshot.Component = Runner.GetRuntime().GetComponentTransform();
+	Snapshot.Component = Runner.GetComponentTransform();
 	for (const FSceneBone& Bone : Runner.GetScene().Bones)
 	{
 		Snapshot.Parents.Add(Bone.ParentIndex);
@@ -265,8 +265,9 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	float MaxGust = 0.0f;
 	Runner.GetRuntime().GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed,
 	                                                 MinGust, MaxGust);
-	for (const FSceneNode& SceneNode : Runner.GetScene().Nodes)
+	for (size_t NodeIndex = 0; NodeIndex < Runner.GetScene().Nodes.size(); ++NodeIndex)
 	{
+		const FSceneNode& SceneNode = Runner.GetScene().Nodes[NodeIndex];
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
 		if (const FAnimNode_YurayuPhysics* Physics = SceneNode.AsPhysics())
 		{
@@ -292,6 +293,18 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 			Node.Capsules = Mesh->CapsuleLimits;
 			Node.Planes = Mesh->PlanarLimits;
 			Node.Locks = Mesh->HorizontalModifyBoneLocks;
+		}
+		// With fixed steps the points are drawn where they are at the frame's time; the limits
+		// where the last step placed them.
+		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
+		{
+			for (TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
+			{
+				for (FYurayuPhysicsModifyBone& Bone : Chain)
+				{
+					Bone.Location = *Presented++;
+				}
+			}
 		}
 	}
 	return Snapshot;
