@@ -1,7 +1,6 @@
 #include "Scene/SceneResult.h"
 
-#include "AnimNode_YurayuMeshPhysics.h"
-#include "AnimNode_YurayuPhysics.h"
+#include "Scene/SceneNodeView.h"
 
 namespace Yurayu
 {
@@ -24,12 +23,12 @@ FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones, const FVect
 	return Points;
 }
 
-FOrderedJson OutputOf(const FSceneRunner& Runner, int32 NodeIndex)
+FOrderedJson OutputOf(const FSceneRunner& Runner, const TArray<FBoneTransform>& Transforms)
 {
 	const FBoneContainer& Bones = Runner.GetRuntime().GetRequiredBones();
 	const FReferenceSkeleton& RefSkeleton = Runner.GetReferenceSkeleton();
 	FOrderedJson Output = FOrderedJson::array();
-	for (const FBoneTransform& Transform : Runner.GetNodeOutput(NodeIndex))
+	for (const FBoneTransform& Transform : Transforms)
 	{
 		FOrderedJson Entry = FOrderedJson::object();
 		Entry["index"] = Transform.BoneIndex.GetInt();
@@ -83,24 +82,25 @@ FOrderedJson MakeFrameResult(const FSceneRunner& Runner, int32 FrameNumber)
 	const FScene& Scene = Runner.GetScene();
 	for (size_t NodeIndex = 0; NodeIndex < Scene.Nodes.size(); ++NodeIndex)
 	{
-		const FSceneNode& Node = Scene.Nodes[NodeIndex];
+		const FSceneNodeView Node = ViewNode(Scene.Nodes[NodeIndex]);
 		FOrderedJson Entry = FOrderedJson::object();
-		Entry["type"] = GetSceneNodeTypeName(Node.GetType());
-		Entry["output"] = OutputOf(Runner, static_cast<int32>(NodeIndex));
+		Entry["type"] = GetSceneNodeTypeName(Scene.Nodes[NodeIndex].GetType());
+		// The runner's output, not the node's own: with fixed steps, that of the frame's time.
+		Entry["output"] = OutputOf(Runner, Runner.GetNodeOutput(static_cast<int32>(NodeIndex)));
 		const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex));
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		if (!Node.bChains)
 		{
-			Entry["points"] = PointsOf(Physics->ModifyBones, Presented);
+			Entry["points"] = PointsOf(*Node.PointLists[0], Presented);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
+		else
 		{
 			FOrderedJson Chains = FOrderedJson::array();
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			for (const TArray<FYurayuPhysicsModifyBone>* Points : Node.PointLists)
 			{
 				FOrderedJson ChainEntry = FOrderedJson::object();
-				ChainEntry["points"] = PointsOf(Chain.BoneArray, Presented);
+				ChainEntry["points"] = PointsOf(*Points, Presented);
 				Chains.push_back(std::move(ChainEntry));
-				Presented = Presented != nullptr ? Presented + Chain.BoneArray.Num() : nullptr;
+				Presented = Presented != nullptr ? Presented + Points->Num() : nullptr;
 			}
 			Entry["chains"] = std::move(Chains);
 		}

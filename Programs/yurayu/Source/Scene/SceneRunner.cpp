@@ -1,9 +1,8 @@
 #include "Scene/SceneRunner.h"
 
-#include "AnimNode_YurayuMeshPhysics.h"
-#include "AnimNode_YurayuPhysics.h"
 #include "HAL/IConsoleManager.h"
 #include "Motion/FixedStepDriver.h"
+#include "Scene/SceneNodeView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,21 +194,11 @@ void FSceneRunner::CapturePoints(TArray<FVector>& Out) const
 {
 	for (const FSceneNode& Node : Scene.Nodes)
 	{
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		for (const TArray<FYurayuPhysicsModifyBone>* Points : ViewNode(Node).PointLists)
 		{
-			for (const FYurayuPhysicsModifyBone& Bone : Physics->ModifyBones)
+			for (const FYurayuPhysicsModifyBone& Bone : *Points)
 			{
 				Out.Add(Bone.Location);
-			}
-		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
-		{
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
-			{
-				for (const FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
-				{
-					Out.Add(Bone.Location);
-				}
 			}
 		}
 	}
@@ -235,17 +224,9 @@ const FVector* FSceneRunner::GetPresentedPoints(int32 NodeIndex) const
 	int32 Offset = 0;
 	for (int32 Index = 0; Index < NodeIndex; ++Index)
 	{
-		const FSceneNode& Node = Scene.Nodes[static_cast<size_t>(Index)];
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		for (const TArray<FYurayuPhysicsModifyBone>* Points : ViewNode(Scene.Nodes[static_cast<size_t>(Index)]).PointLists)
 		{
-			Offset += Physics->ModifyBones.Num();
-		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
-		{
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
-			{
-				Offset += Chain.BoneArray.Num();
-			}
+			Offset += Points->Num();
 		}
 	}
 	return Driver->GetPoints().GetData() + Offset;
