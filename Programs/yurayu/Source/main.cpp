@@ -71,6 +71,7 @@ int Run(int argc, char** argv)
 	Yurayu::AddDrawCommand(App);
 #if YURAYU_WITH_BAKE
 	Yurayu::AddBakeCommand(App);
+	Yurayu::AddBonesCommand(App);
 #endif
 
 	if (ReportUnknownCommand(App, argc, argv))

@@ -19,4 +19,6 @@ void AddDescribeCommand(CLI::App& App);
 void AddDrawCommand(CLI::App& App);
 /** `yurayu bake`: glTF characters (Source/Gltf/BakeCommand.cpp). */
 void AddBakeCommand(CLI::App& App);
+/** `yurayu bones`: a glTF character's skeleton (Source/Gltf/BonesCommand.cpp). */
+void AddBonesCommand(CLI::App& App);
 } // namespace Yurayu

@@ -4,6 +4,8 @@
 // CLI11 first: its Option::check must be declared before the engine's check() macro exists.
 #include <CLI/CLI.hpp>
 
+#include "Checks/Warnings.h"
+#include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
 #include "Gltf/GltfBake.h"
 #include "Gltf/GltfDocument.h"
@@ -12,6 +14,8 @@
 #include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -26,6 +30,7 @@ struct FBakeArguments
 	std::string Output;
 	FGltfBakeOptions Options;
 	bool bText = false;
+	bool bStrict = false;
 };
 
 bool EndsWith(const std::string& Text, const std::string& Suffix)
@@ -49,8 +54,15 @@ std::string JoinNames(const std::vector<std::string>& Names)
 
 void RunBake(const FBakeArguments& Arguments)
 {
-	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
-	                                                                                         : EGltfContainer::Binary;
+	std::string Lower = Arguments.Output;
+	std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
+	const EGltfContainer Container = Arguments.bText || EndsWith(Lower, ".gltf") ? EGltfContainer::Text : EGltfContainer::Binary;
+	// A picture or a scene name here is a slip that would leave a glTF file under a name that says
+	// otherwise.
+	if (!EndsWith(Lower, ".glb") && !EndsWith(Lower, ".gltf"))
+	{
+		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
+	}
 	// Refuse an output that can never be written before spending time on the simulation.
 	{
 		const FPendingOutputFile Check(Arguments.Output);
@@ -58,34 +70,24 @@ void RunBake(const FBakeArguments& Arguments)
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
 	FGltfBake Bake(Document, Arguments.Options);
-	for (const std::string& Note : Bake.GetRig().Notes)
-	{
-		std::fprintf(stderr, "yurayu: note: %s: %s\n", Arguments.Input.c_str(), Note.c_str());
-	}
-	if (Arguments.Options.Skin.empty() && Document.Model.skins.size() > 1)
-	{
-		std::fprintf(stderr, "yurayu: note: %s: using skin 0 of %zu (choose one with --skin)\n", Arguments.Input.c_str(),
-		             Document.Model.skins.size());
-	}
-
-	// The configuration is a scene file's `nodes` list: the object that holds it, or the list itself.
-	const FJsonDocument Config = FJsonDocument::Load(Arguments.Config);
-	const FJsonDocument::FPath NodesPath = Config.Root().is_array() ? FJsonDocument::FPath() : FJsonDocument::FPath("/nodes");
-	if (!Config.Root().is_array() && !(Config.Root().is_object() && Config.Root().contains("nodes")))
-	{
-		Config.Fail(FJsonDocument::FPath(), "expected an object with a \"nodes\" list (the nodes to run), or that list");
-	}
-	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
+	FWarnings Warnings(Arguments.bStrict);
+	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
+	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Arguments.Config, Bake);
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
 	for (FSceneNode& Node : Nodes)
 	{
 		Running.push_back(&Node.GetNode());
 	}
 
+	FNodeChecks Checks(Arguments.Config, Warnings);
 	{
-		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()));
-		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+		// The warm-up passes are frames too: the bar counts every frame simulated.
+		FProgressBar Bar("bake", Bake.GetTotalSimulatedFrames());
+		Bake.Simulate(
+			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
+			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>&) { Checks.CheckFrame(Runtime, Nodes, Frame); });
 	}
+	Warnings.ThrowIfStrict();
 	const FGltfBakeReport Report = Bake.Write();
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);
 
@@ -132,6 +134,8 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")
 	    ->capture_default_str();
 	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
+	AddUnitScaleOption(Command, Arguments->Options.UnitScale);
+	AddStrictFlag(Command, Arguments->bStrict);
 	Command->callback([Arguments]() { RunBake(*Arguments); });
 }
 } // namespace Yurayu

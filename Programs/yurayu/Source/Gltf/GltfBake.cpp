@@ -3,6 +3,7 @@
 #include "Animation/AnimHostRuntime.h"
 #include "BoneContainer.h"
 #include "Gltf/GltfAccessor.h"
+#include "Gltf/GltfCharacter.h"
 #include "ReferenceSkeleton.h"
 #include "Scene/JsonDocument.h"
 
@@ -15,36 +16,6 @@ namespace Yurayu
 {
 namespace
 {
-FTransform ToEngineTransform(const FGltfTrs& Trs)
-{
-	return FTransform(FQuat(float(Trs.Rotation.x), float(Trs.Rotation.y), float(Trs.Rotation.z), float(Trs.Rotation.w)),
-	                  FVector(float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)),
-	                  FVector(float(Trs.Scale.x), float(Trs.Scale.y), float(Trs.Scale.z)));
-}
-
-FGltfTrs FromEngineTransform(const FTransform& Transform)
-{
-	FGltfTrs Trs;
-	const FQuat& Q = Transform.GetRotation();
-	const FVector& T = Transform.GetTranslation();
-	const FVector& S = Transform.GetScale3D();
-	Trs.Rotation = glm::normalize(glm::dquat(Q.W, Q.X, Q.Y, Q.Z));
-	Trs.Translation = glm::dvec3(T.X, T.Y, T.Z);
-	Trs.Scale = glm::dvec3(S.X, S.Y, S.Z);
-	return Trs;
-}
-
-// The world transform of a chain of nodes, each the child of the one before.
-FGltfTrs ChainWorld(const std::vector<int32>& Chain, const std::vector<FGltfTrs>& NodeTrs)
-{
-	glm::dmat4 World(1.0);
-	for (const int32 Node : Chain)
-	{
-		World = World * TrsToMatrix(NodeTrs[size_t(Node)]);
-	}
-	return MatrixToTrs(World);
-}
-
 std::string UniqueAnimationName(const tinygltf::Model& Model, const std::string& Wanted)
 {
 	const auto Taken = [&](const std::string& Name) {
@@ -82,15 +53,12 @@ void AddChannel(tinygltf::Animation& Animation, int Sampler, int Node, const cha
 FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions) : Document(InDocument), Options(InOptions)
 {
 	check(Options.Fps > 0.0 && std::isfinite(Options.Fps));
+	check(Options.UnitScale > 0.0 && std::isfinite(Options.UnitScale));
 	const tinygltf::Model& Model = Document.Model;
 	Rig = BuildGltfRig(Model, FindGltfSkin(Model, Options.Skin, Document.FileName), Document.FileName);
 	Clip = FGltfClip::Read(Model, FindGltfAnimation(Model, Options.Animation, Document.FileName), Document.FileName);
 	FrameTimes = Clip.GetFrameTimes(Options.Fps);
-	RestNodeTrs.reserve(Model.nodes.size());
-	for (const tinygltf::Node& Node : Model.nodes)
-	{
-		RestNodeTrs.push_back(GetNodeTrs(Node));
-	}
+	RestNodeTrs = GetRestNodeTransforms(Model);
 }
 
 FSceneNodeReadOptions FGltfBake::MakeNodeReadOptions(const std::string& AssetDirectory) const
@@ -150,21 +118,23 @@ void FGltfBake::NoteMovedBones(const FAnimHostRuntime& Runtime, int32 Frame, std
 	}
 }
 
+FReferenceSkeleton FGltfBake::MakeReferenceSkeleton() const
+{
+	return MakeGltfReferenceSkeleton(Rig, RestNodeTrs, Options.UnitScale);
+}
+
+FTransform FGltfBake::GetRestComponentTransform() const
+{
+	return GetGltfComponentTransform(Rig, RestNodeTrs, Options.UnitScale);
+}
+
 void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
-                         const std::function<void(int32, int32)>& Progress)
+                         const std::function<void(int32, int32)>& Progress, const FGltfFrameObserver& Observer)
 {
 	const int32 NumBones = int32(Rig.Bones.size());
 	const int32 NumFrames = int32(FrameTimes.size());
 
-	FReferenceSkeleton RefSkeleton;
-	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		for (const FGltfBone& Bone : Rig.Bones)
-		{
-			const FGltfTrs Rest = Bone.Node >= 0 ? RestNodeTrs[size_t(Bone.Node)] : FGltfTrs();
-			Modifier.AddBone(FName(Bone.Name.c_str()), Bone.ParentIndex, ToEngineTransform(GltfToEngine(Rest)));
-		}
-	}
+	const FReferenceSkeleton RefSkeleton = MakeReferenceSkeleton();
 	FAnimHostRuntime Runtime(RefSkeleton);
 	for (FAnimNode_SkeletalControlBase* Node : Nodes)
 	{
@@ -194,9 +164,9 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 				for (int32 Bone = 0; Bone < NumBones; ++Bone)
 				{
 					const int32 Node = Rig.Bones[size_t(Bone)].Node;
-					LocalPose[Bone] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
+					LocalPose[Bone] = Node >= 0 ? GltfToEngineTransform(NodeTrs[size_t(Node)], Options.UnitScale) : FTransform::Identity;
 				}
-				Runtime.SetComponentTransform(ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs))));
+				Runtime.SetComponentTransform(GetGltfComponentTransform(Rig, NodeTrs, Options.UnitScale));
 				// The very first frame only starts the nodes at rest on the pose; its delta time is nominal.
 				const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
 				Runtime.Tick(float(DeltaTime), &LocalPose);
@@ -207,7 +177,11 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 				const TArray<FTransform>& After = Runtime.GetLocalTransforms();
 				for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
 				{
-					Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));
+					Baked[Slot].push_back(EngineToGltfTrs(After[SlotBone[Slot]], Options.UnitScale));
+				}
+				if (Observer)
+				{
+					Observer(Runtime, Frame, LocalPose);
 				}
 			}
 			if (Progress)
