@@ -254,12 +254,14 @@ TEST(GltfBakeCommand, InputsThatCannotBeBakedAreClearErrorsAndWriteNothing)
 	    {"no skin", Unskinned, NoNodes, Outputs + "/a.glb", {}, 1, {Unskinned, "has no skin"}},
 	    {"no animation", Still, NoNodes, Outputs + "/a.glb", {}, 1, {Still, "has no animation"}},
 	    {"frame rate out of range", Still, NoNodes, Outputs + "/a.glb", {"--fps", "0"}, 2, {"--fps"}},
+	    {"output named as a picture", Still, NoNodes, Outputs + "/a.png", {}, 1, {"a.png", ".glb or .gltf"}},
+	    {"unit scale of zero", Still, NoNodes, Outputs + "/a.glb", {"--unit-scale", "0"}, 2, {"--unit-scale"}},
 	};
 	if (!Truncated.empty())
 	{
 		Cases.push_back({"truncated glb", Truncated, NoNodes, Outputs + "/a.glb", {}, 1, {Truncated, "truncated"}});
 		Cases.push_back({"config naming a missing joint", Fox, MissingBone, Outputs + "/a.glb", {}, 1,
-		                 {MissingBone + ":4:", "/nodes/0/properties/RootBone", "b_Tail99"}});
+		                 {MissingBone + ":4:", "/nodes/0/properties/RootBone", "b_Tail99", "closest bone names are b_Tail01_012"}});
 		Cases.push_back({"output directory missing", Fox, NoNodes, Outputs + "/missing/a.glb", {}, 1,
 		                 {"a.glb", "cannot write", "does not exist"}});
 		Cases.push_back({"output is a directory", Fox, NoNodes, Outputs, {}, 1, {"cannot write", "directory"}});

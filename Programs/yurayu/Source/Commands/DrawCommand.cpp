@@ -137,8 +137,8 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 	BakeOptions.UnitScale = Options.UnitScale;
 	FGltfBake Bake(Document, BakeOptions);
 	FWarnings Warnings(Options.bStrict);
-	ReportCharacter(Bake, Document, Options.Skin, Options.UnitScale, Warnings);
 	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Options.Config, Bake);
+	ReportCharacter(Bake, Document, Options.Skin, Options.UnitScale, Warnings);
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
 	for (FSceneNode& Node : Nodes)
 	{

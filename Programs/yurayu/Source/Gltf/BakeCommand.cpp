@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace Yurayu
@@ -58,8 +59,9 @@ void RunBake(const FBakeArguments& Arguments)
 	std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
 	const EGltfContainer Container = Arguments.bText || EndsWith(Lower, ".gltf") ? EGltfContainer::Text : EGltfContainer::Binary;
 	// A picture or a scene name here is a slip that would leave a glTF file under a name that says
-	// otherwise.
-	if (!EndsWith(Lower, ".glb") && !EndsWith(Lower, ".gltf"))
+	// otherwise; a name without an extension is the user's choice.
+	const std::string Extension = std::filesystem::path(Lower).extension().string();
+	if (!Extension.empty() && Extension != ".glb" && Extension != ".gltf")
 	{
 		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
 	}
@@ -71,8 +73,8 @@ void RunBake(const FBakeArguments& Arguments)
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
 	FGltfBake Bake(Document, Arguments.Options);
 	FWarnings Warnings(Arguments.bStrict);
-	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
 	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Arguments.Config, Bake);
+	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
 	for (FSceneNode& Node : Nodes)
 	{

@@ -7,6 +7,7 @@
 #include "Scene/JsonWriter.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 #include "UObject/AssetFile.h"
+#include "Util/ClosestName.h"
 #include "UObject/UnrealType.h"
 
 #include <cmath>
@@ -308,7 +309,18 @@ private:
 		const FName BoneName(Name.c_str(), FNAME_Find);
 		if (BoneName.IsNone() || Options.BoneNames.Find(BoneName) == INDEX_NONE)
 		{
-			Doc.Fail(NamePath, "expected the name of a bone of the skeleton, got \"" + Name + "\"");
+			std::vector<std::string> Known;
+			for (const FName& Bone : Options.BoneNames)
+			{
+				Known.push_back(std::string(*Bone.ToString()));
+			}
+			std::string Closest;
+			for (const std::string& Candidate : FindClosestNames(Name, Known, 3))
+			{
+				Closest += (Closest.empty() ? "" : ", ") + Candidate;
+			}
+			Doc.Fail(NamePath, "expected the name of a bone of the skeleton, got \"" + Name + "\"" +
+			                       (Closest.empty() ? std::string() : "; the closest bone names are " + Closest));
 		}
 		Reference = FBoneReference(BoneName);
 	}
