@@ -46,7 +46,9 @@ TEST(GltfBakeCommand, BakesTheFoxsTailOverItsWalk)
 	const FScratchDirectory Scratch;
 	const std::string Output = Scratch / "fox-walk.glb";
 	const FRunResult Run =
-	    RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "-o", Output}, Scratch);
+	    RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "--unit-scale", "1",
+	               "-o", Output},
+	              Scratch);
 	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
 	EXPECT_NE(Run.Out.find("rotation: b_Tail01_012, b_Tail02_013, b_Tail03_014"), std::string::npos) << Run.Out;
 	EXPECT_EQ(Run.Err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
