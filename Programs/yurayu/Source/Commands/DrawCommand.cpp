@@ -2,6 +2,7 @@
 
 #include "Commands/Commands.h"
 #include "Commands/CharacterCommon.h"
+#include "Commands/MotionOptions.h"
 #include "Commands/RunScene.h"
 #include "Commands/FrameList.h"
 #include "Checks/Warnings.h"
@@ -35,6 +36,7 @@ struct FDrawOptions
 	double UnitScale = GltfToEngineScale;
 	double Fps = 60.0;
 	bool bStrict = false;
+	FMotionOverrides Motion;
 };
 
 // The frames to draw: the list given, or by default eight spread over the run for a sheet and
@@ -97,6 +99,7 @@ void WritePicture(const std::vector<FFrameSnapshot>& Snapshots, EDrawView View, 
 void DrawScene(const FDrawOptions& Options, EDrawView View)
 {
 	FScene Scene = LoadScene(Options.InputPath);
+	ApplyMotionOverrides(Options.Motion, Scene);
 	double Seconds = 0.0;
 	for (int32 Frame = 0; Frame < Scene.GetTotalFrames(); ++Frame)
 	{
@@ -135,6 +138,8 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 	BakeOptions.Animation = Options.Animation;
 	BakeOptions.Fps = Options.Fps;
 	BakeOptions.UnitScale = Options.UnitScale;
+	BakeOptions.FixedStepHz = Options.Motion.FixedStepHz.value_or(0.0);
+	BakeOptions.SettleSeconds = Options.Motion.SettleSeconds.value_or(0.0);
 	FGltfBake Bake(Document, BakeOptions);
 	FWarnings Warnings(Options.bStrict);
 	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Options.Config, Bake);
@@ -171,9 +176,9 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 				{
 					Animated[Bone] = Parents[Bone] == INDEX_NONE ? LocalPose[Bone] : LocalPose[Bone] * Animated[Parents[Bone]];
 				}
-				FFrameSnapshot& Snapshot = Snapshots.emplace_back(TakeSnapshot(Runtime, Nodes, Parents, Animated, Frame));
-				// The clip's own time, from its first key.
-				Snapshot.Time = Times[size_t(Frame)] - Times.front();
+				// At the clip's own time, from its first key.
+				Snapshots.push_back(TakeSnapshot(Runtime, Nodes, Parents, Animated, Runtime.GetComponentTransform(),
+				                                 Times[size_t(Frame)] - Times.front(), Frame));
 			});
 	}
 	Warnings.ThrowIfStrict();
@@ -253,6 +258,7 @@ void AddDrawCommand(CLI::App& App)
 	CLI::Option* Fps = Command->add_option("--fps", Options->Fps, "For a glTF character: frames per second of the simulation")
 	                       ->capture_default_str();
 	(Fps->check)(CLI::Range(1.0, 1000.0));
+	AddMotionOptions(*Command, Options->Motion);
 	AddUnitScaleOption(Command, Options->UnitScale);
 	AddStrictFlag(Command, Options->bStrict);
 	Command->callback([Options] { RunDraw(*Options); });

@@ -3,6 +3,7 @@
 #include "Checks/Warnings.h"
 #include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneRunner.h"
 #include "Commands/RunScene.h"
@@ -22,6 +23,7 @@ struct FSimulateOptions
 	std::string OutputPath;
 	bool bStats = false;
 	bool bStrict = false;
+	FMotionOverrides Motion;
 };
 
 void RunSimulate(const FSimulateOptions& Options)
@@ -34,6 +36,7 @@ void RunSimulate(const FSimulateOptions& Options)
 		                  "--config NODES.json -o OUT.png`");
 	}
 	FScene Scene = LoadScene(Options.ScenePath);
+	ApplyMotionOverrides(Options.Motion, Scene);
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
 	FWarnings Warnings(Options.bStrict);
 	FNodeChecks Checks(Options.ScenePath, Warnings);
@@ -60,6 +63,7 @@ void AddSimulateCommand(CLI::App& App)
 	Command->add_option("-o,--output", Options->OutputPath,
 	                    "Result file (JSON); default: beside the scene, named <scene>.result.json");
 	Command->add_flag("--stats", Options->bStats, "Print the nodes' cycle-counter stats as a table");
+	AddMotionOptions(*Command, Options->Motion);
 	AddStrictFlag(Command, Options->bStrict);
 	Command->callback([Options] { RunSimulate(*Options); });
 }

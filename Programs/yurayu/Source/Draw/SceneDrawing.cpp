@@ -258,16 +258,33 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	{
 		Parents.Add(Bone.ParentIndex);
 	}
-	return TakeSnapshot(Runner.GetRuntime(), Runner.GetScene().Nodes, Parents, Runner.GetAnimatedComponentSpace(), Frame);
+	FFrameSnapshot Snapshot = TakeSnapshot(Runner.GetRuntime(), Runner.GetScene().Nodes, Parents, Runner.GetAnimatedComponentSpace(),
+	                                       Runner.GetComponentTransform(), Runner.GetTimeSeconds(), Frame);
+	for (size_t NodeIndex = 0; NodeIndex < Snapshot.Nodes.size(); ++NodeIndex)
+	{
+		// With fixed steps the points are drawn where they are at the frame's time; the limits
+		// where the last step placed them.
+		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
+		{
+			for (TArray<FYurayuPhysicsModifyBone>& Chain : Snapshot.Nodes[NodeIndex].Chains)
+			{
+				for (FYurayuPhysicsModifyBone& Bone : Chain)
+				{
+					Bone.Location = *Presented++;
+				}
+			}
+		}
+	}
+	return Snapshot;
 }
 
 FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<FSceneNode>& Nodes, const TArray<int32>& Parents,
-                            const TArray<FTransform>& Animated, int32 Frame)
+                            const TArray<FTransform>& Animated, const FTransform& Component, double Time, int32 Frame)
 {
 	FFrameSnapshot Snapshot;
 	Snapshot.Frame = Frame;
-	Snapshot.Time = Runtime.GetTimeSeconds();
-	Snapshot.Component = Runtime.GetComponentTransform();
+	Snapshot.Time = Time;
+	Snapshot.Component = Component;
 	Snapshot.Parents = Parents;
 	Snapshot.Animated = Animated;
 	float MinGust = 0.0f;

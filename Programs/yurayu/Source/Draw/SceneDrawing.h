@@ -55,9 +55,10 @@ struct FFrameSnapshot
 /** Takes the snapshot of the frame the runner has just played. */
 FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame);
 
-/** The same for any host that has just run Nodes: Animated is the incoming pose in component space. */
+/** The same for any host that has just run Nodes: Animated is the incoming pose in component space,
+ *  Component the component-to-world transform, Time the frame's time in seconds. */
 FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<FSceneNode>& Nodes, const TArray<int32>& Parents,
-                            const TArray<FTransform>& Animated, int32 Frame);
+                            const TArray<FTransform>& Animated, const FTransform& Component, double Time, int32 Frame);
 
 /** Draws one frame. */
 void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes);

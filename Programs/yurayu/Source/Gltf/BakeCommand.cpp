@@ -7,6 +7,7 @@
 #include "Checks/Warnings.h"
 #include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Gltf/GltfBake.h"
 #include "Gltf/GltfDocument.h"
 #include "Scene/JsonDocument.h"
@@ -14,6 +15,7 @@
 #include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -30,9 +32,14 @@ struct FBakeArguments
 	std::string Config;
 	std::string Output;
 	FGltfBakeOptions Options;
+	FMotionOverrides Motion;
+	std::vector<float> Travel;
 	bool bText = false;
 	bool bStrict = false;
 };
+
+// `--animation all` bakes every clip of the file; a clip named "all" is then chosen by its index.
+const char* const AllAnimations = "all";
 
 bool EndsWith(const std::string& Text, const std::string& Suffix)
 {
@@ -53,6 +60,39 @@ std::string JoinNames(const std::vector<std::string>& Names)
 	return Joined;
 }
 
+// Runs Nodes over the bake's clip, looking out for likely mistakes, and adds the baked animation.
+FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes, FNodeChecks& Checks, const FWarnings& Warnings)
+{
+	std::vector<FAnimNode_SkeletalControlBase*> Running;
+	for (FSceneNode& Node : Nodes)
+	{
+		Running.push_back(&Node.GetNode());
+	}
+	{
+		// The warm-up passes are frames too: the bar counts every frame simulated.
+		FProgressBar Bar("bake", Bake.GetTotalSimulatedFrames());
+		Bake.Simulate(
+			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
+			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>&) { Checks.CheckFrame(Runtime, Nodes, Frame); });
+	}
+	Warnings.ThrowIfStrict();
+	return Bake.Write();
+}
+
+void PrintReport(const FGltfBakeReport& Report, double Fps, const std::string& Output)
+{
+	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
+	                                                         : "\"" + Report.SourceAnimation + "\"";
+	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds,
+	            Report.Frames, Fps, Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Output.c_str());
+	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
+	            JoinNames(Report.TranslationBones).c_str());
+	if (Report.RotationBones.empty())
+	{
+		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+	}
+}
+
 void RunBake(const FBakeArguments& Arguments)
 {
 	std::string Lower = Arguments.Output;
@@ -71,37 +111,40 @@ void RunBake(const FBakeArguments& Arguments)
 	}
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
-	FGltfBake Bake(Document, Arguments.Options);
-	FWarnings Warnings(Arguments.bStrict);
+	FGltfBakeOptions FirstOptions = Arguments.Options;
+	FirstOptions.FixedStepHz = Arguments.Motion.FixedStepHz.value_or(0.0);
+	FirstOptions.SettleSeconds = Arguments.Motion.SettleSeconds.value_or(0.0);
+	if (!Arguments.Travel.empty())
+	{
+		FirstOptions.Travel = FVector(Arguments.Travel[0], Arguments.Travel[1], Arguments.Travel[2]);
+	}
+	const bool bAll = Arguments.Options.Animation == AllAnimations;
+	const int32 AnimationCount = bAll ? int32(Document.Model.animations.size()) : 1;
+	if (bAll)
+	{
+		FirstOptions.AnimationIndex = 0;
+	}
+	FGltfBake Bake(Document, FirstOptions);
 	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Arguments.Config, Bake);
+	FWarnings Warnings(Arguments.bStrict);
 	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
-	std::vector<FAnimNode_SkeletalControlBase*> Running;
-	for (FSceneNode& Node : Nodes)
-	{
-		Running.push_back(&Node.GetNode());
-	}
-
 	FNodeChecks Checks(Arguments.Config, Warnings);
-	{
-		// The warm-up passes are frames too: the bar counts every frame simulated.
-		FProgressBar Bar("bake", Bake.GetTotalSimulatedFrames());
-		Bake.Simulate(
-			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
-			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>&) { Checks.CheckFrame(Runtime, Nodes, Frame); });
-	}
-	Warnings.ThrowIfStrict();
-	const FGltfBakeReport Report = Bake.Write();
-	SaveGltfDocument(Document.Model, Arguments.Output, Container);
 
-	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
-	                                                         : "\"" + Report.SourceAnimation + "\"";
-	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
-	            Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Arguments.Output.c_str());
-	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
-	            JoinNames(Report.TranslationBones).c_str());
-	if (Report.RotationBones.empty())
+	std::vector<FGltfBakeReport> Reports;
+	Reports.push_back(BakeClip(Bake, std::move(Nodes), Checks, Warnings));
+	// Every further clip with nodes of its own, fresh from the configuration, each into a new
+	// animation (the count is taken before the first one was added).
+	for (int32 Index = 1; Index < AnimationCount; ++Index)
 	{
-		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+		FGltfBakeOptions Options = Bake.GetOptions();
+		Options.AnimationIndex = Index;
+		FGltfBake Next(Document, Options);
+		Reports.push_back(BakeClip(Next, ReadCharacterConfig(Arguments.Config, Next), Checks, Warnings));
+	}
+	SaveGltfDocument(Document.Model, Arguments.Output, Container);
+	for (const FGltfBakeReport& Report : Reports)
+	{
+		PrintReport(Report, Arguments.Options.Fps, Arguments.Output);
 	}
 }
 } // namespace
@@ -120,7 +163,9 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("-o,--output", Arguments->Output,
 	                    "Where to write the result: a .glb, or a self-contained .gltf with --gltf or a .gltf name")
 	    ->required();
-	Command->add_option("-a,--animation", Arguments->Options.Animation, "The animation to bake, by name or index (default: the first)");
+	Command->add_option("-a,--animation", Arguments->Options.Animation,
+	                    "The animation to bake, by name or index (default: the first); `all` bakes every animation, each "
+	                    "into a new animation of its own");
 	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
 	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
 	                       ->capture_default_str();
@@ -135,6 +180,30 @@ void AddBakeCommand(CLI::App& App)
 	                  "Replace the source animation with the baked one instead of adding a new animation");
 	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")
 	    ->capture_default_str();
+	AddMotionOptions(*Command, Arguments->Motion);
+	CLI::Option* Travel = Command->add_option(
+		"--travel", Arguments->Travel,
+		"Move the component at this velocity (cm/s, world space of the nodes: +X front, +Z up) while the nodes run, for "
+		"clips that walk in place; the baked animation stays in place")
+		->delimiter(',')
+		->expected(3);
+	Travel->type_name("X,Y,Z");
+	(Travel->check)(CLI::Validator(
+		[](std::string& Text) {
+			try
+			{
+				size_t Used = 0;
+				const float Value = std::stof(Text, &Used);
+				return Used == Text.size() && std::isfinite(Value) && std::fabs(Value) <= 1e6f
+				           ? std::string()
+				           : std::string("expected a finite speed of at most 1e6 cm/s, got " + Text);
+			}
+			catch (const std::exception&)
+			{
+				return std::string("expected a number, got " + Text);
+			}
+		},
+		"X,Y,Z"));
 	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
 	AddUnitScaleOption(Command, Arguments->Options.UnitScale);
 	AddStrictFlag(Command, Arguments->bStrict);
