@@ -5,6 +5,7 @@
 #include "CoreMinimal.h"
 #include "ReferenceSkeleton.h"
 #include "Animation/AnimHostRuntime.h"
+#include "HAL/PlatformTime.h"
 #include "AnimNode_YurayuPhysics.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,14 @@ namespace YurayuBench
 {
 	constexpr float StepSeconds = 1.0f / 60.0f;
 	constexpr float BoneSpacing = 10.0f; // cm between neighbouring bones of a chain
+	constexpr float SwayAmplitude = 30.0f; // cm, the anchors' sideways sway in every run here
+	constexpr float SwayHz = 0.5f;
+
+	/** Sideways offset of swaying anchors at a time: Amplitude × sin(2π f t). */
+	inline float SwayOffset(double TimeSeconds, float Amplitude, float Hz)
+	{
+		return Amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * Hz * TimeSeconds));
+	}
 
 	/**
 	 * A root bone with ChainCount anchors on a square grid GridWidth wide, each anchor followed
@@ -51,11 +60,11 @@ namespace YurayuBench
 			}
 		}
 
-		/** The reference pose with every anchor swayed sideways by SwayAmplitude × sin(2π f t). */
-		void SwayPose(double TimeSeconds, float SwayAmplitude, float SwayHz, TArray<FTransform>& OutLocalPose) const
+		/** The reference pose with every anchor swayed sideways by Amplitude × sin(2π f t). */
+		void SwayPose(double TimeSeconds, float Amplitude, float Hz, TArray<FTransform>& OutLocalPose) const
 		{
 			OutLocalPose = RefSkeleton.GetRefBonePose();
-			const float Offset = SwayAmplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * SwayHz * TimeSeconds));
+			const float Offset = SwayOffset(TimeSeconds, Amplitude, Hz);
 			for (int32 Chain = 0; Chain < ChainCount; ++Chain)
 			{
 				OutLocalPose[AnchorIndices[Chain]].SetTranslation(AnchorRestLocations[Chain] + FVector(0.0f, Offset, 0.0f));
@@ -88,7 +97,7 @@ namespace YurayuBench
 		for (int32 Step = 0; Step < Steps; ++Step)
 		{
 			TimeSeconds += StepSeconds;
-			Grid.SwayPose(TimeSeconds, 30.0f, 0.5f, Pose);
+			Grid.SwayPose(TimeSeconds, SwayAmplitude, SwayHz, Pose);
 			Host.Tick(StepSeconds, &Pose);
 		}
 	}
@@ -99,24 +108,27 @@ namespace YurayuBench
 		State.counters[Name] = benchmark::Counter(Count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	}
 
+	/** Wall-clock seconds that Run takes. */
+	template <typename FRun>
+	double TimeSeconds(FRun&& Run)
+	{
+		const double Start = FPlatformTime::Seconds();
+		Run();
+		return FPlatformTime::Seconds() - Start;
+	}
+
 	/**
 	 * The standard workload's run, whatever nodes the host drives: anchors swaying ±30 cm sideways
 	 * at 0.5 Hz, 60 steps per second, 2000 steps per iteration after a two-second warm-up,
 	 * reported in nanoseconds per simulated bone-step (10 simulated bones per chain).
+	 *
+	 * Each iteration also runs the two hand-written reference solvers of the same work (see
+	 * ReferenceSolvers.h) over the same steps, outside the benchmark's own timing, so that the
+	 * ratios x_aos and x_soa (the nodes' time over each reference's) come from one process under
+	 * one machine load. ref_dev_cm is the largest distance between a reference point and the same
+	 * bone after the nodes at the end: a few hundredths of a millimetre for the single-tree nodes,
+	 * whose step the references follow; tens of centimetres for the mesh node, whose gravity
+	 * displaces a point by g dt per step instead of g dt^2 / 2.
 	 */
-	inline void RunStandardWorkload(benchmark::State& State, FAnimHostRuntime& Host, const FChainGrid& Grid)
-	{
-		Host.Initialize();
-		TArray<FTransform> Pose;
-		double Time = 0.0;
-		RunSway(Host, Grid, 120, Time, Pose);
-
-		constexpr int32 Steps = 2000;
-		for (auto _ : State)
-		{
-			RunSway(Host, Grid, Steps, Time, Pose);
-		}
-		SetCostPer(State, "per_bone_step", static_cast<double>(Grid.ChainCount) * Grid.BonesPerChain * Steps);
-		State.SetLabel(STATS ? "stats on" : "stats compiled out");
-	}
+	void RunStandardWorkload(benchmark::State& State, FAnimHostRuntime& Host, const FChainGrid& Grid);
 }
