@@ -2,6 +2,8 @@
 // workload's run that reports the nodes' ratio to them.
 #include "ReferenceSolvers.h"
 
+#include "Stats/Stats.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,17 @@ namespace YurayuBench
 			return true;
 		}
 
+		// Cycle-counter scopes entered so far in this process, every stat together.
+		uint64 CountScopesEntered()
+		{
+			uint64 Scopes = 0;
+			for (const FStatSnapshot& Stat : FStatRegistry::Get().GetSnapshots())
+			{
+				Scopes += Stat.CallCount;
+			}
+			return Scopes;
+		}
+
 		// Largest distance between a point of the reference and the same bone after the nodes, in
 		// cm: small when the reference does the nodes' work (the operations differ in order).
 		double LargestDeviation(const FAoSReferenceSolver& AoS, const FAnimHostRuntime& Host, const FChainGrid& Grid)
@@ -68,6 +81,7 @@ namespace YurayuBench
 		RunReferenceSway(AoS, WarmUpSteps, AoSTime);
 		RunReferenceSway(SoA, WarmUpSteps, SoATime);
 
+		const uint64 ScopesBefore = CountScopesEntered();
 		double NodeSeconds = 0.0;
 		double AoSSeconds = 0.0;
 		double SoASeconds = 0.0;
@@ -91,6 +105,12 @@ namespace YurayuBench
 		State.counters["x_aos"] = NodeSeconds / AoSSeconds;
 		State.counters["x_soa"] = NodeSeconds / SoASeconds;
 		State.counters["ref_dev_cm"] = LargestDeviation(AoS, Host, Grid);
+		if (STATS)
+		{
+			// With the suite compiled without stats next to it, the cost of one scope in this
+			// workload is the difference of the two per_bone_step figures over this count.
+			State.counters["scopes_per_bone_step"] = static_cast<double>(CountScopesEntered() - ScopesBefore) / (Iterations * BoneSteps(Grid));
+		}
 		State.SetLabel(STATS ? "stats on" : "stats compiled out");
 	}
 }
