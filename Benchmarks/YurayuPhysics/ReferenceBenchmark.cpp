@@ -2,7 +2,7 @@
 // workload's run that reports the nodes' ratio to them.
 #include "ReferenceSolvers.h"
 
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ namespace YurayuBench
 		uint64 CountScopesEntered()
 		{
 			uint64 Scopes = 0;
-			for (const FStatSnapshot& Stat : FStatRegistry::Get().GetSnapshots())
+			for (const FStatSnapshot& Stat : GetStatSnapshots())
 			{
 				Scopes += Stat.CallCount;
 			}

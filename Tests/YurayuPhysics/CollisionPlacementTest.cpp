@@ -2,6 +2,7 @@
 #include "YurayuPhysicsCollision.h"
 
 #include "Animation/AnimHostRuntime.h"
+#include "Stats/StatSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST_F(LimitPlacement, TimesEachLimitInTheGivenStat)
 	Capsules.Add(Driven<FCapsuleLimit>("lod"));
 	const auto Calls = []
 	{
-		for (const FStatSnapshot& Stat : FStatRegistry::Get().GetSnapshots())
+		for (const FStatSnapshot& Stat : GetStatSnapshots())
 		{
 			if (Stat.StatName == "STAT_CollisionPlacementTest_PerLimit")
 			{

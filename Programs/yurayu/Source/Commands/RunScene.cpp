@@ -4,7 +4,7 @@
 #include "AnimNode_YurayuPhysics.h"
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 #include "Util/Progress.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ void CheckFinite(const FSceneRunner& Runner, int32 Frame)
 
 void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	FSceneRunner Runner(Scene);
 	const int32 Total = LastFrame >= 0 ? std::min(LastFrame + 1, Scene.GetTotalFrames()) : Scene.GetTotalFrames();
 	FProgressBar Progress("simulating", Total);
@@ -93,7 +93,7 @@ FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName)
 
 std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary)
 {
-	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
 	size_t NameWidth = 4;
 	for (const FStatSnapshot& Stat : Stats)
 	{

@@ -5,7 +5,7 @@
 
 #include "CoreMinimal.h"
 #include "Engine/EngineTypes.h"
-#include "SceneInterface.h"
+#include "HostScene.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneReader.h"
 

@@ -119,27 +119,17 @@ FStatData& FStatRegistry::FindOrAdd(const char* StatName, const char* DisplayNam
 	return Added;
 }
 
-TArray<FStatSnapshot> FStatRegistry::GetSnapshots() const
+void FStatRegistry::ForEachStat(const std::function<void(const FStatData&, uint64, uint64)>& Visitor) const
 {
 	FRegistryStorage& S = Storage();
 	std::lock_guard<std::mutex> Lock(S.Mutex);
-	TArray<FStatSnapshot> Result;
-	Result.Reserve(static_cast<int32>(S.Stats.size()));
 	for (const FStatData& Stat : S.Stats)
 	{
 		uint64 Cycles = 0;
 		uint64 Calls = 0;
 		SumTotals(S, Stat, Cycles, Calls);
-		FStatSnapshot& Snapshot = Result.AddDefaulted_GetRef();
-		Snapshot.StatName = Stat.StatName;
-		Snapshot.DisplayName = Stat.DisplayName;
-		Snapshot.GroupName = Stat.GroupName;
-		Snapshot.GroupDescription = Stat.GroupDescription;
-		Snapshot.GroupCategory = Stat.GroupCategory;
-		Snapshot.InclusiveSeconds = static_cast<double>(Cycles - Stat.BaseCycles) * FPlatformTime::GetSecondsPerCycle64();
-		Snapshot.CallCount = Calls - Stat.BaseCalls;
+		Visitor(Stat, Cycles - Stat.BaseCycles, Calls - Stat.BaseCalls);
 	}
-	return Result;
 }
 
 void FStatRegistry::ResetAll()

@@ -11,11 +11,10 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "Containers/Array.h"
-#include "Containers/UnrealString.h"
 #include "HAL/PlatformTime.h"
 
 #include <atomic>
+#include <functional>
 
 /** One stat, shared by every declaration of the same stat id. */
 struct CORE_API FStatData
@@ -78,18 +77,6 @@ namespace StatsPrivate
 	}
 }
 
-/** One stat as read out of the registry. */
-struct FStatSnapshot
-{
-	FString StatName;
-	FString DisplayName;
-	FString GroupName;
-	FString GroupDescription;
-	FString GroupCategory;
-	double InclusiveSeconds = 0.0;
-	uint64 CallCount = 0;
-};
-
 class CORE_API FStatRegistry
 {
 public:
@@ -98,8 +85,11 @@ public:
 	/** Finds the stat of that id or adds it; the result lives for the rest of the process. */
 	FStatData& FindOrAdd(const char* StatName, const char* DisplayName, const char* GroupName,
 		const char* GroupDescription, const char* GroupCategory);
-	/** Every registered stat in registration order, with its totals since the last reset. */
-	TArray<FStatSnapshot> GetSnapshots() const;
+	/**
+	 * Calls Visitor(Stat, Cycles, Calls) on every registered stat in registration order, with its
+	 * totals since the last reset over every thread (under the registry's lock).
+	 */
+	void ForEachStat(const std::function<void(const FStatData&, uint64, uint64)>& Visitor) const;
 	/** Starts every total again from zero (the set of stats stays). */
 	void ResetAll();
 

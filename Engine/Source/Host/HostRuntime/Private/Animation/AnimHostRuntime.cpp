@@ -6,7 +6,7 @@
 #include "Engine/World.h"
 
 FAnimHostRuntime::FAnimHostRuntime(const FReferenceSkeleton& InRefSkeleton)
-	: Scene(std::make_unique<FSceneInterface>()), PoseContext(&Proxy)
+	: Scene(std::make_unique<FHostScene>()), PoseContext(&Proxy)
 {
 	check(InRefSkeleton.GetNum() > 0);
 	Skeleton = NewObject<USkeleton>();
@@ -215,7 +215,7 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 		Entry.Node->EvaluateComponentSpace_AnyThread(PoseContext);
 		// Reset and Append keep the copy's storage, so a steady output size allocates nothing.
 		Entry.LastOutput.Reset();
-		Entry.LastOutput.Append(Entry.Node->BoneTransforms);
+		Entry.LastOutput.Append(Entry.Node->GetEvaluatedBoneTransforms());
 	}
 
 	GatherResults(LocalPose);
