@@ -2,6 +2,7 @@
 
 #include "Draw/PanelRenderer.h"
 #include "SceneManagement.h"
+#include "Scene/SceneNodeView.h"
 #include "Scene/SceneRunner.h"
 
 #include <algorithm>
@@ -267,32 +268,23 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	                                                 MinGust, MaxGust);
 	for (const FSceneNode& SceneNode : Runner.GetScene().Nodes)
 	{
+		const FSceneNodeView View = ViewNode(SceneNode);
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
-		if (const FAnimNode_YurayuPhysics* Physics = SceneNode.AsPhysics())
+		Node.bMesh = View.bChains;
+		for (const TArray<FYurayuPhysicsModifyBone>* Points : View.PointLists)
 		{
-			Node.Chains.Add(Physics->ModifyBones);
-			Node.Spheres = Physics->SphericalLimits;
-			Node.Capsules = Physics->CapsuleLimits;
-			Node.Planes = Physics->PlanarLimits;
-			Node.AssetSpheres = Physics->SphericalLimitsData.Num();
-			Node.AssetCapsules = Physics->CapsuleLimitsData.Num();
-			Node.AssetPlanes = Physics->PlanarLimitsData.Num();
-			Node.Spheres.Append(Physics->SphericalLimitsData);
-			Node.Capsules.Append(Physics->CapsuleLimitsData);
-			Node.Planes.Append(Physics->PlanarLimitsData);
+			Node.Chains.Add(*Points);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = SceneNode.AsMeshPhysics())
-		{
-			Node.bMesh = true;
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
-			{
-				Node.Chains.Add(Chain.BoneArray);
-			}
-			Node.Spheres = Mesh->SphericalLimits;
-			Node.Capsules = Mesh->CapsuleLimits;
-			Node.Planes = Mesh->PlanarLimits;
-			Node.Locks = Mesh->HorizontalModifyBoneLocks;
-		}
+		Node.Spheres = *View.Spheres;
+		Node.Capsules = *View.Capsules;
+		Node.Planes = *View.Planes;
+		Node.AssetSpheres = View.AssetSpheres->Num();
+		Node.AssetCapsules = View.AssetCapsules->Num();
+		Node.AssetPlanes = View.AssetPlanes->Num();
+		Node.Spheres.Append(*View.AssetSpheres);
+		Node.Capsules.Append(*View.AssetCapsules);
+		Node.Planes.Append(*View.AssetPlanes);
+		Node.Locks = *View.Locks;
 	}
 	return Snapshot;
 }

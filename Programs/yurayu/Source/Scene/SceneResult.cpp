@@ -1,7 +1,6 @@
 #include "Scene/SceneResult.h"
 
-#include "AnimNode_YurayuMeshPhysics.h"
-#include "AnimNode_YurayuPhysics.h"
+#include "Scene/SceneNodeView.h"
 
 namespace Yurayu
 {
@@ -22,12 +21,12 @@ FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones)
 	return Points;
 }
 
-FOrderedJson OutputOf(const FSceneRunner& Runner, int32 NodeIndex)
+FOrderedJson OutputOf(const FSceneRunner& Runner, const TArray<FBoneTransform>& Transforms)
 {
 	const FBoneContainer& Bones = Runner.GetRuntime().GetRequiredBones();
 	const FReferenceSkeleton& RefSkeleton = Runner.GetReferenceSkeleton();
 	FOrderedJson Output = FOrderedJson::array();
-	for (const FBoneTransform& Transform : Runner.GetRuntime().GetNodeOutput(NodeIndex))
+	for (const FBoneTransform& Transform : Transforms)
 	{
 		FOrderedJson Entry = FOrderedJson::object();
 		Entry["index"] = Transform.BoneIndex.GetInt();
@@ -72,21 +71,21 @@ FOrderedJson MakeFrameResult(const FSceneRunner& Runner, int32 FrameNumber)
 	const FScene& Scene = Runner.GetScene();
 	for (size_t NodeIndex = 0; NodeIndex < Scene.Nodes.size(); ++NodeIndex)
 	{
-		const FSceneNode& Node = Scene.Nodes[NodeIndex];
+		const FSceneNodeView Node = ViewNode(Scene.Nodes[NodeIndex]);
 		FOrderedJson Entry = FOrderedJson::object();
-		Entry["type"] = GetSceneNodeTypeName(Node.GetType());
-		Entry["output"] = OutputOf(Runner, static_cast<int32>(NodeIndex));
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		Entry["type"] = GetSceneNodeTypeName(Scene.Nodes[NodeIndex].GetType());
+		Entry["output"] = OutputOf(Runner, *Node.Output);
+		if (!Node.bChains)
 		{
-			Entry["points"] = PointsOf(Physics->ModifyBones);
+			Entry["points"] = PointsOf(*Node.PointLists[0]);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
+		else
 		{
 			FOrderedJson Chains = FOrderedJson::array();
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			for (const TArray<FYurayuPhysicsModifyBone>* Points : Node.PointLists)
 			{
 				FOrderedJson ChainEntry = FOrderedJson::object();
-				ChainEntry["points"] = PointsOf(Chain.BoneArray);
+				ChainEntry["points"] = PointsOf(*Points);
 				Chains.push_back(std::move(ChainEntry));
 			}
 			Entry["chains"] = std::move(Chains);
