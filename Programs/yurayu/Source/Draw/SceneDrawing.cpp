@@ -256,7 +256,7 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	FFrameSnapshot Snapshot;
 	Snapshot.Frame = Frame;
 	Snapshot.Time = Runner.GetTimeSeconds();
-	Snapshot.Component = Runner.GetRuntime().GetComponentTransform();
+	Snapshot.Component = Runner.GetComponentTransform();
 	for (const FSceneBone& Bone : Runner.GetScene().Bones)
 	{
 		Snapshot.Parents.Add(Bone.ParentIndex);
@@ -266,9 +266,9 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	float MaxGust = 0.0f;
 	Runner.GetRuntime().GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed,
 	                                                 MinGust, MaxGust);
-	for (const FSceneNode& SceneNode : Runner.GetScene().Nodes)
+	for (size_t NodeIndex = 0; NodeIndex < Runner.GetScene().Nodes.size(); ++NodeIndex)
 	{
-		const FSceneNodeView View = ViewNode(SceneNode);
+		const FSceneNodeView View = ViewNode(Runner.GetScene().Nodes[NodeIndex]);
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
 		Node.bMesh = View.bChains;
 		for (const TArray<FYurayuPhysicsModifyBone>* Points : View.PointLists)
@@ -285,6 +285,18 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 		Node.Capsules.Append(*View.AssetCapsules);
 		Node.Planes.Append(*View.AssetPlanes);
 		Node.Locks = *View.Locks;
+		// With fixed steps the points are drawn where they are at the frame's time; the limits
+		// where the last step placed them.
+		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
+		{
+			for (TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
+			{
+				for (FYurayuPhysicsModifyBone& Bone : Chain)
+				{
+					Bone.Location = *Presented++;
+				}
+			}
+		}
 	}
 	return Snapshot;
 }
