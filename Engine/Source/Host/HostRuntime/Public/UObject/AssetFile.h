@@ -11,8 +11,8 @@
 // object in place. Saving writes a temporary file next to the target and renames it over the
 // target, so a failed save never leaves a half-written file. Loading is all or nothing: the
 // file is decoded into a scratch object first, and the asset (a new one, or the one already
-// loaded) changes only when the whole file decoded. Errors name the file, the JSON line where
-// it is known, and the property path.
+// loaded) changes only when the whole file decoded. Errors have the shape of every message
+// about a file (Serialization/JsonText.h): "file:line: at /Properties/Records/1/Radius: what".
 #pragma once
 
 #include "CoreMinimal.h"
