@@ -156,6 +156,7 @@ void FGltfBake::SampleInput(double ClipTime, double TravelSeconds, std::vector<F
                             TArray<FTransform>& OutLocalPose) const
 {
 	SampleNodes(ClipTime, NodeTrs);
+	OutLocalPose.SetNum(int32(Rig.Bones.size()));
 	for (size_t Bone = 0; Bone < Rig.Bones.size(); ++Bone)
 	{
 		const int32 Node = Rig.Bones[Bone].Node;
