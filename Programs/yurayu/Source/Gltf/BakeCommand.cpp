@@ -4,7 +4,10 @@
 // CLI11 first: its Option::check must be declared before the engine's check() macro exists.
 #include <CLI/CLI.hpp>
 
+#include "Checks/Warnings.h"
+#include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Gltf/GltfBake.h"
 #include "Gltf/GltfDocument.h"
 #include "Scene/JsonDocument.h"
@@ -12,7 +15,11 @@
 #include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
+#include <cmath>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace Yurayu
@@ -25,8 +32,14 @@ struct FBakeArguments
 	std::string Config;
 	std::string Output;
 	FGltfBakeOptions Options;
+	FMotionOverrides Motion;
+	std::vector<float> Travel;
 	bool bText = false;
+	bool bStrict = false;
 };
+
+// `--animation all` bakes every clip of the file; a clip named "all" is then chosen by its index.
+const char* const AllAnimations = "all";
 
 bool EndsWith(const std::string& Text, const std::string& Suffix)
 {
@@ -47,57 +60,91 @@ std::string JoinNames(const std::vector<std::string>& Names)
 	return Joined;
 }
 
+// Runs Nodes over the bake's clip, looking out for likely mistakes, and adds the baked animation.
+FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes, FNodeChecks& Checks, const FWarnings& Warnings)
+{
+	std::vector<FAnimNode_SkeletalControlBase*> Running;
+	for (FSceneNode& Node : Nodes)
+	{
+		Running.push_back(&Node.GetNode());
+	}
+	{
+		// The warm-up passes are frames too: the bar counts every frame simulated.
+		FProgressBar Bar("bake", Bake.GetTotalSimulatedFrames());
+		Bake.Simulate(
+			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
+			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>&) { Checks.CheckFrame(Runtime, Nodes, Frame); });
+	}
+	Warnings.ThrowIfStrict();
+	return Bake.Write();
+}
+
+void PrintReport(const FGltfBakeReport& Report, double Fps, const std::string& Output)
+{
+	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
+	                                                         : "\"" + Report.SourceAnimation + "\"";
+	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds,
+	            Report.Frames, Fps, Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Output.c_str());
+	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
+	            JoinNames(Report.TranslationBones).c_str());
+	if (Report.RotationBones.empty())
+	{
+		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+	}
+}
+
 void RunBake(const FBakeArguments& Arguments)
 {
-	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
-	                                                                                         : EGltfContainer::Binary;
+	std::string Lower = Arguments.Output;
+	std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
+	const EGltfContainer Container = Arguments.bText || EndsWith(Lower, ".gltf") ? EGltfContainer::Text : EGltfContainer::Binary;
+	// A picture or a scene name here is a slip that would leave a glTF file under a name that says
+	// otherwise; a name without an extension is the user's choice.
+	const std::string Extension = std::filesystem::path(Lower).extension().string();
+	if (!Extension.empty() && Extension != ".glb" && Extension != ".gltf")
+	{
+		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
+	}
 	// Refuse an output that can never be written before spending time on the simulation.
 	{
 		const FPendingOutputFile Check(Arguments.Output);
 	}
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
-	FGltfBake Bake(Document, Arguments.Options);
-	for (const std::string& Note : Bake.GetRig().Notes)
+	FGltfBakeOptions FirstOptions = Arguments.Options;
+	FirstOptions.FixedStepHz = Arguments.Motion.FixedStepHz.value_or(0.0);
+	FirstOptions.SettleSeconds = Arguments.Motion.SettleSeconds.value_or(0.0);
+	if (!Arguments.Travel.empty())
 	{
-		std::fprintf(stderr, "yurayu: note: %s: %s\n", Arguments.Input.c_str(), Note.c_str());
+		FirstOptions.Travel = FVector(Arguments.Travel[0], Arguments.Travel[1], Arguments.Travel[2]);
 	}
-	if (Arguments.Options.Skin.empty() && Document.Model.skins.size() > 1)
+	const bool bAll = Arguments.Options.Animation == AllAnimations;
+	const int32 AnimationCount = bAll ? int32(Document.Model.animations.size()) : 1;
+	if (bAll)
 	{
-		std::fprintf(stderr, "yurayu: note: %s: using skin 0 of %zu (choose one with --skin)\n", Arguments.Input.c_str(),
-		             Document.Model.skins.size());
+		FirstOptions.AnimationIndex = 0;
 	}
+	FGltfBake Bake(Document, FirstOptions);
+	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Arguments.Config, Bake);
+	FWarnings Warnings(Arguments.bStrict);
+	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
+	FNodeChecks Checks(Arguments.Config, Warnings);
 
-	// The configuration is a scene file's `nodes` list: the object that holds it, or the list itself.
-	const FJsonDocument Config = FJsonDocument::Load(Arguments.Config);
-	const FJsonDocument::FPath NodesPath = Config.Root().is_array() ? FJsonDocument::FPath() : FJsonDocument::FPath("/nodes");
-	if (!Config.Root().is_array() && !(Config.Root().is_object() && Config.Root().contains("nodes")))
+	std::vector<FGltfBakeReport> Reports;
+	Reports.push_back(BakeClip(Bake, std::move(Nodes), Checks, Warnings));
+	// Every further clip with nodes of its own, fresh from the configuration, each into a new
+	// animation (the count is taken before the first one was added).
+	for (int32 Index = 1; Index < AnimationCount; ++Index)
 	{
-		Config.Fail(FJsonDocument::FPath(), "expected an object with a \"nodes\" list (the nodes to run), or that list");
+		FGltfBakeOptions Options = Bake.GetOptions();
+		Options.AnimationIndex = Index;
+		FGltfBake Next(Document, Options);
+		Reports.push_back(BakeClip(Next, ReadCharacterConfig(Arguments.Config, Next), Checks, Warnings));
 	}
-	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
-	std::vector<FAnimNode_SkeletalControlBase*> Running;
-	for (FSceneNode& Node : Nodes)
-	{
-		Running.push_back(&Node.GetNode());
-	}
-
-	{
-		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()));
-		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
-	}
-	const FGltfBakeReport Report = Bake.Write();
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);
-
-	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
-	                                                         : "\"" + Report.SourceAnimation + "\"";
-	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
-	            Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Arguments.Output.c_str());
-	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
-	            JoinNames(Report.TranslationBones).c_str());
-	if (Report.RotationBones.empty())
+	for (const FGltfBakeReport& Report : Reports)
 	{
-		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+		PrintReport(Report, Arguments.Options.Fps, Arguments.Output);
 	}
 }
 } // namespace
@@ -116,7 +163,9 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("-o,--output", Arguments->Output,
 	                    "Where to write the result: a .glb, or a self-contained .gltf with --gltf or a .gltf name")
 	    ->required();
-	Command->add_option("-a,--animation", Arguments->Options.Animation, "The animation to bake, by name or index (default: the first)");
+	Command->add_option("-a,--animation", Arguments->Options.Animation,
+	                    "The animation to bake, by name or index (default: the first); `all` bakes every animation, each "
+	                    "into a new animation of its own");
 	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
 	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
 	                       ->capture_default_str();
@@ -131,7 +180,33 @@ void AddBakeCommand(CLI::App& App)
 	                  "Replace the source animation with the baked one instead of adding a new animation");
 	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")
 	    ->capture_default_str();
+	AddMotionOptions(*Command, Arguments->Motion);
+	CLI::Option* Travel = Command->add_option(
+		"--travel", Arguments->Travel,
+		"Move the component at this velocity (cm/s, world space of the nodes: +X front, +Z up) while the nodes run, for "
+		"clips that walk in place; the baked animation stays in place")
+		->delimiter(',')
+		->expected(3);
+	Travel->type_name("X,Y,Z");
+	(Travel->check)(CLI::Validator(
+		[](std::string& Text) {
+			try
+			{
+				size_t Used = 0;
+				const float Value = std::stof(Text, &Used);
+				return Used == Text.size() && std::isfinite(Value) && std::fabs(Value) <= 1e6f
+				           ? std::string()
+				           : std::string("expected a finite speed of at most 1e6 cm/s, got " + Text);
+			}
+			catch (const std::exception&)
+			{
+				return std::string("expected a number, got " + Text);
+			}
+		},
+		"X,Y,Z"));
 	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
+	AddUnitScaleOption(Command, Arguments->Options.UnitScale);
+	AddStrictFlag(Command, Arguments->bStrict);
 	Command->callback([Arguments]() { RunBake(*Arguments); });
 }
 } // namespace Yurayu
