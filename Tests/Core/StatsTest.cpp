@@ -1,4 +1,4 @@
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@ namespace
 
 TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	for (int I = 0; I < 10; ++I)
 	{
 		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
 	}
-	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
 	const FStatSnapshot* Stat = FindStat(Stats, "STAT_CoreTest_Scope");
 	ASSERT_NE(Stat, nullptr);
 #if STATS
@@ -40,12 +40,12 @@ TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
 TEST(Stats, ScopeTimeIsReportedInSeconds)
 {
 	// Cycles are processor ticks, not nanoseconds: a wrong rate shows as a sleep of the wrong length.
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	{
 		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
 		std::this_thread::sleep_for(std::chrono::milliseconds(30));
 	}
-	const double Seconds = FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->InclusiveSeconds;
+	const double Seconds = FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->InclusiveSeconds;
 	EXPECT_GE(Seconds, 0.029);
 	EXPECT_LT(Seconds, 5.0);
 }
@@ -53,7 +53,7 @@ TEST(Stats, ScopeTimeIsReportedInSeconds)
 
 TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	std::vector<std::thread> Threads;
 	for (int T = 0; T < 4; ++T)
 	{
@@ -70,6 +70,6 @@ TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 		Thread.join();
 	}
 #if STATS
-	EXPECT_EQ(FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
 #endif
 }

@@ -7,7 +7,6 @@
 #include "AnimNode_SkeletalControlBase.generated.h"
 
 class USkeleton;
-class FAnimHostRuntime;
 
 /**
  * A skeletal control works in component space. Each frame Update_AnyThread calls UpdateInternal,
@@ -45,6 +44,13 @@ protected:
 	TArray<FBoneTransform> BoneTransforms;
 
 public:
+	/**
+	 * What the last EvaluateComponentSpace_AnyThread blended in (empty when the control was not
+	 * valid to evaluate). The engine keeps this list to itself; the stand-in shows it so that a
+	 * host can report a node's output without reaching into the node.
+	 */
+	const TArray<FBoneTransform>& GetEvaluatedBoneTransforms() const { return BoneTransforms; }
+
 #if WITH_EDITORONLY_DATA
 	/**
 	 * The pose the control received in its last evaluation, before it changed it: editor widgets
@@ -52,7 +58,4 @@ public:
 	 */
 	FCSPose<FCompactHeapPose> ForwardedPose;
 #endif
-
-private:
-	friend class FAnimHostRuntime;
 };

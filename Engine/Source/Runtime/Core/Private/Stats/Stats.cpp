@@ -46,33 +46,12 @@ FStatData& FStatRegistry::FindOrAdd(const char* StatName, const char* DisplayNam
 	return Added;
 }
 
-TArray<FStatSnapshot> FStatRegistry::GetSnapshots() const
-{
-	FRegistryStorage& S = Storage();
-	std::lock_guard<std::mutex> Lock(S.Mutex);
-	TArray<FStatSnapshot> Result;
-	Result.Reserve(static_cast<int32>(S.Stats.size()));
-	for (const FStatData& Stat : S.Stats)
-	{
-		FStatSnapshot& Snapshot = Result.AddDefaulted_GetRef();
-		Snapshot.StatName = Stat.StatName;
-		Snapshot.DisplayName = Stat.DisplayName;
-		Snapshot.GroupName = Stat.GroupName;
-		Snapshot.GroupDescription = Stat.GroupDescription;
-		Snapshot.GroupCategory = Stat.GroupCategory;
-		Snapshot.InclusiveSeconds = static_cast<double>(Stat.Cycles.load(std::memory_order_relaxed)) * FPlatformTime::GetSecondsPerCycle64();
-		Snapshot.CallCount = Stat.CallCount.load(std::memory_order_relaxed);
-	}
-	return Result;
-}
-
-void FStatRegistry::ResetAll()
+void FStatRegistry::ForEachStat(const std::function<void(FStatData&)>& Visitor) const
 {
 	FRegistryStorage& S = Storage();
 	std::lock_guard<std::mutex> Lock(S.Mutex);
 	for (FStatData& Stat : S.Stats)
 	{
-		Stat.Cycles.store(0, std::memory_order_relaxed);
-		Stat.CallCount.store(0, std::memory_order_relaxed);
+		Visitor(Stat);
 	}
 }

@@ -10,6 +10,7 @@
 #include "HAL/PlatformTime.h"
 
 #include <atomic>
+#include <functional>
 
 /** Accumulated totals of one stat, shared by every declaration of the same stat id. */
 struct CORE_API FStatData
@@ -23,18 +24,6 @@ struct CORE_API FStatData
 	std::atomic<uint64> CallCount{0};
 };
 
-/** One stat as read out of the registry. */
-struct FStatSnapshot
-{
-	FString StatName;
-	FString DisplayName;
-	FString GroupName;
-	FString GroupDescription;
-	FString GroupCategory;
-	double InclusiveSeconds = 0.0;
-	uint64 CallCount = 0;
-};
-
 class CORE_API FStatRegistry
 {
 public:
@@ -43,10 +32,8 @@ public:
 	/** Finds the stat of that id or adds it; the result lives for the rest of the process. */
 	FStatData& FindOrAdd(const char* StatName, const char* DisplayName, const char* GroupName,
 		const char* GroupDescription, const char* GroupCategory);
-	/** Every registered stat in registration order, with its totals so far. */
-	TArray<FStatSnapshot> GetSnapshots() const;
-	/** Zeroes every total (the set of stats stays). */
-	void ResetAll();
+	/** Calls Visitor on every registered stat in registration order (under the registry's lock). */
+	void ForEachStat(const std::function<void(FStatData&)>& Visitor) const;
 
 private:
 	FStatRegistry() = default;

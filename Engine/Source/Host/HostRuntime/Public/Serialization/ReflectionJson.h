@@ -1,19 +1,21 @@
-// Reflected structs and objects as JSON, by property name.
+// Reflected structs and objects as JSON, by property name: the one reflection-to-JSON path of
+// the host, for scene files, bake configurations and asset files alike.
 //
 // Forms: bool, numbers and strings as themselves (FName, FString, FText as strings; "None" is
 // the empty name); enums by entry name ("X_Positive"; the number is accepted when read);
 // FVector [X, Y, Z], FVector2D [X, Y], FVector4, FQuat, FPlane [X, Y, Z, W], FLinearColor and
-// FColor [R, G, B, A], FIntPoint [X, Y] (their object forms {"X": ...} are accepted too);
-// FRotator {"Pitch", "Yaw", "Roll"} (also [Pitch, Yaw, Roll] when read); FGuid as 32
-// hexadecimal digits; FTransform {"Rotation", "Translation", "Scale3D"}; any other struct as
-// an object of its properties in declaration order; arrays as arrays; object references as
-// null or the referenced object's path name, unless a hook decides otherwise.
+// FColor [R, G, B, A], FIntPoint [X, Y], FRotator [Pitch, Yaw, Roll] (their object forms
+// {"X": ...}, {"Pitch": ...} are accepted too); FGuid as 32 hexadecimal digits; FTransform
+// {"Rotation", "Translation", "Scale3D"}; any other struct as an object of its properties in
+// declaration order; arrays as arrays; object references as null or the referenced object's
+// path name, unless a hook decides otherwise.
 //
 // Reading is all or nothing: a value is decoded into a copy and assigned only when all of it
 // decoded, so a failed read leaves the target as it was. Keys that are absent keep the
 // target's values; array elements are built fresh, so their absent keys take the element's
-// C++ defaults. Errors name the property path ("Settings.Records[0].Radius") and what was
-// expected.
+// C++ defaults. Errors name the JSON pointer of the faulty value ("/Records/0/Radius") and
+// what was expected, phrased as in every host message ("expected a number, got a string
+// \"big\""); Serialization/JsonText.h finds the line and formats "file:line: at pointer: what".
 #pragma once
 
 #include "CoreMinimal.h"
@@ -43,6 +45,8 @@ using FJsonStructWriter = std::function<bool(const UScriptStruct* Struct, const 
 using FJsonObjectResolver = std::function<EJsonHookResult(const FJsonValue& Value, const FObjectProperty* Property, UObject*& OutObject, FString& OutError)>;
 /** Writes an object reference; returns false to let the default writer (path name or null) run. */
 using FJsonObjectWriter = std::function<bool(const FObjectProperty* Property, const UObject* Object, FJsonValue& Out)>;
+/** Why a property is not read or written ("computed by the node, not a setting that can be written"); empty when it is. */
+using FJsonPropertyFilter = std::function<FString(const FProperty* Property)>;
 
 struct COREUOBJECT_API FJsonWriteOptions
 {
@@ -52,6 +56,10 @@ struct COREUOBJECT_API FJsonWriteOptions
 	EPropertyFlags SkipFlags = CPF_None;
 	/** When set, only properties with all of these flags are written (CPF_Edit: editable ones). */
 	EPropertyFlags RequiredFlags = CPF_None;
+	/** When set, the properties it gives a reason for are left out, at every depth. */
+	FJsonPropertyFilter PropertyFilter;
+	/** Whether a struct's properties equal to those of a default-constructed instance are left out. */
+	bool bSkipDefaults = false;
 	FJsonObjectWriter ObjectWriter;
 	std::vector<std::pair<const UScriptStruct*, FJsonStructWriter>> StructWriters;
 
@@ -66,9 +74,15 @@ struct COREUOBJECT_API FJsonReadOptions
 	EPropertyFlags SkipFlags = CPF_None;
 	/** When set, only properties with all of these flags are read; naming another is an error. */
 	EPropertyFlags RequiredFlags = CPF_None;
+	/** When set, naming a property it gives a reason for is an error that quotes the reason. */
+	FJsonPropertyFilter PropertyFilter;
 	/** Whether keys that name no property are skipped (else they are an error). */
 	bool bIgnoreUnknownProperties = false;
-	/** Put in front of every error path, e.g. "nodes[0].properties". */
+	/** Whether a key must name its property in the property's own case ("gravity" for Gravity is then an error). */
+	bool bExactPropertyNames = false;
+	/** Whether a number outside the property's ClampMin / ClampMax metadata is an error (else it is taken as written). */
+	bool bCheckClampMetadata = false;
+	/** JSON pointer put in front of every error path, e.g. "/nodes/0/properties". */
 	FString BasePath;
 	FJsonObjectResolver ObjectResolver;
 	std::vector<std::pair<const UScriptStruct*, FJsonStructReader>> StructReaders;
@@ -79,12 +93,12 @@ struct COREUOBJECT_API FJsonReadOptions
 /** Where and why a read failed. */
 struct COREUOBJECT_API FJsonReadError
 {
-	/** The property path, e.g. "nodes[0].properties.PhysicsSettings.Damping"; empty for the root. */
+	/** JSON pointer of the faulty value, e.g. "/nodes/0/properties/PhysicsSettings/Damping"; empty for the root. */
 	FString Path;
-	/** What was wrong, e.g. "expected a number, got \"abc\"". */
+	/** What was wrong, e.g. "expected a number, got a string \"abc\"". */
 	FString Message;
 
-	/** "Path: Message" (or the message alone at the root). */
+	/** "at Path: Message" (or the message alone at the root), as in "file:line: at Path: Message". */
 	FString ToString() const;
 };
 

@@ -1,8 +1,8 @@
-// The scene's wind query: no wind by default, a host-set source steady or in gusts that vary in
+// The scene's wind query: no wind by default (engine and host scenes), a host-set source steady or in gusts that vary in
 // time and along the wind, and consistent answers while another thread replaces the source.
 #include "EngineTestHelpers.h"
 
-#include "SceneInterface.h"
+#include "HostScene.h"
 
 #include <atomic>
 #include <thread>
@@ -39,21 +39,26 @@ namespace
 
 TEST(SceneWindTest, ASceneWithoutSourceIsCalm)
 {
-	FSceneInterface Scene;
-	EXPECT_FALSE(Scene.HasWindSource());
-	for (const FVector& Position : {FVector::ZeroVector, FVector(1.e4f, -3.f, 50.f)})
+	// The engine's scene has no wind sources here; the host's scene answers alike until one is set.
+	const FSceneInterface EngineScene;
+	FHostScene HostScene;
+	EXPECT_FALSE(HostScene.HasWindSource());
+	for (const FSceneInterface* Scene : {&EngineScene, static_cast<const FSceneInterface*>(&HostScene)})
 	{
-		const FWind Wind = Query(Scene, Position);
-		EXPECT_EQ(Wind.Direction, FVector(1.f, 0.f, 0.f));
-		EXPECT_EQ(Wind.Speed, 0.f);
-		EXPECT_EQ(Wind.MinGust, 0.f);
-		EXPECT_EQ(Wind.MaxGust, 0.f);
+		for (const FVector& Position : {FVector::ZeroVector, FVector(1.e4f, -3.f, 50.f)})
+		{
+			const FWind Wind = Query(*Scene, Position);
+			EXPECT_EQ(Wind.Direction, FVector(1.f, 0.f, 0.f));
+			EXPECT_EQ(Wind.Speed, 0.f);
+			EXPECT_EQ(Wind.MinGust, 0.f);
+			EXPECT_EQ(Wind.MaxGust, 0.f);
+		}
 	}
 }
 
 TEST(SceneWindTest, SteadySourceBlowsTheSameEverywhereAndAlways)
 {
-	FSceneInterface Scene;
+	FHostScene Scene;
 	FSceneWindSource Source;
 	Source.Direction = FVector(0.f, 3.f, 4.f);
 	Source.Speed = 5.f;
@@ -106,7 +111,7 @@ TEST(SceneWindTest, GustsVaryInTimeAlongTheWindAndTravelDownwind)
 	for (const auto& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Label);
-		FSceneInterface Scene;
+		FHostScene Scene;
 		Scene.SetWindSource(Case.Source);
 		Scene.SetTimeSeconds(Case.Time);
 		const FWind Wind = Query(Scene, Case.Position);
@@ -132,7 +137,7 @@ TEST(SceneWindTest, ASourceWithoutDirectionIsCalm)
 TEST(SceneWindTest, QueriesStayConsistentWhileTheSourceIsReplaced)
 {
 	// Readers must always see one whole source: direction and speed from the same one.
-	FSceneInterface Scene;
+	FHostScene Scene;
 	FSceneWindSource Along;
 	Along.Direction = FVector(1.f, 0.f, 0.f);
 	Along.Speed = 1.f;

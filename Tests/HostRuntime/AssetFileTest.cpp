@@ -182,20 +182,20 @@ TEST_F(AssetFileTest, DamagedOrForeignFilesLeaveTheLoadedAssetUntouched)
 		const char* Error;
 	};
 	const FCase Cases[] = {
-		{"{\n  \"FormatVersion\": 1,\n  \"Class\": ", ":3: damaged asset file, not valid JSON: syntax error while parsing value - unexpected end of input"},
+		{"{\n  \"FormatVersion\": 1,\n  \"Class\": ", ":3: at /Class: damaged asset file, not valid JSON: syntax error while parsing value - unexpected end of input"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": {\"Settings\": {\"Damping\": 1e400}}}",
-			": damaged asset file, not valid JSON: number overflow parsing '1e400'"},
+			":1: at /Properties/Settings/Damping: damaged asset file, expected a finite number, got 1e400"},
 		{"[1, 2]", ": not an asset file (expected an object with \"FormatVersion\", \"Class\" and \"Properties\")"},
 		{"{\"Settings\": {}}", ": not an asset file"},
 		{"{\n\"FormatVersion\": 2,\n\"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": {}}",
-			":2: FormatVersion: version 2 is newer than this build reads (1)"},
+			":2: at /FormatVersion: version 2 is newer than this build reads (1)"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/Nowhere.Thing\", \"Properties\": {}}",
-			":1: Class: unknown class '/Script/Nowhere.Thing' (is its module loaded?)"},
+			":1: at /Class: unknown class \"/Script/Nowhere.Thing\" (is its module loaded?)"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAbstractObject\", \"Properties\": {}}",
-			":1: Class: UTestAbstractObject is abstract"},
+			":1: at /Class: UTestAbstractObject is abstract"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestDerivedAsset\", \"Properties\": {}}",
 			": holds a UTestDerivedAsset, but "},
-		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": []}", ":1: Properties: expected an object"},
+		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": []}", ":1: at /Properties: expected an object, got an array []"},
 		{R"({
   "FormatVersion": 1,
   "Class": "/Script/CoreUObjectTestTypes.TestAsset",
@@ -207,11 +207,11 @@ TEST_F(AssetFileTest, DamagedOrForeignFilesLeaveTheLoadedAssetUntouched)
     ]
   }
 })",
-			":8: Properties.Records[1].Radius: expected a number, got \"big\""},
+			":8: at /Properties/Records/1/Radius: expected a number, got a string \"big\""},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\",\n\"Properties\": {\n\"TransientCounter\": 1}}",
-			":3: Properties.TransientCounter: property 'TransientCounter' of UTestAsset is not read here (transient)"},
+			":3: at /Properties/TransientCounter: \"TransientCounter\" of UTestAsset is not read here (transient)"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": {\"Other\": \"/Test/Elsewhere.Curve\"}}",
-			":1: Properties.Other: no object '/Test/Elsewhere.Curve' is loaded (expected a UTestAsset)"},
+			":1: at /Properties/Other: no object \"/Test/Elsewhere.Curve\" is loaded (expected a UTestAsset)"},
 	};
 	for (const FCase& Case : Cases)
 	{

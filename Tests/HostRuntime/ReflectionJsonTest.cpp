@@ -113,7 +113,7 @@ TEST_F(ReflectionJsonTest, FormsOfValues)
 		{"AxisByte", "\"X_Negative\""},
 		{"Vector", "[1.0,2.0,3.0]"},
 		{"Vector2D", "[4.0,5.0]"},
-		{"Rotator", "{\"Pitch\":10.0,\"Yaw\":20.0,\"Roll\":30.0}"},
+		{"Rotator", "[10.0,20.0,30.0]"},
 		{"Transform", "{\"Rotation\":[0.0,0.0,0.0,1.0],\"Translation\":[0.0,0.0,0.0],\"Scale3D\":[1.0,1.0,1.0]}"},
 		{"Plane", "[0.0,0.0,1.0,2.0]"},
 		{"Guid", "\"0123456789ABCDEFDEADBEEF00000001\""},
@@ -149,33 +149,37 @@ TEST_F(ReflectionJsonTest, ErrorsNameThePathAndLeaveTheTargetUntouched)
 		const char* Message;
 	};
 	const FCase Cases[] = {
-		{R"({"Single": "abc"})", "Single", "expected a number, got \"abc\""},
-		{R"({"Settings": {"Dampin": 1}})", "Settings.Dampin", "unknown property 'Dampin' of FTestSettings (did you mean 'Damping'?)"},
-		{R"({"Nothing": 1})", "Nothing", "unknown property 'Nothing' of FTestEverything"},
-		{R"({"Records": [{}, {"Radius": true}]})", "Records[1].Radius", "expected a number, got true"},
-		{R"({"Axis": "Z_Positive"})", "Axis", "expected one of X_Positive, X_Negative, Y_Positive, got \"Z_Positive\""},
-		{R"({"Axes": ["X_Positive", 2]})", "Axes[1]", "2 is not a value of ETestAxis (expected one of X_Positive, X_Negative, Y_Positive)"},
-		{R"({"AxisByte": null})", "AxisByte", "expected one of X_Positive, X_Negative, Y_Positive, got null"},
-		{R"({"Byte": 256})", "Byte", "256 is out of the range of uint8 (0 to 255)"},
-		{R"({"Count": -2147483649})", "Count", "-2147483649 is out of the range of int32 (-2147483648 to 2147483647)"},
-		{R"({"Unsigned": -1})", "Unsigned", "-1 is out of the range of uint32 (0 to 4294967295)"},
-		{R"({"Count": 1.5})", "Count", "expected a whole number, got 1.5"},
-		{R"({"Single": 1e39})", "Single", "non-finite number: 1e+39 is out of the range of float"},
-		{R"({"Vector": [1, 2]})", "Vector", "expected an array of 3 numbers [X, Y, Z], got an array of 2 values"},
-		{R"({"Vector": "1 2 3"})", "Vector", "expected an array of 3 numbers [X, Y, Z], got \"1 2 3\""},
-		{R"({"Transform": {"Translation": [1, "2", 3]}})", "Transform.Translation[1]", "expected a number, got \"2\""},
-		{R"({"Guid": "0123456789ABCDEFDEADBEEF0000000"})", "Guid", "expected a GUID of 32 hexadecimal digits, got \"0123456789ABCDEFDEADBEEF0000000\""},
-		{R"({"Asset": "/Test/Json.Missing"})", "Asset", "no object '/Test/Json.Missing' is loaded (expected a UTestAsset)"},
-		{R"({"Asset": "/Script/CoreUObjectTestTypes.TestAsset"})", "Asset", "'/Script/CoreUObjectTestTypes.TestAsset' is a UClass, expected a UTestAsset"},
-		{R"({"Assets": [5]})", "Assets[0]", "expected null or the path of a UTestAsset, got 5"},
-		{R"({"Names": "a"})", "Names", "expected an array, got \"a\""},
-		{R"({"bFlag": 1})", "bFlag", "expected true or false, got 1"},
-		{R"({"Name": 3})", "Name", "expected a string, got 3"},
-		{R"({"Settings": [0.5]})", "Settings", "expected an object with the properties of FTestSettings, got an array of 1 value"},
-		{R"({"Count": 1, "count": 2})", "Count", "property 'Count' is given twice"},
+		{R"({"Single": "abc"})", "/Single", "expected a number, got a string \"abc\""},
+		{R"({"Settings": {"Dampin": 1}})", "/Settings/Dampin", "unknown property \"Dampin\" of FTestSettings; did you mean \"Damping\"?"},
+		{R"({"Nothing": 1})", "/Nothing", "unknown property \"Nothing\" of FTestEverything"},
+		{R"({"Records": [{}, {"Radius": true}]})", "/Records/1/Radius", "expected a number, got a boolean true"},
+		{R"({"Axis": "Z_Positive"})", "/Axis", "expected one of \"X_Positive\", \"X_Negative\", \"Y_Positive\", got \"Z_Positive\""},
+		{R"({"Axes": ["X_Positive", 2]})", "/Axes/1", "expected one of \"X_Positive\", \"X_Negative\", \"Y_Positive\", got 2"},
+		{R"({"AxisByte": null})", "/AxisByte", "expected one of \"X_Positive\", \"X_Negative\", \"Y_Positive\", got null"},
+		{R"({"Byte": 256})", "/Byte", "expected a whole number from 0 to 255, got 256"},
+		{R"({"Count": -2147483649})", "/Count", "expected a whole number from -2147483648 to 2147483647, got -2147483649"},
+		{R"({"Unsigned": -1})", "/Unsigned", "expected a whole number from 0 to 4294967295, got -1"},
+		{R"({"Count": 1.5})", "/Count", "expected a whole number from -2147483648 to 2147483647, got 1.5"},
+		{R"({"Count": "1"})", "/Count", "expected a whole number from -2147483648 to 2147483647, got a string \"1\""},
+		{R"({"Single": 1e39})", "/Single", "expected a number within the range of a float, got 1e+39"},
+		{R"({"Vector": [1, 2]})", "/Vector", "expected an array of 3 numbers [X, Y, Z], got an array [1,2]"},
+		{R"({"Vector": "1 2 3"})", "/Vector", "expected an array of 3 numbers [X, Y, Z], got a string \"1 2 3\""},
+		{R"({"Rotator": [1, 2]})", "/Rotator", "expected an array of 3 numbers [Pitch, Yaw, Roll], got an array [1,2]"},
+		{R"({"Transform": {"Translation": [1, "2", 3]}})", "/Transform/Translation/1", "expected a number, got a string \"2\""},
+		{R"({"Guid": "0123456789ABCDEFDEADBEEF0000000"})", "/Guid", "expected a GUID of 32 hexadecimal digits, got a string \"0123456789ABCDEFDEADBEEF0000000\""},
+		{R"({"Asset": "/Test/Json.Missing"})", "/Asset", "no object \"/Test/Json.Missing\" is loaded (expected a UTestAsset)"},
+		{R"({"Asset": "/Script/CoreUObjectTestTypes.TestAsset"})", "/Asset", "\"/Script/CoreUObjectTestTypes.TestAsset\" is a UClass, expected a UTestAsset"},
+		{R"({"Assets": [5]})", "/Assets/0", "expected null or the path of a UTestAsset, got a number 5"},
+		{R"({"Names": "a"})", "/Names", "expected an array, got a string \"a\""},
+		{R"({"bFlag": 1})", "/bFlag", "expected true or false, got a number 1"},
+		{R"({"Name": 3})", "/Name", "expected a string, got a number 3"},
+		{R"({"Settings": [0.5]})", "/Settings", "expected an object with the properties of FTestSettings, got an array [0.5]"},
+		{R"({"Count": 1, "count": 2})", "/count", "\"Count\" is given twice"},
 		// The first key decodes, the second fails: the first must not reach the target either.
-		{R"({"Count": 5, "Records": [{"Offset": [0, 0, 0]}], "Double": "x"})", "Double", "expected a number, got \"x\""},
-		{R"([1])", "", "expected an object with the properties of FTestEverything, got an array of 1 value"},
+		{R"({"Count": 5, "Records": [{"Offset": [0, 0, 0]}], "Double": "x"})", "/Double", "expected a number, got a string \"x\""},
+		{R"([1])", "", "expected an object with the properties of FTestEverything, got an array [1]"},
+		// Keys with a "/" or "~" are escaped in the pointer.
+		{R"({"a/b~c": 1})", "/a~1b~0c", "unknown property \"a/b~c\" of FTestEverything"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -192,13 +196,13 @@ TEST_F(ReflectionJsonTest, ErrorsNameThePathAndLeaveTheTargetUntouched)
 TEST_F(ReflectionJsonTest, ErrorPathsStartAtTheBasePath)
 {
 	FJsonReadOptions Options;
-	Options.BasePath = TEXT("nodes[0].properties");
+	Options.BasePath = TEXT("/nodes/0/properties");
 	FTestEverything Target;
 	FJsonReadError Error;
 	EXPECT_FALSE(FReflectionJson::Read(Target, Parse(R"({"Settings": {"Damping": "high"}})"), &Error, Options));
-	EXPECT_EQ(Error.ToString(), FString("nodes[0].properties.Settings.Damping: expected a number, got \"high\""));
+	EXPECT_EQ(Error.ToString(), FString("at /nodes/0/properties/Settings/Damping: expected a number, got a string \"high\""));
 	EXPECT_FALSE(FReflectionJson::Read(Target, Parse("3"), &Error, Options));
-	EXPECT_EQ(Error.Path, FString("nodes[0].properties"));
+	EXPECT_EQ(Error.Path, FString("/nodes/0/properties"));
 }
 
 TEST_F(ReflectionJsonTest, AbsentKeysKeepValuesAndNewElementsTakeTheirDefaults)
@@ -254,9 +258,9 @@ TEST_F(ReflectionJsonTest, OptionsSelectTheProperties)
 		const char* Message;
 	};
 	const FCase Cases[] = {
-		{R"({"Scratch": 1})", true, CPF_Transient, "property 'Scratch' of FTestEverything is not read here (transient)"},
+		{R"({"Scratch": 1})", true, CPF_Transient, "\"Scratch\" of FTestEverything is not read here (transient)"},
 		{R"({"Records": [{"Guid": "0123456789ABCDEFDEADBEEF00000001"}]})", false, CPF_None,
-			"property 'Guid' of FTestDerived is not read here (editor-only data)"},
+			"\"Guid\" of FTestDerived is not read here (editor-only data)"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -326,9 +330,9 @@ TEST_F(ReflectionJsonTest, HooksReadAndWriteStructsAndObjectReferences)
 		const char* Error;
 	};
 	const FErrorCase Cases[] = {
-		{R"({"Settings": -1})", "Settings: damping must not be negative"},
-		{R"({"Asset": "asset:missing"})", "Asset: asset 'missing' is not known"},
-		{R"({"Asset": "asset:package"})", "Asset: /Test/Json is a UPackage, expected a UTestAsset"},
+		{R"({"Settings": -1})", "at /Settings: damping must not be negative"},
+		{R"({"Asset": "asset:missing"})", "at /Asset: asset 'missing' is not known"},
+		{R"({"Asset": "asset:package"})", "at /Asset: /Test/Json is a UPackage, expected a UTestAsset"},
 	};
 	for (const FErrorCase& Case : Cases)
 	{
@@ -361,7 +365,7 @@ TEST_F(ReflectionJsonTest, ObjectsReadAllOrNothing)
 	Asset->Settings.Damping = 0.2f;
 	FJsonReadError Error;
 	EXPECT_FALSE(FReflectionJson::ReadObject(Asset, Parse(R"({"Settings": {"Damping": 0.5}, "Other": "/Test/Json.Nobody"})"), &Error));
-	EXPECT_EQ(Error.Path, FString("Other"));
+	EXPECT_EQ(Error.Path, FString("/Other"));
 	EXPECT_FLOAT_EQ(Asset->Settings.Damping, 0.2f);
 
 	ASSERT_TRUE(FReflectionJson::ReadObject(Asset, Parse(R"({"Settings": {"Damping": 0.5}, "Other": "/Test/Json.Referenced"})"), &Error))
@@ -370,7 +374,7 @@ TEST_F(ReflectionJsonTest, ObjectsReadAllOrNothing)
 	EXPECT_EQ(Asset->Other, Referenced);
 
 	EXPECT_FALSE(FReflectionJson::ReadObject(Asset, Parse(R"({"Extra": 1})"), &Error));
-	EXPECT_EQ(Error.Message, FString("unknown property 'Extra' of UTestAsset"));
+	EXPECT_EQ(Error.Message, FString("unknown property \"Extra\" of UTestAsset"));
 
 	// A single value reads through the same rules.
 	const FProperty* Generated = UTestAsset::StaticClass()->FindPropertyByName(FName(TEXT("Generated")));

@@ -6,7 +6,7 @@
 #include "Engine/World.h"
 
 FAnimHostRuntime::FAnimHostRuntime(const FReferenceSkeleton& InRefSkeleton)
-	: Scene(std::make_unique<FSceneInterface>()), PoseContext(&Proxy)
+	: Scene(std::make_unique<FHostScene>()), PoseContext(&Proxy)
 {
 	check(InRefSkeleton.GetNum() > 0);
 	Skeleton = NewObject<USkeleton>();
@@ -39,6 +39,11 @@ FAnimHostRuntime::FAnimHostRuntime(const FReferenceSkeleton& InRefSkeleton)
 FAnimHostRuntime::~FAnimHostRuntime()
 {
 	Proxy.SetSkelMeshComponent(nullptr);
+	// A host owned by an object that the registry destroys at exit finds its objects gone already.
+	if (!UObjectInitialized())
+	{
+		return;
+	}
 	Component->ConditionalBeginDestroy();
 	World->ConditionalBeginDestroy();
 	Skeleton->ConditionalBeginDestroy();
@@ -215,7 +220,7 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 		Entry.Node->EvaluateComponentSpace_AnyThread(PoseContext);
 		// Reset and Append keep the copy's storage, so a steady output size allocates nothing.
 		Entry.LastOutput.Reset();
-		Entry.LastOutput.Append(Entry.Node->BoneTransforms);
+		Entry.LastOutput.Append(Entry.Node->GetEvaluatedBoneTransforms());
 	}
 
 	GatherResults(LocalPose);

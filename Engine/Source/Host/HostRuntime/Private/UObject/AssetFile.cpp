@@ -1,5 +1,6 @@
 // Saving and loading assets as JSON files through reflection.
 #include "UObject/AssetFile.h"
+#include "Serialization/JsonText.h"
 #include "Serialization/ReflectionJson.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
@@ -47,239 +48,14 @@ namespace
 		Options.SkipFlags = CPF_Transient;
 		Options.RequiredFlags = CPF_None;
 		Options.bIgnoreUnknownProperties = false;
-		Options.BasePath = TEXT("Properties");
+		Options.BasePath = TEXT("/Properties");
 		return Options;
 	}
 
-	/**
-	 * The 1-based line of the value at a property path ("Properties.Records[0].Radius") in a JSON
-	 * text that parsed, or of the deepest part of the path that exists; 0 when none does.
-	 */
-	class FJsonLineLocator
+	/** "file:line: at pointer: what", the shape of every message about a value in a file. */
+	bool SetValueError(FString* OutError, const FString& Filename, const std::string& Text, const std::string& Pointer, const FString& What)
 	{
-	public:
-		explicit FJsonLineLocator(const std::string& InText) : Text(InText) {}
-
-		int32 LineOf(const FString& Path)
-		{
-			std::vector<std::string> Keys;
-			std::vector<long long> Indices;
-			if (!SplitPath(Path.ToStdString(), Keys, Indices))
-			{
-				return 0;
-			}
-			Pos = 0;
-			SkipSpace();
-			size_t Best = Pos;
-			for (size_t Segment = 0; Segment < Keys.size(); ++Segment)
-			{
-				SkipSpace();
-				const bool bFound = Indices[Segment] >= 0 ? EnterElement(Indices[Segment]) : EnterMember(Keys[Segment]);
-				if (!bFound)
-				{
-					break;
-				}
-				Best = Pos;
-			}
-			int32 Line = 1;
-			for (size_t Index = 0; Index < Best && Index < Text.size(); ++Index)
-			{
-				Line += Text[Index] == '\n' ? 1 : 0;
-			}
-			return Line;
-		}
-
-	private:
-		static bool SplitPath(const std::string& Path, std::vector<std::string>& Keys, std::vector<long long>& Indices)
-		{
-			std::string Current;
-			for (size_t Index = 0; Index < Path.size(); ++Index)
-			{
-				const char Ch = Path[Index];
-				if (Ch == '.' || Ch == '[')
-				{
-					if (!Current.empty())
-					{
-						Keys.push_back(Current);
-						Indices.push_back(-1);
-						Current.clear();
-					}
-					if (Ch == '[')
-					{
-						const size_t Close = Path.find(']', Index);
-						if (Close == std::string::npos)
-						{
-							return false;
-						}
-						Keys.emplace_back();
-						Indices.push_back(std::atoll(Path.substr(Index + 1, Close - Index - 1).c_str()));
-						Index = Close;
-					}
-					continue;
-				}
-				Current += Ch;
-			}
-			if (!Current.empty())
-			{
-				Keys.push_back(Current);
-				Indices.push_back(-1);
-			}
-			return true;
-		}
-
-		void SkipSpace()
-		{
-			while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos])))
-			{
-				++Pos;
-			}
-		}
-
-		bool ReadString(std::string& Out)
-		{
-			if (Pos >= Text.size() || Text[Pos] != '"')
-			{
-				return false;
-			}
-			const size_t Start = ++Pos;
-			while (Pos < Text.size() && Text[Pos] != '"')
-			{
-				Pos += Text[Pos] == '\\' ? 2 : 1;
-			}
-			Out = Text.substr(Start, Pos - Start);
-			++Pos;
-			return Pos <= Text.size();
-		}
-
-		void SkipValue()
-		{
-			SkipSpace();
-			if (Pos >= Text.size())
-			{
-				return;
-			}
-			if (Text[Pos] == '"')
-			{
-				std::string Ignored;
-				ReadString(Ignored);
-				return;
-			}
-			if (Text[Pos] == '{' || Text[Pos] == '[')
-			{
-				int32 Depth = 0;
-				while (Pos < Text.size())
-				{
-					const char Ch = Text[Pos];
-					if (Ch == '"')
-					{
-						std::string Ignored;
-						ReadString(Ignored);
-						continue;
-					}
-					Depth += (Ch == '{' || Ch == '[') ? 1 : (Ch == '}' || Ch == ']') ? -1 : 0;
-					++Pos;
-					if (Depth == 0)
-					{
-						return;
-					}
-				}
-				return;
-			}
-			while (Pos < Text.size() && Text[Pos] != ',' && Text[Pos] != '}' && Text[Pos] != ']' &&
-				!std::isspace(static_cast<unsigned char>(Text[Pos])))
-			{
-				++Pos;
-			}
-		}
-
-		static bool SameKey(const std::string& A, const std::string& B)
-		{
-			if (A.size() != B.size())
-			{
-				return false;
-			}
-			for (size_t Index = 0; Index < A.size(); ++Index)
-			{
-				if (std::tolower(static_cast<unsigned char>(A[Index])) != std::tolower(static_cast<unsigned char>(B[Index])))
-				{
-					return false;
-				}
-			}
-			return true;
-		}
-
-		bool EnterMember(const std::string& Key)
-		{
-			if (Pos >= Text.size() || Text[Pos] != '{')
-			{
-				return false;
-			}
-			++Pos;
-			for (;;)
-			{
-				SkipSpace();
-				std::string Name;
-				if (!ReadString(Name))
-				{
-					return false;
-				}
-				SkipSpace();
-				if (Pos >= Text.size() || Text[Pos] != ':')
-				{
-					return false;
-				}
-				++Pos;
-				SkipSpace();
-				if (SameKey(Name, Key))
-				{
-					return true;
-				}
-				SkipValue();
-				SkipSpace();
-				if (Pos >= Text.size() || Text[Pos] != ',')
-				{
-					return false;
-				}
-				++Pos;
-			}
-		}
-
-		bool EnterElement(long long Index)
-		{
-			if (Pos >= Text.size() || Text[Pos] != '[')
-			{
-				return false;
-			}
-			++Pos;
-			for (long long Element = 0;; ++Element)
-			{
-				SkipSpace();
-				if (Pos >= Text.size() || Text[Pos] == ']')
-				{
-					return false;
-				}
-				if (Element == Index)
-				{
-					return true;
-				}
-				SkipValue();
-				SkipSpace();
-				if (Pos >= Text.size() || Text[Pos] != ',')
-				{
-					return false;
-				}
-				++Pos;
-			}
-		}
-
-		const std::string& Text;
-		size_t Pos = 0;
-	};
-
-	/** "file:line: " or "file: " for messages. */
-	FString Where(const FString& Filename, int32 Line)
-	{
-		return Line > 0 ? FString::Printf("%s:%d: ", *Filename, Line) : Filename + TEXT(": ");
+		return SetError(OutError, FString(FormatJsonError(Filename.ToStdString(), Pointer, FindJsonLine(Text, Pointer), What.ToStdString())));
 	}
 
 	bool ReadFile(const FString& Filename, std::string& OutText, FString* OutError)
@@ -313,35 +89,12 @@ namespace
 		{
 			return false;
 		}
-		try
+		FJsonTextError Syntax;
+		if (!ParseJsonText(Doc.Text, Doc.Json, Syntax))
 		{
-			Doc.Json = FJsonValue::parse(Doc.Text);
+			return SetError(OutError, FString(FormatJsonError(Filename.ToStdString(), Syntax.Pointer, Syntax.Line,
+				"damaged asset file, " + Syntax.Message)));
 		}
-		catch (const FJsonValue::exception& Error)
-		{
-			// Syntax errors know their byte; others (a number too large for a double) do not.
-			const FJsonValue::parse_error* Syntax = dynamic_cast<const FJsonValue::parse_error*>(&Error);
-			int32 Line = Syntax ? 1 : 0;
-			for (size_t Index = 0; Syntax && Index + 1 < Syntax->byte && Index < Doc.Text.size(); ++Index)
-			{
-				Line += Doc.Text[Index] == '\n' ? 1 : 0;
-			}
-			// The library's message reads "[json.exception...] parse error at line L, column C: <what>".
-			std::string What = Error.what();
-			const size_t Column = What.find("column ");
-			const size_t Colon = Column == std::string::npos ? std::string::npos : What.find(": ", Column);
-			const size_t Bracket = What.rfind("] ", 64);
-			if (Colon != std::string::npos)
-			{
-				What = What.substr(Colon + 2);
-			}
-			else if (Bracket != std::string::npos)
-			{
-				What = What.substr(Bracket + 2);
-			}
-			return SetError(OutError, Where(Filename, Line) + TEXT("damaged asset file, not valid JSON: ") + FString(What));
-		}
-		FJsonLineLocator Locator(Doc.Text);
 		if (!Doc.Json.is_object() || !Doc.Json.contains("FormatVersion") || !Doc.Json.contains("Class") || !Doc.Json.contains("Properties"))
 		{
 			return SetError(OutError, Filename + TEXT(": not an asset file (expected an object with \"FormatVersion\", \"Class\" and \"Properties\")"));
@@ -349,34 +102,33 @@ namespace
 		const FJsonValue& Version = Doc.Json["FormatVersion"];
 		if (!Version.is_number_integer() || Version.get<int64>() < 1)
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("FormatVersion"))) +
-				TEXT("FormatVersion: expected a whole number of 1 or more"));
+			return SetValueError(OutError, Filename, Doc.Text, "/FormatVersion", TEXT("expected a whole number of 1 or more, got ") +
+				FString(DescribeJson(Version)));
 		}
 		if (Version.get<int64>() > GAssetFileFormatVersion)
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("FormatVersion"))) +
-				FString::Printf("FormatVersion: version %lld is newer than this build reads (%d)", (long long)Version.get<int64>(),
-					GAssetFileFormatVersion));
+			return SetValueError(OutError, Filename, Doc.Text, "/FormatVersion", FString::Printf("version %lld is newer than this build reads (%d)",
+				(long long)Version.get<int64>(), GAssetFileFormatVersion));
 		}
 		const FJsonValue& ClassName = Doc.Json["Class"];
 		if (!ClassName.is_string())
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) + TEXT("Class: expected the path of a class"));
+			return SetValueError(OutError, Filename, Doc.Text, "/Class", TEXT("expected the path of a class, got ") + FString(DescribeJson(ClassName)));
 		}
 		Doc.Class = static_cast<UClass*>(StaticFindObject(UClass::StaticClass(), nullptr, ClassName.get<std::string>().c_str()));
 		if (!Doc.Class)
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) +
-				FString::Printf("Class: unknown class '%s' (is its module loaded?)", ClassName.get<std::string>().c_str()));
+			return SetValueError(OutError, Filename, Doc.Text, "/Class",
+				FString::Printf("unknown class \"%s\" (is its module loaded?)", ClassName.get<std::string>().c_str()));
 		}
 		if (Doc.Class->HasAnyClassFlags(CLASS_Abstract) || !Doc.Class->ClassConstructor)
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Class"))) +
-				FString::Printf("Class: %s is abstract", *Doc.Class->GetCPPName()));
+			return SetValueError(OutError, Filename, Doc.Text, "/Class", FString::Printf("%s is abstract", *Doc.Class->GetCPPName()));
 		}
 		if (!Doc.Json["Properties"].is_object())
 		{
-			return SetError(OutError, Where(Filename, Locator.LineOf(TEXT("Properties"))) + TEXT("Properties: expected an object"));
+			return SetValueError(OutError, Filename, Doc.Text, "/Properties", TEXT("expected an object, got ") +
+				FString(DescribeJson(Doc.Json["Properties"])));
 		}
 		return true;
 	}
@@ -395,8 +147,7 @@ namespace
 		if (!FReflectionJson::ReadObject(Scratch, Doc.Json["Properties"], &Error, ReadOptions))
 		{
 			Scratch->ConditionalBeginDestroy();
-			FJsonLineLocator Locator(Doc.Text);
-			SetError(OutError, Where(Filename, Locator.LineOf(Error.Path)) + Error.ToString());
+			SetValueError(OutError, Filename, Doc.Text, Error.Path.ToStdString(), Error.Message);
 			return nullptr;
 		}
 		return Scratch;

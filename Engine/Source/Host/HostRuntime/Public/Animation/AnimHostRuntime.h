@@ -9,7 +9,7 @@
 #include "Animation/AnimInstanceProxy.h"
 #include "Animation/AnimNodeBase.h"
 #include "Engine/EngineTypes.h"
-#include "SceneInterface.h"
+#include "HostScene.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ struct FAnimNode_SkeletalControlBase;
  * given set of nodes and required bones, Tick allocates nothing and takes no lock (as long as
  * the nodes do the same). One thread drives a host at a time.
  */
-class ANIMGRAPHRUNTIME_API FAnimHostRuntime
+class HOSTRUNTIME_API FAnimHostRuntime
 {
 public:
 	/** A host for a skeleton with these bones; every bone is required, the world is a game world without wind. */
@@ -86,7 +86,7 @@ public:
 	void ClearWindSource() { Scene->ClearWindSource(); }
 
 	UWorld* GetWorld() const { return World; }
-	FSceneInterface& GetScene() const { return *Scene; }
+	FHostScene& GetScene() const { return *Scene; }
 	USkeletalMeshComponent* GetSkelMeshComponent() const { return Component; }
 	FAnimInstanceProxy& GetProxy() { return Proxy; }
 
@@ -147,7 +147,7 @@ private:
 	USkeleton* Skeleton = nullptr;
 	UWorld* World = nullptr;
 	USkeletalMeshComponent* Component = nullptr;
-	std::unique_ptr<FSceneInterface> Scene;
+	std::unique_ptr<FHostScene> Scene;
 
 	FAnimInstanceProxy Proxy;
 	FComponentSpacePoseContext PoseContext;

@@ -1,5 +1,7 @@
 // JSON through reflection: a writer and an all-or-nothing reader over properties.
 #include "Serialization/ReflectionJson.h"
+#include "Serialization/JsonText.h"
+#include "BoneContainer.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -17,47 +19,32 @@
 
 namespace
 {
-	/** A short description of a JSON value for messages: strings quoted, numbers as written. */
+	/** The kind and a quote of a JSON value for "got ..." in messages: "a string \"abc\"". */
 	FString Describe(const FJsonValue& Value)
 	{
-		switch (Value.type())
-		{
-		case FJsonValue::value_t::null:
-			return TEXT("null");
-		case FJsonValue::value_t::boolean:
-			return Value.get<bool>() ? TEXT("true") : TEXT("false");
-		case FJsonValue::value_t::string:
-		{
-			std::string Text = Value.get<std::string>();
-			if (Text.size() > 40)
-			{
-				Text = Text.substr(0, 37) + "...";
-			}
-			return FString(FJsonValue(Text).dump());
-		}
-		case FJsonValue::value_t::array:
-			return FString::Printf("an array of %d value%s", int32(Value.size()), Value.size() == 1 ? "" : "s");
-		case FJsonValue::value_t::object:
-			return TEXT("an object");
-		default:
-			return FString(Value.dump());
-		}
+		return FString(DescribeJson(Value));
 	}
 
+	FString Quote(const FJsonValue& Value)
+	{
+		return FString(QuoteJson(Value));
+	}
+
+	// Error paths are JSON pointers: "/Settings/Records/0/Radius".
 	FString MemberPath(const FString& Base, const FString& Name)
 	{
-		return Base.IsEmpty() ? Name : Base + TEXT(".") + Name;
+		return FString((nlohmann::json::json_pointer(Base.ToStdString()) / Name.ToStdString()).to_string());
 	}
 
 	FString IndexPath(const FString& Base, int32 Index)
 	{
-		return Base + FString::Printf("[%d]", Index);
+		return Base + FString::Printf("/%d", Index);
 	}
 
 	/** The core structs written as a JSON array of their fields in declaration order. */
 	bool IsArrayForm(const UScriptStruct* Struct)
 	{
-		return Struct == TBaseStructure<FVector>::Get() || Struct == TBaseStructure<FVector2D>::Get() ||
+		return Struct == TBaseStructure<FVector>::Get() || Struct == TBaseStructure<FVector2D>::Get() || Struct == TBaseStructure<FRotator>::Get() ||
 			Struct == TBaseStructure<FVector4>::Get() || Struct == TBaseStructure<FQuat>::Get() ||
 			Struct == TBaseStructure<FPlane>::Get() || Struct == TBaseStructure<FLinearColor>::Get() ||
 			Struct == TBaseStructure<FColor>::Get() || Struct == TBaseStructure<FIntPoint>::Get();
@@ -84,7 +71,7 @@ namespace
 			{
 				Choices += TEXT(", ");
 			}
-			Choices += Enum->GetNameStringByIndex(Index);
+			Choices += TEXT("\"") + Enum->GetNameStringByIndex(Index) + TEXT("\"");
 		}
 		return Choices;
 	}
@@ -143,6 +130,14 @@ namespace
 
 	FString SkipReason(const FProperty* Property, const FJsonReadOptions& Options)
 	{
+		if (Options.PropertyFilter)
+		{
+			const FString Refused = Options.PropertyFilter(Property);
+			if (!Refused.IsEmpty())
+			{
+				return Refused;
+			}
+		}
 		if (Property->IsEditorOnlyProperty() && !Options.bIncludeEditorOnly)
 		{
 			return TEXT("editor-only data");
@@ -169,15 +164,19 @@ namespace
 	public:
 		explicit FWriter(const FJsonWriteOptions& InOptions) : Options(InOptions) {}
 
-		FJsonValue Properties(const UStruct* Struct, const void* Container) const
+		/** Defaults is a default instance of Struct to leave out the properties equal to it, or null. */
+		FJsonValue Properties(const UStruct* Struct, const void* Container, const void* Defaults = nullptr) const
 		{
 			FJsonValue Result = FJsonValue::object();
 			for (const FProperty* Property : Struct->GetLinkedProperties())
 			{
-				if (FReflectionJson::ShouldWrite(Property, Options))
+				const void* ValuePtr = Property->ContainerPtrToValuePtr<void>(Container);
+				if (!FReflectionJson::ShouldWrite(Property, Options) ||
+					(Defaults != nullptr && Property->Identical(ValuePtr, Property->ContainerPtrToValuePtr<void>(Defaults))))
 				{
-					Result[*Property->GetName()] = Value(Property, Property->ContainerPtrToValuePtr<void>(Container));
+					continue;
 				}
+				Result[*Property->GetName()] = Value(Property, ValuePtr);
 			}
 			return Result;
 		}
@@ -196,6 +195,11 @@ namespace
 			{
 				return FJsonValue(*static_cast<const FGuid*>(Data)->ToString(EGuidFormats::Type::Digits));
 			}
+			if (Struct == FBoneReference::StaticStruct())
+			{
+				const FName& Name = static_cast<const FBoneReference*>(Data)->BoneName;
+				return Name.IsNone() ? FJsonValue(nullptr) : FJsonValue(*Name.ToString());
+			}
 			if (IsArrayForm(Struct))
 			{
 				FJsonValue Result = FJsonValue::array();
@@ -204,6 +208,11 @@ namespace
 					Result.push_back(Value(Property, Property->ContainerPtrToValuePtr<void>(Data)));
 				}
 				return Result;
+			}
+			if (Options.bSkipDefaults)
+			{
+				const FStructValue Defaults(Struct);
+				return Properties(Struct, Data, Defaults.Get());
 			}
 			return Properties(Struct, Data);
 		}
@@ -313,22 +322,25 @@ namespace
 		{
 			const FName Name(Key.c_str(), FNAME_Find);
 			OutProperty = Name.IsNone() ? nullptr : Struct->FindPropertyByName(Name);
-			if (!OutProperty)
+			// Names compare without case; with exact names a key in another case is a mistake.
+			const bool bOtherCase = OutProperty != nullptr && Options.bExactPropertyNames && OutProperty->GetName().ToStdString() != Key;
+			if (!OutProperty || bOtherCase)
 			{
-				if (Options.bIgnoreUnknownProperties)
+				if (Options.bIgnoreUnknownProperties && !bOtherCase)
 				{
 					return true;
 				}
-				FString Message = FString::Printf("unknown property '%s' of %s", Key.c_str(), *Struct->GetCPPName());
-				if (const FProperty* Near = NearestProperty(Struct, Key))
+				FString Message = FString::Printf("unknown property \"%s\" of %s", Key.c_str(), *Struct->GetCPPName());
+				if (const FProperty* Near = bOtherCase ? OutProperty : NearestProperty(Struct, Key))
 				{
-					Message += FString::Printf(" (did you mean '%s'?)", *Near->GetName());
+					Message += FString::Printf("; did you mean \"%s\"?", *Near->GetName());
 				}
+				OutProperty = nullptr;
 				return Fail(MemberPath(Path, FString(Key)), Message);
 			}
 			if (!FReflectionJson::ShouldRead(OutProperty, Options))
 			{
-				return Fail(MemberPath(Path, OutProperty->GetName()), FString::Printf("property '%s' of %s is not read here (%s)",
+				return Fail(MemberPath(Path, FString(Key)), FString::Printf("\"%s\" of %s is not read here (%s)",
 					*OutProperty->GetName(), *Struct->GetCPPName(), *SkipReason(OutProperty, Options)));
 			}
 			return true;
@@ -351,11 +363,11 @@ namespace
 				}
 				if (Seen.Contains(Property))
 				{
-					return Fail(MemberPath(Path, Property->GetName()),
-						FString::Printf("property '%s' is given twice", *Property->GetName()));
+					return Fail(MemberPath(Path, FString(It.key())),
+						FString::Printf("\"%s\" is given twice", *Property->GetName()));
 				}
 				Seen.Add(Property);
-				if (!Value(Property, Property->ContainerPtrToValuePtr<void>(Container), It.value(), MemberPath(Path, Property->GetName())))
+				if (!Value(Property, Property->ContainerPtrToValuePtr<void>(Container), It.value(), MemberPath(Path, FString(It.key()))))
 				{
 					return false;
 				}
@@ -390,6 +402,12 @@ namespace
 					return Fail(Path, TEXT("expected a GUID of 32 hexadecimal digits, got ") + Describe(Json));
 				}
 				*static_cast<FGuid*>(Data) = Guid;
+				return true;
+			}
+			// A bone reference is the bone's name ("" or null for none); the object form {"BoneName": ...} is read too.
+			if (Struct == FBoneReference::StaticStruct() && (Json.is_string() || Json.is_null()))
+			{
+				*static_cast<FBoneReference*>(Data) = FBoneReference(Json.is_null() ? FName() : FName(Json.get<std::string>().c_str()));
 				return true;
 			}
 			const bool bArrayForm = IsArrayForm(Struct);
@@ -505,18 +523,23 @@ namespace
 		{
 			if (!Json.is_number())
 			{
-				return Fail(Path, TEXT("expected a number, got ") + Describe(Json));
+				return Fail(Path, (Numeric->IsFloatingPoint() ? FString(TEXT("expected a number")) : WholeRange(Numeric)) + TEXT(", got ") +
+					Describe(Json));
 			}
 			if (Numeric->IsFloatingPoint())
 			{
 				const double Double = Json.get<double>();
 				if (!std::isfinite(Double))
 				{
-					return Fail(Path, TEXT("non-finite number"));
+					return Fail(Path, TEXT("expected a finite number, got ") + Quote(Json));
 				}
 				if (CastField<FFloatProperty>(Numeric) && std::fabs(Double) > double(FLT_MAX))
 				{
-					return Fail(Path, FString::Printf("non-finite number: %s is out of the range of float", *FString(Json.dump())));
+					return Fail(Path, TEXT("expected a number within the range of a float, got ") + Quote(Json));
+				}
+				if (!InClamps(Numeric, Double, Json, Path))
+				{
+					return false;
 				}
 				Numeric->SetFloatingPointPropertyValue(Ptr, Double);
 				return true;
@@ -526,7 +549,11 @@ namespace
 				const uint64 Unsigned = Json.get<uint64>();
 				if (!Numeric->CanHoldUnsignedValue(Unsigned))
 				{
-					return Fail(Path, OutOfRange(Numeric, FString(Json.dump())));
+					return Fail(Path, OutOfRange(Numeric, Json));
+				}
+				if (!InClamps(Numeric, double(Unsigned), Json, Path))
+				{
+					return false;
 				}
 				Numeric->SetIntPropertyValue(Ptr, Unsigned);
 				return true;
@@ -536,25 +563,25 @@ namespace
 				const int64 Signed = Json.get<int64>();
 				if (!Numeric->CanHoldSignedValue(Signed))
 				{
-					return Fail(Path, OutOfRange(Numeric, FString(Json.dump())));
+					return Fail(Path, OutOfRange(Numeric, Json));
+				}
+				if (!InClamps(Numeric, double(Signed), Json, Path))
+				{
+					return false;
 				}
 				Numeric->SetIntPropertyValue(Ptr, Signed);
 				return true;
 			}
 			// A float in the file for an integer property: accepted when it is a whole number.
 			const double Double = Json.get<double>();
-			if (!std::isfinite(Double))
-			{
-				return Fail(Path, TEXT("non-finite number"));
-			}
-			if (Double != std::trunc(Double))
-			{
-				return Fail(Path, TEXT("expected a whole number, got ") + Describe(Json));
-			}
-			if (Double < -9.2e18 || Double > 1.8e19 ||
+			if (!std::isfinite(Double) || Double != std::trunc(Double) || Double < -9.2e18 || Double > 1.8e19 ||
 				(Double < 0 ? !Numeric->CanHoldSignedValue(int64(Double)) : !Numeric->CanHoldUnsignedValue(uint64(Double))))
 			{
-				return Fail(Path, OutOfRange(Numeric, FString(Json.dump())));
+				return Fail(Path, OutOfRange(Numeric, Json));
+			}
+			if (!InClamps(Numeric, Double, Json, Path))
+			{
+				return false;
 			}
 			if (Double < 0)
 			{
@@ -567,16 +594,40 @@ namespace
 			return true;
 		}
 
-		static FString OutOfRange(const FNumericProperty* Numeric, const FString& Written)
+		/** "expected a whole number from -128 to 127": the range of an integer property. */
+		static FString WholeRange(const FNumericProperty* Numeric)
 		{
 			const int32 Bits = Numeric->ElementSize * 8;
 			if (Numeric->IsSignedInteger())
 			{
 				const long long Max = (long long)((~uint64(0)) >> (65 - Bits));
-				return FString::Printf("%s is out of the range of %s (%lld to %lld)", *Written, *Numeric->GetCPPType(), -Max - 1, Max);
+				return FString::Printf("expected a whole number from %lld to %lld", -Max - 1, Max);
 			}
 			const unsigned long long Max = (unsigned long long)((~uint64(0)) >> (64 - Bits));
-			return FString::Printf("%s is out of the range of %s (0 to %llu)", *Written, *Numeric->GetCPPType(), Max);
+			return FString::Printf("expected a whole number from 0 to %llu", Max);
+		}
+
+		static FString OutOfRange(const FNumericProperty* Numeric, const FJsonValue& Json)
+		{
+			return WholeRange(Numeric) + TEXT(", got ") + Quote(Json);
+		}
+
+		/** With bCheckClampMetadata, a value outside the property's ClampMin/ClampMax is a mistake, not something to clamp quietly. */
+		bool InClamps(const FNumericProperty* Numeric, double Number, const FJsonValue& Json, const FString& Path)
+		{
+			if (!Options.bCheckClampMetadata)
+			{
+				return true;
+			}
+			if (Numeric->HasMetaData(TEXT("ClampMin")) && Number < Numeric->GetFloatMetaData(TEXT("ClampMin")))
+			{
+				return Fail(Path, TEXT("expected at least ") + Numeric->GetMetaData(TEXT("ClampMin")) + TEXT(", got ") + Quote(Json));
+			}
+			if (Numeric->HasMetaData(TEXT("ClampMax")) && Number > Numeric->GetFloatMetaData(TEXT("ClampMax")))
+			{
+				return Fail(Path, TEXT("expected at most ") + Numeric->GetMetaData(TEXT("ClampMax")) + TEXT(", got ") + Quote(Json));
+			}
+			return true;
 		}
 
 		bool EnumValue(const UEnum* Enum, const FNumericProperty* Underlying, void* Ptr, const FJsonValue& Json, const FString& Path)
@@ -587,7 +638,7 @@ namespace
 				const int32 Index = Enum->GetIndexByNameString(FString(Json.get<std::string>()));
 				if (Index == INDEX_NONE)
 				{
-					return Fail(Path, FString::Printf("expected one of %s, got ", *EnumChoices(Enum)) + Describe(Json));
+					return Fail(Path, FString::Printf("expected one of %s, got ", *EnumChoices(Enum)) + Quote(Json));
 				}
 				Value = Enum->GetValueByIndex(Index);
 			}
@@ -596,13 +647,12 @@ namespace
 				Value = Json.get<int64>();
 				if (!Enum->IsValidEnumValue(Value))
 				{
-					return Fail(Path, FString::Printf("%lld is not a value of %s (expected one of %s)", (long long)Value,
-						*Enum->GetName(), *EnumChoices(Enum)));
+					return Fail(Path, FString::Printf("expected one of %s, got ", *EnumChoices(Enum)) + Quote(Json));
 				}
 			}
 			else
 			{
-				return Fail(Path, FString::Printf("expected one of %s, got ", *EnumChoices(Enum)) + Describe(Json));
+				return Fail(Path, FString::Printf("expected one of %s, got ", *EnumChoices(Enum)) + Quote(Json));
 			}
 			Underlying->SetIntPropertyValue(Ptr, Value);
 			return true;
@@ -644,11 +694,11 @@ namespace
 			UObject* Found = StaticFindObject(nullptr, nullptr, ObjectPath.c_str());
 			if (!Found)
 			{
-				return Fail(Path, FString::Printf("no object '%s' is loaded (expected a %s)", ObjectPath.c_str(), *ClassCPPName(Class)));
+				return Fail(Path, FString::Printf("no object \"%s\" is loaded (expected a %s)", ObjectPath.c_str(), *ClassCPPName(Class)));
 			}
 			if (!Found->IsA(Class))
 			{
-				return Fail(Path, FString::Printf("'%s' is a %s, expected a %s", ObjectPath.c_str(), *ClassCPPName(Found->GetClass()),
+				return Fail(Path, FString::Printf("\"%s\" is a %s, expected a %s", ObjectPath.c_str(), *ClassCPPName(Found->GetClass()),
 					*ClassCPPName(Class)));
 			}
 			Property->SetObjectPropertyValue(Ptr, Found);
@@ -711,7 +761,7 @@ namespace
 
 FString FJsonReadError::ToString() const
 {
-	return Path.IsEmpty() ? Message : Path + TEXT(": ") + Message;
+	return Path.IsEmpty() ? Message : TEXT("at ") + Path + TEXT(": ") + Message;
 }
 
 namespace
@@ -785,16 +835,25 @@ FJsonValue FReflectionJson::FloatToJson(float Value)
 	return FJsonValue(std::strtod(Buffer, nullptr));
 }
 
+namespace
+{
+	template <class TOptions>
+	bool PassesFlags(const FProperty* Property, const TOptions& Options)
+	{
+		return !(Property->IsEditorOnlyProperty() && !Options.bIncludeEditorOnly) && !Property->HasAnyPropertyFlags(Options.SkipFlags) &&
+			(Options.RequiredFlags == CPF_None || Property->HasAllPropertyFlags(Options.RequiredFlags)) &&
+			(!Options.PropertyFilter || Options.PropertyFilter(Property).IsEmpty());
+	}
+}
+
 bool FReflectionJson::ShouldWrite(const FProperty* Property, const FJsonWriteOptions& Options)
 {
-	return !(Property->IsEditorOnlyProperty() && !Options.bIncludeEditorOnly) && !Property->HasAnyPropertyFlags(Options.SkipFlags) &&
-		(Options.RequiredFlags == CPF_None || Property->HasAllPropertyFlags(Options.RequiredFlags));
+	return PassesFlags(Property, Options);
 }
 
 bool FReflectionJson::ShouldRead(const FProperty* Property, const FJsonReadOptions& Options)
 {
-	return !(Property->IsEditorOnlyProperty() && !Options.bIncludeEditorOnly) && !Property->HasAnyPropertyFlags(Options.SkipFlags) &&
-		(Options.RequiredFlags == CPF_None || Property->HasAllPropertyFlags(Options.RequiredFlags));
+	return PassesFlags(Property, Options);
 }
 
 FJsonValue FReflectionJson::WriteStruct(const UScriptStruct* Struct, const void* StructData, const FJsonWriteOptions& Options)
@@ -878,12 +937,12 @@ bool FReflectionJson::ReadObject(UObject* Object, const FJsonValue& Json, FJsonR
 		{
 			continue;
 		}
-		const FString Path = MemberPath(Options.BasePath, Property->GetName());
+		const FString Path = MemberPath(Options.BasePath, FString(It.key()));
 		for (const FStagedProperty& Entry : Staged)
 		{
 			if (Entry.Property == Property)
 			{
-				Reader.Fail(Path, FString::Printf("property '%s' is given twice", *Property->GetName()));
+				Reader.Fail(Path, FString::Printf("\"%s\" is given twice", *Property->GetName()));
 				ReportError(OutError, Reader);
 				return false;
 			}

@@ -1,0 +1,11 @@
+import { createRequire } from 'node:module';
+const require = createRequire(process.env.WEB_DIR + '/package.json');
+const { chromium } = require('playwright-core');
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--disable-gpu','--use-angle=swiftshader','--enable-unsafe-swiftshader','--disable-background-networking','--disable-component-update','--disable-sync','--no-first-run'] });
+const page = await browser.newPage({ viewport: { width: 1200, height: 760 } });
+page.on('console', (m) => console.log('console:', m.text()));
+page.on('pageerror', (e) => console.log('pageerror:', e.message));
+await page.goto(process.argv[2]);
+await page.waitForTimeout(2500);
+await page.screenshot({ path: '/tmp/ed/shot.png' });
+await browser.close();
