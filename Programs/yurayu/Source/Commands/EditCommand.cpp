@@ -7,6 +7,10 @@
 #include "Commands/Commands.h"
 #include "Edit/EditServer.h"
 #include "Edit/EditSession.h"
+#include "Edit/GltfEditScene.h"
+#include "Scene/JsonDocument.h"
+
+#include <filesystem>
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +30,8 @@ namespace
 struct FEditOptions
 {
 	std::string ScenePath;
+	std::string ConfigPath;
+	FGltfEditOptions Character;
 	std::vector<std::string> SaveAs;
 	int Port = 0;
 	bool bNoBrowser = false;
@@ -64,9 +70,37 @@ void OpenInBrowser(const std::string& Url)
 void RunEdit(const FEditOptions& Options)
 {
 	FEditSessionOptions SessionOptions;
-	SessionOptions.ScenePath = Options.ScenePath;
 	SessionOptions.SavePaths = Options.SaveAs;
-	FEditSession Session(SessionOptions);
+	std::unique_ptr<FEditSession> Editing;
+	const std::string Extension = std::filesystem::path(Options.ScenePath).extension().string();
+	if (Extension == ".glb" || Extension == ".gltf")
+	{
+		if (Options.ConfigPath.empty())
+		{
+			throw FInputError(Options.ScenePath, "", 0, "a glTF character needs --config NODES.json, the nodes to run on it");
+		}
+		// The character's scene is made, not read: its faults are named in the configuration, and
+		// a save writes the edited nodes back into the configuration.
+		auto Character = std::make_shared<FGltfEditCharacter>(MakeGltfEditCharacter(Options.ScenePath, Options.ConfigPath, Options.Character));
+		SessionOptions.ScenePath = Options.ConfigPath;
+		SessionOptions.ConfigPath = Options.ConfigPath;
+		SessionOptions.Config = Character->Config;
+		SessionOptions.Mesh = Character->Mesh.ToJson();
+		SessionOptions.FrameExtras = [Character](const FSceneRunner& Runner) {
+			return nlohmann::json{{"skin", Character->Mesh.SkinMatrices(Runner)}};
+		};
+		Editing = std::make_unique<FEditSession>(SessionOptions, Character->Scene);
+	}
+	else
+	{
+		if (!Options.ConfigPath.empty())
+		{
+			throw FInputError(Options.ConfigPath, "", 0, "--config is for a glTF character; a scene file has its nodes in it");
+		}
+		SessionOptions.ScenePath = Options.ScenePath;
+		Editing = std::make_unique<FEditSession>(SessionOptions);
+	}
+	FEditSession& Session = *Editing;
 
 	FEditServerOptions ServerOptions;
 	ServerOptions.Port = Options.Port;
@@ -113,7 +147,16 @@ void AddEditCommand(CLI::App& App)
 	auto Options = std::make_shared<FEditOptions>();
 	CLI::App* Command = App.add_subcommand("edit", "Open a scene in the preview editor in the browser: play it, pick and move its "
 	                                               "limits, tune the settings, save.");
-	Command->add_option("scene", Options->ScenePath, "Scene file (JSON; see docs/SCENE_FORMAT.md); saves go back to it")->required();
+	Command->add_option("input", Options->ScenePath,
+	                    "Scene file (JSON; see docs/SCENE_FORMAT.md), or a glTF character (.glb, .gltf) with --config; "
+	                    "saves go back to the scene, or to the character's configuration")
+		->required();
+	Command->add_option("-c,--config", Options->ConfigPath, "For a glTF character: the nodes to run on it (as for bake)");
+	Command->add_option("--animation", Options->Character.Animation, "For a glTF character: the clip to play, by name or index (default: the first)");
+	Command->add_option("--skin", Options->Character.Skin, "For a glTF character: the skin, by name or index (default: the first)");
+	CLI::Option* Fps = Command->add_option("--fps", Options->Character.Fps,
+	                                       "For a glTF character: frames per second the clip is sampled at (default 60)");
+	(Fps->check)(CLI::Range(1.0, 1000.0));
 	Command->add_option("--save-as", Options->SaveAs, "Another file the editor may save the scene to (repeatable)");
 	Command->add_option("--port", Options->Port, "Port on 127.0.0.1 (default: a free one)");
 	Command->add_flag("--no-browser", Options->bNoBrowser, "Only print the page's address; do not open a browser");

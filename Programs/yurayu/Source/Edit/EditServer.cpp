@@ -194,6 +194,7 @@ void FEditServer::AddRoutes()
 		}
 		SendJson(Response, Session.GetFrameState(Since));
 	}));
+	Http->Get("/api/mesh", Api([this](const httplib::Request&, httplib::Response& Response) { SendJson(Response, Session.GetMesh()); }));
 	Http->Post("/api/input", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
 		Session.Input(ParseBody(Request));
 		SendJson(Response, {{"revision", Session.GetRevision()}});

@@ -145,9 +145,10 @@ FEditSession::FEditSession(FEditSessionOptions InOptions) : FEditSession(InOptio
 FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json SceneDocument)
 	: Options(std::move(InOptions)), Document(std::move(SceneDocument))
 {
-	if (std::find(Options.SavePaths.begin(), Options.SavePaths.end(), Options.ScenePath) == Options.SavePaths.end())
+	const std::string& Home = Options.ConfigPath.empty() ? Options.ScenePath : Options.ConfigPath;
+	if (std::find(Options.SavePaths.begin(), Options.SavePaths.end(), Home) == Options.SavePaths.end())
 	{
-		Options.SavePaths.insert(Options.SavePaths.begin(), Options.ScenePath);
+		Options.SavePaths.insert(Options.SavePaths.begin(), Home);
 	}
 	Rebuild();
 	PlayTo(0);
@@ -262,6 +263,10 @@ nlohmann::json FEditSession::GetFrameState(int64_t Since)
 	State["playing"] = bPlaying;
 	State["speed"] = Speed;
 	State["revision"] = Revision;
+	if (Options.FrameExtras)
+	{
+		State.update(Options.FrameExtras(*Runner));
+	}
 	return State;
 }
 
@@ -355,6 +360,21 @@ std::string FEditSession::Save(const std::string& Path)
 	if (Allowed == Options.SavePaths.end())
 	{
 		throw FInputError(Path, "", 0, "refused: the editor saves only to the paths named on its command line");
+	}
+	if (!Options.ConfigPath.empty() && SamePath(*Allowed, Options.ConfigPath))
+	{
+		// A character's configuration: the edited nodes in place of the old ones, nothing else touched.
+		nlohmann::ordered_json Config = Options.Config;
+		if (Config.is_array())
+		{
+			Config = Document["nodes"];
+		}
+		else
+		{
+			Config["nodes"] = Document["nodes"];
+		}
+		WriteFileAtomically(*Allowed, Config.dump(2) + "\n");
+		return *Allowed;
 	}
 	WriteFileAtomically(*Allowed, Document.dump(2) + "\n");
 	return *Allowed;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct FEditSessionOptions
 	std::string ScenePath;
 	/** Files a save may write (the scene path and whatever the command line named besides). */
 	std::vector<std::string> SavePaths;
+	/** For a glTF character: its node configuration, where a save to ConfigPath writes the edited
+	 *  nodes (the rest of the configuration kept as it was). */
+	std::string ConfigPath;
+	nlohmann::ordered_json Config;
+	/** For a glTF character: the skinned mesh the page draws, and what each frame adds for it. */
+	nlohmann::json Mesh;
+	std::function<nlohmann::json(const FSceneRunner&)> FrameExtras;
 };
 
 class FEditSession
@@ -46,6 +54,8 @@ public:
 	void Input(const nlohmann::json& Event);
 	void Undo();
 	void Redo();
+	/** The character's skinned mesh ({} for a scene without one). */
+	const nlohmann::json& GetMesh() const { return Options.Mesh; }
 	/** The nodes' settings with their reflected descriptions, for the details panel. */
 	nlohmann::json GetDetails() const;
 

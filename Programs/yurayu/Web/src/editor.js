@@ -106,8 +106,50 @@ function applyWidget(w) {
   for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', b.dataset.mode === w.mode);
 }
 
+// ---- the character's skinned mesh (glTF characters): skinned on the CPU each frame ----
+let skin = null;
+async function loadMesh() {
+  const data = await api('GET', '/api/mesh');
+  if (!data.positions || !data.positions.length) return;
+  const count = data.positions.length / 3;
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(count * 3), 3));
+  geometry.setIndex(data.indices);
+  const material = new THREE.MeshLambertMaterial({ color: 0xb8a898, transparent: true, opacity: 0.45, depthWrite: false, side: THREE.DoubleSide });
+  mesh = new THREE.Mesh(geometry, material);
+  mesh.renderOrder = 0;
+  mesh.frustumCulled = false;
+  scene.add(mesh);
+  skin = { bind: data.positions, joints: data.joints, weights: data.weights, count };
+  if (state) { skinMesh(state); frameCharacter(); }
+}
+scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.2));
+
+function skinMesh(frame) {
+  if (!skin || !frame.skin) return;
+  const out = mesh.geometry.attributes.position.array;
+  const m = frame.skin;
+  for (let v = 0; v < skin.count; v++) {
+    const x = skin.bind[v * 3], y = skin.bind[v * 3 + 1], z = skin.bind[v * 3 + 2];
+    let ex = 0, ey = 0, ez = 0;
+    for (let i = 0; i < 4; i++) {
+      const w = skin.weights[v * 4 + i];
+      if (!w) continue;
+      const s = m[skin.joints[v * 4 + i]];
+      ex += w * (s[0] * x + s[4] * y + s[8] * z + s[12]);
+      ey += w * (s[1] * x + s[5] * y + s[9] * z + s[13]);
+      ez += w * (s[2] * x + s[6] * y + s[10] * z + s[14]);
+    }
+    // engine (X, Y, Z) to page (Y, Z, X)
+    out[v * 3] = ey; out[v * 3 + 1] = ez; out[v * 3 + 2] = ex;
+  }
+  mesh.geometry.attributes.position.needsUpdate = true;
+  mesh.geometry.computeVertexNormals();
+}
+
 function showFrame(frame) {
   state = frame;
+  skinMesh(frame);
   if (drawn) { scene.remove(drawn); disposeDrawList(drawn); }
   drawn = buildDrawList(frame);
   scene.add(drawn);
@@ -123,6 +165,7 @@ function showFrame(frame) {
 
 function frameCharacter() {
   const box = new THREE.Box3().setFromObject(drawn);
+  if (mesh) { mesh.geometry.computeBoundingBox(); box.union(mesh.geometry.boundingBox); }
   if (box.isEmpty()) return;
   const centre = box.getCenter(new THREE.Vector3());
   const size = box.getSize(new THREE.Vector3()).length();
@@ -246,6 +289,7 @@ async function loadDetails(details) {
   }
 }
 loadDetails().catch((error) => setStatus(error.message, true));
+loadMesh().catch((error) => setStatus(error.message, true));
 
 // The server stops when the page goes away.
 window.addEventListener('pagehide', () => navigator.sendBeacon(`/api/close?token=${encodeURIComponent(token)}`));
