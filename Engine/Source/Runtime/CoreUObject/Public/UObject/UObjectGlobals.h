@@ -61,6 +61,13 @@ struct FStaticConstructObjectParameters
 /** Creates an object of the given class; checks that the class is concrete and the name free. */
 COREUOBJECT_API UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& Params);
 
+/**
+ * False once the object registry has begun destroying every object at process exit. Owners
+ * outside the object system that are destroyed by an object then must not destroy objects
+ * themselves: the registry does.
+ */
+COREUOBJECT_API bool UObjectInitialized();
+
 /** The package that holds objects which are never saved. */
 COREUOBJECT_API UPackage* GetTransientPackage();
 
