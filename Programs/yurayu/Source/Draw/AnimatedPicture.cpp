@@ -77,10 +77,13 @@ public:
 		WebPAnimEncoderOptions Options;
 		WebPAnimEncoderOptionsInit(&Options);
 		Options.anim_params.loop_count = 0; // loop for ever
+		// Each frame lossy or lossless, whichever is smaller: lossless suits the flat page and the
+		// thin lines, lossy the translucent solids.
+		Options.allow_mixed = 1;
 		Encoder = WebPAnimEncoderNew(Width, Height, &Options);
 		WebPConfigInit(&Config);
-		// Thin lines on a flat page: lossless keeps them sharp and is small; the fastest effort.
-		WebPConfigLosslessPreset(&Config, 0);
+		Config.quality = 85.0f;
+		Config.method = 2;
 		if (Encoder == nullptr)
 		{
 			throw FInputError(Path, "", 0, "cannot make an animated WebP of " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels");
