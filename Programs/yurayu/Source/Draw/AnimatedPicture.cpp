@@ -4,6 +4,7 @@
 #include "Draw/SceneDrawing.h"
 #include "Scene/JsonDocument.h"
 #include "Util/OutputFile.h"
+#include "Util/PathText.h"
 #include "Util/Progress.h"
 
 #include <gif_lib.h>
@@ -20,19 +21,6 @@ namespace Yurayu
 {
 namespace
 {
-std::string LowerExtension(const std::string& Path)
-{
-	const size_t Dot = Path.find_last_of('.');
-	const size_t Slash = Path.find_last_of('/');
-	if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash))
-	{
-		return std::string();
-	}
-	std::string Extension = Path.substr(Dot);
-	std::transform(Extension.begin(), Extension.end(), Extension.begin(), [](unsigned char C) { return char(std::tolower(C)); });
-	return Extension;
-}
-
 // One drawn frame as 8-bit RGB, top row first.
 struct FRgbImage
 {
@@ -246,7 +234,7 @@ private:
 
 bool AnimationFormatFromPath(const std::string& Path, EAnimationFormat& OutFormat)
 {
-	const std::string Extension = LowerExtension(Path);
+	const std::string Extension = LowercaseExtension(Path);
 	if (Extension == ".webp")
 	{
 		OutFormat = EAnimationFormat::WebP;
