@@ -317,16 +317,23 @@ void FYurayuCollisionEditMode::WriteBackToDataAsset(FCollisionLimitBase* Limit) 
 	}
 }
 
+bool FYurayuCollisionEditMode::GetSelectedLimits(FCollisionLimitBase*& OutLimit, FCollisionLimitBase*& OutGraphLimit) const
+{
+	WaitForPreviewEvaluation();
+	OutLimit = GetSelectedRuntimeLimit();
+	OutGraphLimit = GetSelectedGraphLimit();
+	return OutLimit != nullptr && OutGraphLimit != nullptr;
+}
+
 void FYurayuCollisionEditMode::DoTranslation(FVector& InTranslation)
 {
 	if (IsNearlyZeroVector(InTranslation))
 	{
 		return;
 	}
-	WaitForPreviewEvaluation();
-	FCollisionLimitBase* Limit = GetSelectedRuntimeLimit();
-	FCollisionLimitBase* GraphLimit = GetSelectedGraphLimit();
-	if (Limit == nullptr || GraphLimit == nullptr)
+	FCollisionLimitBase* Limit = nullptr;
+	FCollisionLimitBase* GraphLimit = nullptr;
+	if (!GetSelectedLimits(Limit, GraphLimit))
 	{
 		return;
 	}
@@ -359,10 +366,9 @@ void FYurayuCollisionEditMode::DoRotation(FRotator& InRotation)
 	{
 		return;
 	}
-	WaitForPreviewEvaluation();
-	FCollisionLimitBase* Limit = GetSelectedRuntimeLimit();
-	FCollisionLimitBase* GraphLimit = GetSelectedGraphLimit();
-	if (Limit == nullptr || GraphLimit == nullptr)
+	FCollisionLimitBase* Limit = nullptr;
+	FCollisionLimitBase* GraphLimit = nullptr;
+	if (!GetSelectedLimits(Limit, GraphLimit))
 	{
 		return;
 	}
@@ -375,14 +381,9 @@ void FYurayuCollisionEditMode::DoRotation(FRotator& InRotation)
 
 void FYurayuCollisionEditMode::DoScale(FVector& InScale)
 {
-	WaitForPreviewEvaluation();
-	if (!IsValidSelection() || IsNearlyZeroVector(InScale))
-	{
-		return;
-	}
-	FCollisionLimitBase* Limit = GetSelectedRuntimeLimit();
-	FCollisionLimitBase* GraphLimit = GetSelectedGraphLimit();
-	if (Limit == nullptr || GraphLimit == nullptr)
+	FCollisionLimitBase* Limit = nullptr;
+	FCollisionLimitBase* GraphLimit = nullptr;
+	if (IsNearlyZeroVector(InScale) || !GetSelectedLimits(Limit, GraphLimit))
 	{
 		return;
 	}

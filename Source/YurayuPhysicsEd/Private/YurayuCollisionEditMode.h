@@ -10,6 +10,7 @@
 
 #include "CoreMinimal.h"
 #include "EditorUndoClient.h"
+#include "HitProxies.h"
 #include "YurayuPhysicsEditModeBase.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "YurayuPhysicsDebugDraw.h"
@@ -33,6 +34,31 @@ struct FYurayuLimitArrays
 	/** Element-wise copies of Source's arrays. */
 	void AssignFrom(const FYurayuLimitArrays& Source) const;
 };
+
+/** The limit switches of a graph node of either kind (null: all off). */
+template <typename GraphNodeType>
+void GetLimitSwitches(const GraphNodeType* Node, bool& bSpheres, bool& bCapsules, bool& bPlanes, bool& bLengthRates)
+{
+	bSpheres = Node != nullptr && Node->bEnableDebugDrawSphereLimit;
+	bCapsules = Node != nullptr && Node->bEnableDebugDrawCapsuleLimit;
+	bPlanes = Node != nullptr && Node->bEnableDebugDrawPlanerLimit;
+	bLengthRates = Node != nullptr && Node->bEnableDebugBoneLengthRate;
+}
+
+/** The fields of a clicked proxy when it is of ProxyType. */
+template <typename ProxyType>
+bool ReadLimitHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex, bool& bOutFromDataAsset)
+{
+	if (!HitProxy->IsA(ProxyType::StaticGetType()))
+	{
+		return false;
+	}
+	const ProxyType* Proxy = static_cast<const ProxyType*>(HitProxy);
+	OutType = Proxy->CollisionType;
+	OutIndex = Proxy->CollisionIndex;
+	bOutFromDataAsset = Proxy->bCollisionFromDataAsset;
+	return true;
+}
 
 class FYurayuCollisionEditMode : public FYurayuPhysicsEditModeBase, public FEditorUndoClient
 {
@@ -109,6 +135,8 @@ protected:
 private:
 	/** The delete key: one undo step that removes the selected limit. Returns whether one was removed. */
 	bool DeleteSelectedLimit();
+	/** The selected limit in the running node and in the template, after the evaluation in flight; false unless both exist. */
+	bool GetSelectedLimits(FCollisionLimitBase*& OutLimit, FCollisionLimitBase*& OutGraphLimit) const;
 	/** Writes the changed data-asset copy back into the asset (recorded in the open transaction). */
 	void WriteBackToDataAsset(FCollisionLimitBase* Limit) const;
 	FTransform GetComponentToWorld() const;

@@ -59,18 +59,9 @@ FYurayuLimitArrays FYurayuMeshPhysicsEditMode::GetTemplateLimits(bool bFromDataA
 	return ArraysOf(PhysicsGraphNode != nullptr ? &PhysicsGraphNode->Node : nullptr, bFromDataAsset);
 }
 
-bool FYurayuMeshPhysicsEditMode::ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex,
-                                              bool& bOutFromDataAsset) const
+bool FYurayuMeshPhysicsEditMode::ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex, bool& bOutFromDataAsset) const
 {
-	if (!HitProxy->IsA(HYurayuMeshPhysicsHitProxy::StaticGetType()))
-	{
-		return false;
-	}
-	const HYurayuMeshPhysicsHitProxy* Proxy = static_cast<const HYurayuMeshPhysicsHitProxy*>(HitProxy);
-	OutType = Proxy->CollisionType;
-	OutIndex = Proxy->CollisionIndex;
-	bOutFromDataAsset = false;
-	return true;
+	return ReadLimitHitProxy<HYurayuMeshPhysicsHitProxy>(HitProxy, OutType, OutIndex, bOutFromDataAsset);
 }
 
 YurayuPhysicsDebugDraw::FMakeLimitHitProxy FYurayuMeshPhysicsEditMode::GetMakeHitProxy() const
@@ -80,10 +71,7 @@ YurayuPhysicsDebugDraw::FMakeLimitHitProxy FYurayuMeshPhysicsEditMode::GetMakeHi
 
 void FYurayuMeshPhysicsEditMode::GetSwitches(bool& bSpheres, bool& bCapsules, bool& bPlanes, bool& bLengthRates) const
 {
-	bSpheres = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawSphereLimit;
-	bCapsules = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawCapsuleLimit;
-	bPlanes = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawPlanerLimit;
-	bLengthRates = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugBoneLengthRate;
+	GetLimitSwitches(PhysicsGraphNode, bSpheres, bCapsules, bPlanes, bLengthRates);
 }
 
 bool FYurayuMeshPhysicsEditMode::CanDrawLengthRates(const USkeletalMeshComponent* Component) const

@@ -62,18 +62,9 @@ UYurayuPhysicsLimitsDataAsset* FYurayuPhysicsEditMode::GetRuntimeDataAsset() con
 	return PhysicsRuntimeNode != nullptr ? PhysicsRuntimeNode->LimitsDataAsset : nullptr;
 }
 
-bool FYurayuPhysicsEditMode::ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex,
-                                          bool& bOutFromDataAsset) const
+bool FYurayuPhysicsEditMode::ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex, bool& bOutFromDataAsset) const
 {
-	if (!HitProxy->IsA(HYurayuPhysicsHitProxy::StaticGetType()))
-	{
-		return false;
-	}
-	const HYurayuPhysicsHitProxy* Proxy = static_cast<const HYurayuPhysicsHitProxy*>(HitProxy);
-	OutType = Proxy->CollisionType;
-	OutIndex = Proxy->CollisionIndex;
-	bOutFromDataAsset = Proxy->bCollisionFromDataAsset;
-	return true;
+	return ReadLimitHitProxy<HYurayuPhysicsHitProxy>(HitProxy, OutType, OutIndex, bOutFromDataAsset);
 }
 
 YurayuPhysicsDebugDraw::FMakeLimitHitProxy FYurayuPhysicsEditMode::GetMakeHitProxy() const
@@ -83,10 +74,7 @@ YurayuPhysicsDebugDraw::FMakeLimitHitProxy FYurayuPhysicsEditMode::GetMakeHitPro
 
 void FYurayuPhysicsEditMode::GetSwitches(bool& bSpheres, bool& bCapsules, bool& bPlanes, bool& bLengthRates) const
 {
-	bSpheres = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawSphereLimit;
-	bCapsules = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawCapsuleLimit;
-	bPlanes = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugDrawPlanerLimit;
-	bLengthRates = PhysicsGraphNode != nullptr && PhysicsGraphNode->bEnableDebugBoneLengthRate;
+	GetLimitSwitches(PhysicsGraphNode, bSpheres, bCapsules, bPlanes, bLengthRates);
 }
 
 void FYurayuPhysicsEditMode::DrawLengthRates(FCanvas* Canvas, const FSceneView* View, FIntPoint ViewportSize,
