@@ -1,5 +1,6 @@
 #include "Scene/JsonDocument.h"
 
+#include "Serialization/JsonText.h"
 #include "Util/OutputFile.h"
 
 #include <filesystem>
@@ -24,47 +25,6 @@ std::string FormatInputError(const std::string& File, const std::string& Path, i
 	}
 	return Message + What;
 }
-
-int32 LineAtByte(const std::string& Text, size_t Byte)
-{
-	Byte = std::min(Byte, Text.size());
-	int32 Line = 1;
-	for (size_t Index = 0; Index < Byte; ++Index)
-	{
-		Line += Text[Index] == '\n' ? 1 : 0;
-	}
-	return Line;
-}
-
-// A character iterator that publishes how far the JSON lexer has read, so that SAX events can be
-// placed in the text: nlohmann's SAX interface reports no positions of its own.
-struct FCountingIterator
-{
-	using iterator_category = std::forward_iterator_tag;
-	using value_type = char;
-	using difference_type = std::ptrdiff_t;
-	using pointer = const char*;
-	using reference = const char&;
-
-	const char* Current = nullptr;
-	const char** Published = nullptr;
-
-	reference operator*() const { return *Current; }
-	FCountingIterator& operator++()
-	{
-		++Current;
-		*Published = Current;
-		return *this;
-	}
-	FCountingIterator operator++(int)
-	{
-		FCountingIterator Before = *this;
-		++*this;
-		return Before;
-	}
-	bool operator==(const FCountingIterator& Other) const { return Current == Other.Current; }
-	bool operator!=(const FCountingIterator& Other) const { return Current != Other.Current; }
-};
 
 // Walks the document and remembers where the value at the target path (or its deepest existing
 // ancestor) was read. Stops early once the target itself has been seen.
@@ -184,124 +144,6 @@ private:
 	std::vector<FFrame> Frames;
 };
 
-// Builds the document like nlohmann's own parser, and keeps the JSON path of the value being read so
-// that a fault found while parsing (a syntax error, a number beyond any float) names its place.
-class FBuildingSax
-{
-public:
-	nlohmann::json TakeRoot() { return std::move(Root); }
-
-	bool bNumberOverflow = false;
-	size_t ErrorByte = 0;
-	std::string ErrorPath;
-	std::string ErrorToken;
-	std::string ErrorMessage;
-
-	bool null() { return Put(nullptr); }
-	bool boolean(bool Value) { return Put(Value); }
-	bool number_integer(nlohmann::json::number_integer_t Value) { return Put(Value); }
-	bool number_unsigned(nlohmann::json::number_unsigned_t Value) { return Put(Value); }
-	bool number_float(nlohmann::json::number_float_t Value, const std::string&) { return Put(Value); }
-	bool string(std::string& Value) { return Put(std::move(Value)); }
-	bool binary(nlohmann::json::binary_t& Value) { return Put(nlohmann::json::binary(std::move(Value))); }
-	bool start_object(std::size_t) { return Open(nlohmann::json::object()); }
-	bool key(std::string& Key)
-	{
-		Frames.back().Key = Key;
-		Frames.back().bHasKey = true;
-		return true;
-	}
-	bool end_object() { return Close(); }
-	bool start_array(std::size_t) { return Open(nlohmann::json::array()); }
-	bool end_array() { return Close(); }
-	bool parse_error(std::size_t Position, const std::string& LastToken, const nlohmann::detail::exception& Error)
-	{
-		// 406 is nlohmann's "number overflow": a number the lexer read as infinite.
-		bNumberOverflow = Error.id == 406;
-		ErrorByte = Position;
-		ErrorPath = CurrentPath();
-		ErrorToken = LastToken;
-		ErrorMessage = Error.what();
-		return false;
-	}
-
-private:
-	// An open container. In an array, Index is the element being read (the count of complete ones);
-	// in an object, Key is the last key read.
-	struct FFrame
-	{
-		nlohmann::json* Value;
-		size_t Index = 0;
-		std::string Key;
-		bool bHasKey = false;
-	};
-
-	nlohmann::json* Place(nlohmann::json&& Value)
-	{
-		if (Frames.empty())
-		{
-			Root = std::move(Value);
-			return &Root;
-		}
-		nlohmann::json& Parent = *Frames.back().Value;
-		if (Parent.is_array())
-		{
-			Parent.push_back(std::move(Value));
-			return &Parent.back();
-		}
-		nlohmann::json& Slot = Parent[Frames.back().Key];
-		Slot = std::move(Value);
-		return &Slot;
-	}
-
-	bool Put(nlohmann::json&& Value)
-	{
-		Place(std::move(Value));
-		return Completed();
-	}
-
-	bool Open(nlohmann::json&& Container)
-	{
-		Frames.push_back({Place(std::move(Container))});
-		return true;
-	}
-
-	bool Close()
-	{
-		Frames.pop_back();
-		return Completed();
-	}
-
-	bool Completed()
-	{
-		if (!Frames.empty() && Frames.back().Value->is_array())
-		{
-			++Frames.back().Index;
-		}
-		return true;
-	}
-
-	std::string CurrentPath() const
-	{
-		FJsonDocument::FPath Path;
-		for (const FFrame& Frame : Frames)
-		{
-			if (Frame.Value->is_array())
-			{
-				Path /= Frame.Index;
-			}
-			else if (Frame.bHasKey)
-			{
-				Path /= Frame.Key;
-			}
-		}
-		return Path.to_string();
-	}
-
-	nlohmann::json Root;
-	std::vector<FFrame> Frames;
-};
-
 std::vector<std::string> SplitPointer(const FJsonDocument::FPath& Path)
 {
 	std::vector<std::string> Tokens;
@@ -329,27 +171,18 @@ FJsonDocument::FJsonDocument(std::string InText, std::string InFileName, nlohman
 
 FJsonDocument FJsonDocument::Load(const std::string& FilePath)
 {
-	return Parse(ReadWholeFile(FilePath), FilePath);
+	return Parse(ReadWholeFile(FilePath, JsonTextLimits::MaxFileBytes), FilePath);
 }
 
 FJsonDocument FJsonDocument::Parse(std::string InText, std::string DisplayName)
 {
-	FBuildingSax Sax;
-	if (nlohmann::json::sax_parse(InText, &Sax))
+	nlohmann::json Json;
+	FJsonTextError Error;
+	if (!ParseJsonText(InText, Json, Error))
 	{
-		return FJsonDocument(std::move(InText), std::move(DisplayName), Sax.TakeRoot());
+		throw FInputError(DisplayName, Error.Path, JsonTextLineAt(InText, Error.Byte), Error.Message);
 	}
-	const size_t Byte = Sax.ErrorByte > 0 ? Sax.ErrorByte - 1 : 0;
-	const int32 Line = InText.empty() ? 1 : LineAtByte(InText, Byte);
-	if (Sax.bNumberOverflow)
-	{
-		throw FInputError(DisplayName, Sax.ErrorPath, Line, "expected a finite number, got " + Sax.ErrorToken);
-	}
-	// nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what";
-	// keep "what", the line is given in our own form.
-	const size_t Colon = Sax.ErrorMessage.find(": ");
-	const std::string What = Colon == std::string::npos ? Sax.ErrorMessage : Sax.ErrorMessage.substr(Colon + 2);
-	throw FInputError(DisplayName, Sax.ErrorPath, Line, "not valid JSON: " + What);
+	return FJsonDocument(std::move(InText), std::move(DisplayName), std::move(Json));
 }
 
 const nlohmann::json& FJsonDocument::At(const FPath& Path) const
@@ -374,11 +207,11 @@ int32 FJsonDocument::LineOf(const FPath& Path) const
 	}
 	const std::vector<std::string> Target = SplitPointer(Path);
 	const char* Read = Text.data();
-	FCountingIterator First{Text.data(), &Read};
-	FCountingIterator Last{Text.data() + Text.size(), &Read};
+	JsonTextDetail::FCountingIterator First{Text.data(), &Read};
+	JsonTextDetail::FCountingIterator Last{Text.data() + Text.size(), &Read};
 	FLocatingSax Sax(Target, Text.data(), &Read);
 	nlohmann::json::sax_parse(First, Last, &Sax, nlohmann::json::input_format_t::json, false);
-	return LineAtByte(Text, Sax.BestOffset);
+	return JsonTextLineAt(Text, Sax.BestOffset);
 }
 
 void FJsonDocument::Fail(const FPath& Path, const std::string& Expected) const
@@ -388,12 +221,7 @@ void FJsonDocument::Fail(const FPath& Path, const std::string& Expected) const
 
 std::string FJsonDocument::Quote(const nlohmann::json& Value)
 {
-	std::string Dumped = Value.dump();
-	constexpr size_t MaxLength = 60;
-	if (Dumped.size() > MaxLength)
-	{
-		Dumped = Dumped.substr(0, MaxLength - 3) + "...";
-	}
-	return Dumped;
+	// Strings were checked as UTF-8 when read; a cut falls between characters.
+	return CutUtf8(Value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 60);
 }
 } // namespace Yurayu

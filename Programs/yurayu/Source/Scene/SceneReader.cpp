@@ -371,8 +371,9 @@ private:
 	// Faults inside the file are reported in the asset file; a file that cannot be read, at the reference.
 	UYurayuPhysicsLimitsDataAsset* LoadLimitsAsset(const std::string& File, const FPath& ReferencePath)
 	{
+		// Anything else than a regular file is named for what it is by the read below.
 		std::error_code Ignored;
-		if (!std::filesystem::is_regular_file(File, Ignored))
+		if (!std::filesystem::exists(File, Ignored))
 		{
 			Doc.Fail(ReferencePath, "cannot load the limits data asset " + File + ": there is no such file");
 		}

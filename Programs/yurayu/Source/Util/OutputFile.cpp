@@ -1,6 +1,7 @@
 #include "Util/OutputFile.h"
 
 #include "Scene/JsonDocument.h"
+#include "Serialization/JsonText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,24 +91,14 @@ void WriteFileAtomically(const std::string& Path, std::string_view Bytes)
 	Pending.Commit();
 }
 
-std::string ReadWholeFile(const std::string& Path)
+std::string ReadWholeFile(const std::string& Path, size_t MaxBytes)
 {
-	std::error_code Error;
-	if (std::filesystem::is_directory(Path, Error))
+	std::string Contents;
+	std::string Why;
+	if (!ReadRegularFile(Path, MaxBytes, Contents, Why))
 	{
-		throw FInputError(Path, "", 0, "cannot read the file: it is a directory");
+		throw FInputError(Path, "", 0, "cannot read the file: " + Why);
 	}
-	std::ifstream Stream(Path, std::ios::binary);
-	if (!Stream)
-	{
-		throw FInputError(Path, "", 0, std::string("cannot read the file: ") + std::strerror(errno));
-	}
-	std::ostringstream Contents;
-	Contents << Stream.rdbuf();
-	if (Stream.bad())
-	{
-		throw FInputError(Path, "", 0, "cannot read the file");
-	}
-	return Contents.str();
+	return Contents;
 }
 } // namespace Yurayu

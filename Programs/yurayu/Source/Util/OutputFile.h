@@ -3,6 +3,7 @@
 // leaves a half-written result where the user expects one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,7 @@ private:
 	bool bCommitted = false;
 };
 
-/** Reads a whole file; throws FInputError naming Path when it cannot be read. */
-std::string ReadWholeFile(const std::string& Path);
+/** Reads a whole regular file of at most MaxBytes; throws FInputError naming Path when it cannot be
+ *  read, is not a regular file (a directory, a FIFO, a device) or is larger. */
+std::string ReadWholeFile(const std::string& Path, size_t MaxBytes = size_t(256) << 20);
 } // namespace Yurayu

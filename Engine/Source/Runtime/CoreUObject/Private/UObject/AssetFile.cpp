@@ -1,5 +1,6 @@
 // Saving and loading assets as JSON files through reflection.
 #include "UObject/AssetFile.h"
+#include "Serialization/JsonText.h"
 #include "Serialization/ReflectionJson.h"
 #include "UObject/Class.h"
 #include "UObject/Package.h"
@@ -284,18 +285,11 @@ namespace
 
 	bool ReadFile(const FString& Filename, std::string& OutText, FString* OutError)
 	{
-		std::ifstream Stream(Filename.ToStdString(), std::ios::binary);
-		if (!Stream)
+		std::string Why;
+		if (!ReadRegularFile(Filename.ToStdString(), JsonTextLimits::MaxFileBytes, OutText, Why))
 		{
-			return SetError(OutError, FString::Printf("%s: cannot open the file: %s", *Filename, std::strerror(errno)));
+			return SetError(OutError, FString::Printf("%s: cannot read the file: %s", *Filename, Why.c_str()));
 		}
-		std::ostringstream Buffer;
-		Buffer << Stream.rdbuf();
-		if (Stream.bad())
-		{
-			return SetError(OutError, FString::Printf("%s: cannot read the file", *Filename));
-		}
-		OutText = Buffer.str();
 		return true;
 	}
 
@@ -313,33 +307,11 @@ namespace
 		{
 			return false;
 		}
-		try
+		FJsonTextError Syntax;
+		if (!ParseJsonText(Doc.Text, Doc.Json, Syntax))
 		{
-			Doc.Json = FJsonValue::parse(Doc.Text);
-		}
-		catch (const FJsonValue::exception& Error)
-		{
-			// Syntax errors know their byte; others (a number too large for a double) do not.
-			const FJsonValue::parse_error* Syntax = dynamic_cast<const FJsonValue::parse_error*>(&Error);
-			int32 Line = Syntax ? 1 : 0;
-			for (size_t Index = 0; Syntax && Index + 1 < Syntax->byte && Index < Doc.Text.size(); ++Index)
-			{
-				Line += Doc.Text[Index] == '\n' ? 1 : 0;
-			}
-			// The library's message reads "[json.exception...] parse error at line L, column C: <what>".
-			std::string What = Error.what();
-			const size_t Column = What.find("column ");
-			const size_t Colon = Column == std::string::npos ? std::string::npos : What.find(": ", Column);
-			const size_t Bracket = What.rfind("] ", 64);
-			if (Colon != std::string::npos)
-			{
-				What = What.substr(Colon + 2);
-			}
-			else if (Bracket != std::string::npos)
-			{
-				What = What.substr(Bracket + 2);
-			}
-			return SetError(OutError, Where(Filename, Line) + TEXT("damaged asset file, not valid JSON: ") + FString(What));
+			const FString At = Syntax.Path.empty() ? FString() : FString(TEXT("at ")) + FString(Syntax.Path) + TEXT(": ");
+			return SetError(OutError, Where(Filename, JsonTextLineAt(Doc.Text, Syntax.Byte)) + TEXT("damaged asset file, ") + At + FString(Syntax.Message));
 		}
 		FJsonLineLocator Locator(Doc.Text);
 		if (!Doc.Json.is_object() || !Doc.Json.contains("FormatVersion") || !Doc.Json.contains("Class") || !Doc.Json.contains("Properties"))
