@@ -38,11 +38,6 @@ std::vector<tinygltf::Material> WithoutLegacyValues(std::vector<tinygltf::Materi
 	return Materials;
 }
 
-void WriteText(const std::string& Path, const std::string& Text)
-{
-	std::ofstream(Path, std::ios::binary) << Text;
-}
-
 TEST(GltfDocument, FilesThatAreNotGltfOrDamagedAreClearErrors)
 {
 	struct FCase

@@ -5,6 +5,7 @@
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
 #include "Stats/Stats.h"
+#include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
 #include <algorithm>
@@ -89,6 +90,18 @@ FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName)
 	FOrderedJson& Frames = Result["frames"];
 	PlayScene(Scene, [&Frames](const FSceneRunner& Runner, int32 Frame) { Frames.push_back(MakeFrameResult(Runner, Frame)); });
 	return Result;
+}
+
+void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File)
+{
+	// The compact text of the header ends in "\"frames\":[]}": the frames go between the brackets.
+	const std::string Header = DumpJson(MakeResultHeader(Scene, SceneName), false);
+	const std::string Closing = "]}";
+	File.Write(std::string_view(Header).substr(0, Header.size() - Closing.size()));
+	PlayScene(Scene, [&File](const FSceneRunner& Runner, int32 Frame) {
+		File.Write((Frame > 0 ? "," : "") + DumpJson(MakeFrameResult(Runner, Frame), false));
+	});
+	File.Write(Closing);
 }
 
 std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary)

@@ -23,8 +23,11 @@ void RunSimulate(const FSimulateOptions& Options)
 {
 	FScene Scene = LoadScene(Options.ScenePath);
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
-	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string());
-	WriteFileAtomically(Output, DumpJson(Result, false));
+	// Checked before the run (the scene and its assets are read by now); frames are written as they
+	// are simulated, so memory does not grow with their number.
+	FStreamedOutputFile File(Output);
+	SimulateSceneTo(Scene, std::filesystem::path(Options.ScenePath).filename().string(), File);
+	File.Commit();
 	std::printf("simulated %d frame%s of %s\nresult: %s\n", Scene.GetTotalFrames(), Scene.GetTotalFrames() == 1 ? "" : "s",
 	            Options.ScenePath.c_str(), Output.c_str());
 	if (Options.bStats)

@@ -12,7 +12,9 @@
 #include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace Yurayu
@@ -51,10 +53,9 @@ void RunBake(const FBakeArguments& Arguments)
 {
 	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
 	                                                                                         : EGltfContainer::Binary;
-	// Refuse an output that can never be written before spending time on the simulation.
-	{
-		const FPendingOutputFile Check(Arguments.Output);
-	}
+	// Refuse an output that can never be written before spending time on the simulation; once the
+	// inputs are read, again, so that none of them is overwritten.
+	CheckOutputPath(Arguments.Output);
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
 	FGltfBake Bake(Document, Arguments.Options);
@@ -76,6 +77,7 @@ void RunBake(const FBakeArguments& Arguments)
 		Config.Fail(FJsonDocument::FPath(), "expected an object with a \"nodes\" list (the nodes to run), or that list");
 	}
 	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
+	CheckOutputPath(Arguments.Output);
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
 	for (FSceneNode& Node : Nodes)
 	{
@@ -120,7 +122,16 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
 	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
 	                       ->capture_default_str();
-	(Fps->check)(CLI::Range(1.0, 1000.0)); // parenthesized, so that the engine's check() macro stays out
+	// Parenthesized, so that the engine's check() macro stays out. The range alone lets "nan" through
+	// (every comparison with it is false), so the number is first required to be finite.
+	(Fps->check)(CLI::Validator(
+	    [](std::string& Text) {
+		    char* End = nullptr;
+		    const double Value = std::strtod(Text.c_str(), &End);
+		    return std::isfinite(Value) ? std::string() : "expected a finite number, got " + Text;
+	    },
+	    "FINITE"));
+	(Fps->check)(CLI::Range(1.0, 1000.0));
 
 	CLI::Option* Warmup = Command->add_option("--warmup", Arguments->Options.WarmupPasses,
 	                                          "Play the clip this many times as a loop before the baked pass, so that "

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +13,11 @@
 
 namespace
 {
+// Files read as input, by device and inode.
+std::mutex InputFilesLock;
+std::set<std::pair<dev_t, ino_t>> InputFiles;
+int32 InputFileRecords = 0;
+
 const char* DescribeFileType(mode_t Mode)
 {
 	if (S_ISDIR(Mode))
@@ -108,6 +116,13 @@ bool ReadRegularFile(const std::string& Path, size_t MaxBytes, std::string& Out,
 		OutWhy = "it is not a regular file";
 		return false;
 	}
+	{
+		const std::lock_guard<std::mutex> Guard(InputFilesLock);
+		if (InputFileRecords > 0)
+		{
+			InputFiles.emplace(Opened.st_dev, Opened.st_ino);
+		}
+	}
 	Out.clear();
 	Out.reserve(static_cast<size_t>(Opened.st_size));
 	char Buffer[1 << 16];
@@ -139,6 +154,32 @@ bool ReadRegularFile(const std::string& Path, size_t MaxBytes, std::string& Out,
 	}
 	::close(Descriptor);
 	return true;
+}
+
+FInputFileRecord::FInputFileRecord()
+{
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	++InputFileRecords;
+}
+
+FInputFileRecord::~FInputFileRecord()
+{
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	if (--InputFileRecords == 0)
+	{
+		InputFiles.clear();
+	}
+}
+
+bool WasReadAsInput(const std::string& Path)
+{
+	struct stat Info;
+	if (::stat(Path.c_str(), &Info) != 0)
+	{
+		return false;
+	}
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	return InputFiles.count({Info.st_dev, Info.st_ino}) > 0;
 }
 
 std::string DescribeJsonLibraryError(int Id, const std::string& LibraryText, const std::string& LastToken)

@@ -47,6 +47,27 @@ COREUOBJECT_API int32 JsonTextLineAt(std::string_view Text, size_t Byte);
  */
 COREUOBJECT_API bool ReadRegularFile(const std::string& Path, size_t MaxBytes, std::string& Out, std::string& OutWhy);
 
+/**
+ * While one of these exists (a command of a program runs), the files that ReadRegularFile reads are
+ * remembered as the command's inputs, by device and inode; the record is forgotten when the last
+ * one ends.
+ */
+class COREUOBJECT_API FInputFileRecord
+{
+public:
+	FInputFileRecord();
+	~FInputFileRecord();
+	FInputFileRecord(const FInputFileRecord&) = delete;
+	FInputFileRecord& operator=(const FInputFileRecord&) = delete;
+};
+
+/**
+ * Whether Path (followed through symlinks) is a file read as input under the current
+ * FInputFileRecord: the same file, not just the same name. Writers use it to refuse an output that
+ * would overwrite one of the inputs.
+ */
+COREUOBJECT_API bool WasReadAsInput(const std::string& Path);
+
 /** The message for a fault that the JSON library reported (its id and its own text). */
 COREUOBJECT_API std::string DescribeJsonLibraryError(int Id, const std::string& LibraryText, const std::string& LastToken);
 
