@@ -5,6 +5,7 @@
 #include "Commands/FrameList.h"
 #include "Draw/SceneDrawing.h"
 #include "Scene/SceneRunner.h"
+#include "Util/OutputFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,12 @@ void RunDraw(const FDrawOptions& Options)
 	FScene Scene = LoadScene(Options.ScenePath);
 	const std::vector<int32> Frames = Options.Frames.empty() ? DefaultFrameList(Scene.GetTotalFrames())
 	                                                         : ResolveFrameList(Options.Frames, Scene.GetTotalFrames());
+	if (Frames.empty())
+	{
+		throw FInputError(Options.ScenePath, "", 0, "there is no frame to draw");
+	}
+	// The output is checked before the run, which may be long.
+	CheckOutputPath(Options.OutputPath);
 	std::vector<FFrameSnapshot> Snapshots;
 	// Nothing after the last frame drawn can change the picture.
 	const int32 LastFrame = *std::max_element(Frames.begin(), Frames.end());

@@ -78,8 +78,23 @@ void DrawViewCircle(FPrimitiveDrawInterface& PDI, const FVector& Centre, float R
 	DrawCircle(&PDI, Centre, Axes.Right, Axes.Up, Color, Radius, 24, Group);
 }
 
+// Dashes are a length of the picture, not of the world: a line a kilometre long on a panel a few
+// hundred pixels wide gets as many dashes as it has room for, and never more than MaxDashes.
+struct FDashes
+{
+	float PixelsPerUnit = 1.0f;
+
+	void Draw(FPrimitiveDrawInterface& PDI, const FVector& Start, const FVector& End, const FLinearColor& Color, float DashPixels) const
+	{
+		constexpr float MaxDashes = 256.0f;
+		const float Length = FVector::Dist(Start, End);
+		const float DashSize = FMath::Max(DashPixels / FMath::Max(PixelsPerUnit, 1e-6f), Length / (2.0f * MaxDashes));
+		DrawDashedLine(&PDI, Start, End, Color, DashSize, SDPG_Foreground);
+	}
+};
+
 void DrawBones(FPrimitiveDrawInterface& PDI, const TArray<FYurayuPhysicsModifyBone>& Bones, const FLinearColor& Color,
-               const FWorldFrame& World, const FViewAxes& Axes)
+               const FWorldFrame& World, const FViewAxes& Axes, const FDashes& Dashes)
 {
 	for (const FYurayuPhysicsModifyBone& Bone : Bones)
 	{
@@ -91,7 +106,7 @@ void DrawBones(FPrimitiveDrawInterface& PDI, const TArray<FYurayuPhysicsModifyBo
 				const FVector ChildLocation = World.Position(Bones[Child].Location);
 				if (Bones[Child].bDummy)
 				{
-					DrawDashedLine(&PDI, Location, ChildLocation, Color, 1.0f, SDPG_Foreground);
+					Dashes.Draw(PDI, Location, ChildLocation, Color, 3.0f);
 				}
 				else
 				{
@@ -177,7 +192,7 @@ void DrawLimits(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const F
 	}
 }
 
-void DrawLocks(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const FWorldFrame& World)
+void DrawLocks(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const FWorldFrame& World, const FDashes& Dashes)
 {
 	auto Find = [&Node](const FVector2D& Position) -> const FYurayuPhysicsModifyBone* {
 		const int32 Chain = static_cast<int32>(Position.X);
@@ -192,7 +207,7 @@ void DrawLocks(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const FW
 			const FYurayuPhysicsModifyBone* Follow = Find(FollowIndex);
 			if (Driver != nullptr && Follow != nullptr)
 			{
-				DrawDashedLine(&PDI, World.Position(Driver->Location), World.Position(Follow->Location), LockColor, 1.5f, SDPG_Foreground);
+				Dashes.Draw(PDI, World.Position(Driver->Location), World.Position(Follow->Location), LockColor, 4.0f);
 			}
 		}
 	}
@@ -297,9 +312,10 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	return Snapshot;
 }
 
-void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes)
+void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes, float PixelsPerUnit)
 {
 	const FWorldFrame World{Snapshot.Component};
+	const FDashes Dashes{PixelsPerUnit};
 	DrawAnimatedPose(PDI, Snapshot, World);
 	for (size_t NodeIndex = 0; NodeIndex < Snapshot.Nodes.size(); ++NodeIndex)
 	{
@@ -308,9 +324,9 @@ void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, con
 		for (const TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
 		{
 			DrawAngleLimits(PDI, Chain, World);
-			DrawBones(PDI, Chain, NodeColor(NodeIndex), World, Axes);
+			DrawBones(PDI, Chain, NodeColor(NodeIndex), World, Axes, Dashes);
 		}
-		DrawLocks(PDI, Node, World);
+		DrawLocks(PDI, Node, World, Dashes);
 	}
 }
 
@@ -418,7 +434,7 @@ int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView V
 		const FFrameSnapshot& Snapshot = Snapshots[Index];
 		Sheet.DrawPanelFrame(static_cast<int32>(Index), FrameLabel(Snapshot));
 		FPanelRenderer Renderer(Sheet.GetContext(), Projections[Index]);
-		DrawFrame(Renderer, Snapshot, Axes);
+		DrawFrame(Renderer, Snapshot, Axes, Projections[Index].Scale);
 		Renderer.Flush();
 		if (Snapshot.WindSpeed > 0.0f)
 		{

@@ -53,8 +53,8 @@ struct FFrameSnapshot
 /** Takes the snapshot of the frame the runner has just played. */
 FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame);
 
-/** Draws one frame. */
-void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes);
+/** Draws one frame at PixelsPerUnit pixels per centimetre (dashes are measured in pixels). */
+void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes, float PixelsPerUnit);
 
 /** Projections that fit every snapshot into its panel at one common scale, each panel centred
  *  on the character of its frame. */
