@@ -11,6 +11,7 @@ BUILD_ROOT="${YURAYU_BUILD_ROOT:-$ROOT/build}"
 JOBS="${YURAYU_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/install-web.sh"
 
 GENERATOR=()
 if command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi

@@ -19,14 +19,6 @@ namespace
 		return static_cast<int32>(std::ceil(std::sqrt(static_cast<float>(ChainCount))));
 	}
 
-	void AddChains(FAnimNode_YurayuMeshPhysics& Node, const FChainGrid& Grid)
-	{
-		for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
-		{
-			Node.BoneChains.AddDefaulted_GetRef().ChainRoot = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
-		}
-	}
-
 	// Every bone below an anchor is locked to the bone at the same height of the chain to its right
 	// in the same grid row.
 	void LockNeighbours(FAnimNode_YurayuMeshPhysics& Node, const FChainGrid& Grid)
@@ -78,7 +70,7 @@ namespace
 		const FChainGrid Grid(Chains, BonesPerChain - 1, GridWidth);
 
 		FAnimNode_YurayuMeshPhysics Node;
-		AddChains(Node, Grid);
+		AddChainPerAnchor(Node, Grid);
 		LockNeighbours(Node, Grid);
 		AddTwoCapsules(Node, GridWidth);
 		Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
@@ -108,15 +100,8 @@ namespace
 	 */
 	void BM_StandardWorkload_MeshNode(benchmark::State& State)
 	{
-		const FChainGrid Grid = MakeStandardWorkloadGrid();
-		FAnimNode_YurayuMeshPhysics Node;
-		AddChains(Node, Grid);
-		AddStandardLimits(Node.SphericalLimits, Node.CapsuleLimits);
-		Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
-
-		FAnimHostRuntime Host(Grid.RefSkeleton);
-		Host.AddNode(&Node);
-		RunStandardWorkload(State, Host, Grid);
+		FStandardWorkload Workload(EStandardWorkloadNodes::MeshNode);
+		RunStandardWorkload(State, Workload.Host, Workload.Grid);
 	}
 }
 

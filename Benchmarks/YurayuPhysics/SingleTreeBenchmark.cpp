@@ -105,18 +105,8 @@ namespace
 	 */
 	void BM_StandardWorkload_SingleTreeNodes(benchmark::State& State)
 	{
-		const FChainGrid Grid = MakeStandardWorkloadGrid();
-		std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes;
-		FAnimHostRuntime Host(Grid.RefSkeleton);
-		for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
-		{
-			auto& Node = Nodes.emplace_back(std::make_unique<FAnimNode_YurayuPhysics>());
-			Node->RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
-			Node->Gravity = FVector(0.0f, 0.0f, -980.0f);
-			AddStandardLimits(Node->SphericalLimits, Node->CapsuleLimits);
-			Host.AddNode(Node.get());
-		}
-		RunStandardWorkload(State, Host, Grid);
+		FStandardWorkload Workload(EStandardWorkloadNodes::SingleTreeNodes);
+		RunStandardWorkload(State, Workload.Host, Workload.Grid);
 	}
 }
 

@@ -1,8 +1,11 @@
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,12 +21,12 @@ namespace
 
 TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	for (int I = 0; I < 10; ++I)
 	{
 		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
 	}
-	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
 	const FStatSnapshot* Stat = FindStat(Stats, "STAT_CoreTest_Scope");
 	ASSERT_NE(Stat, nullptr);
 #if STATS
@@ -40,12 +43,12 @@ TEST(Stats, ScopesAccumulateCallsAndTimeInTheirGroup)
 TEST(Stats, ScopeTimeIsReportedInSeconds)
 {
 	// Cycles are processor ticks, not nanoseconds: a wrong rate shows as a sleep of the wrong length.
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	{
 		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
 		std::this_thread::sleep_for(std::chrono::milliseconds(30));
 	}
-	const double Seconds = FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->InclusiveSeconds;
+	const double Seconds = FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->InclusiveSeconds;
 	EXPECT_GE(Seconds, 0.029);
 	EXPECT_LT(Seconds, 5.0);
 }
@@ -53,7 +56,7 @@ TEST(Stats, ScopeTimeIsReportedInSeconds)
 
 TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	std::vector<std::thread> Threads;
 	for (int T = 0; T < 4; ++T)
 	{
@@ -70,6 +73,74 @@ TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 		Thread.join();
 	}
 #if STATS
-	EXPECT_EQ(FindStat(FStatRegistry::Get().GetSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
 #endif
 }
+
+#if STATS
+TEST(Stats, ReadOutAndResetSeeTheCountsOfARunningThread)
+{
+	// The worker's counts live in its own block until it ends: the registry must sum that block
+	// while the worker runs, and a reset must not lose the worker's later scopes.
+	ResetStats();
+	std::atomic<int> Phase{0};
+	std::thread Worker([&Phase]
+	{
+		for (int I = 0; I < 5; ++I)
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+		}
+		Phase.store(1);
+		while (Phase.load() != 2)
+		{
+			std::this_thread::yield();
+		}
+		for (int I = 0; I < 7; ++I)
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+		}
+		Phase.store(3);
+		while (Phase.load() != 4)
+		{
+			std::this_thread::yield();
+		}
+	});
+	const auto Calls = [] { return FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount; };
+	while (Phase.load() != 1)
+	{
+		std::this_thread::yield();
+	}
+	EXPECT_EQ(Calls(), 5u);
+	ResetStats();
+	EXPECT_EQ(Calls(), 0u);
+	Phase.store(2);
+	while (Phase.load() != 3)
+	{
+		std::this_thread::yield();
+	}
+	EXPECT_EQ(Calls(), 7u);
+	Phase.store(4);
+	Worker.join();
+	EXPECT_EQ(Calls(), 7u) << "an ended thread's counts stay in the totals";
+}
+
+TEST(Stats, StatsPastTheThreadBlocksAreStillCounted)
+{
+	// Every thread block has a fixed number of slots; stats registered beyond them are counted
+	// in their shared totals instead.
+	static std::deque<std::string> Names;
+	FStatData* Last = nullptr;
+	for (int I = 0; I < StatsPrivate::SlotsPerThread + 4; ++I)
+	{
+		Names.push_back("STAT_CoreTest_Many_" + std::to_string(I));
+		Last = &FStatRegistry::Get().FindOrAdd(Names.back().c_str(), Names.back().c_str(), "STATGROUP_Anim", "Anim", "STATCAT_Advanced");
+	}
+	ASSERT_EQ(Last->Slot, INDEX_NONE);
+	ResetStats();
+	for (int I = 0; I < 3; ++I)
+	{
+		FScopeCycleCounter Scope(TStatId{Last});
+	}
+	EXPECT_EQ(FindStat(GetStatSnapshots(), Names.back().c_str())->CallCount, 3u);
+}
+#endif

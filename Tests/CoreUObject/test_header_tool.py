@@ -68,6 +68,46 @@ class DeclarationsTest(unittest.TestCase):
         self.assertIn("CPF_EditorOnly", curve.flags)
         self.assertFalse(damping.editor_only)
 
+    def test_plain_comments_right_above_a_field_become_its_note(self):
+        (enum, decl) = parse('''
+            UENUM()
+            enum class EKind : uint8
+            {
+                // Nothing at all.
+                None,
+                /** Tooltip of A. */
+                // Note of A,
+                // on two lines.
+                A,
+                B, // trailing comments are not notes
+            };
+        ''' + struct('''
+            /** The authored tooltip. */
+            // cm, 0 and above; "quoted" kept.
+            UPROPERTY(EditAnywhere)
+            float Radius = 1.0f;
+
+            // A paragraph that a blank line separates from the field.
+
+            UPROPERTY()
+            float Detached = 0.0f;
+
+            // -----------------------------------------------------------------
+            UPROPERTY()
+            float BelowARule = 0.0f;
+
+            // Explicit wins.
+            UPROPERTY(meta = (Note = "given"))
+            float Explicit = 0.0f;
+        '''))
+        self.assertEqual([e.meta for e in enum.entries],
+                         [[("Note", "Nothing at all.")], [("ToolTip", "Tooltip of A."), ("Note", "Note of A, on two lines.")], []])
+        radius, detached, rule, explicit = decl.properties
+        self.assertEqual(radius.meta, [("ToolTip", "The authored tooltip."), ("Note", 'cm, 0 and above; "quoted" kept.')])
+        self.assertEqual(detached.meta, [])
+        self.assertEqual(rule.meta, [])
+        self.assertEqual(explicit.meta, [("Note", "given")])
+
     def test_types_enums_and_classes(self):
         decls = parse('''
             #ifndef THING_H

@@ -282,3 +282,117 @@ TEST(GltfBakeCommand, InputsThatCannotBeBakedAreClearErrorsAndWriteNothing)
 	}
 }
 } // namespace
+
+namespace
+{
+/** Local transforms of the nodes of Model at Time of animation Animation, the rest where it animates nothing. */
+std::vector<FGltfTrs> PoseOf(const tinygltf::Model& Model, int32 Animation, double Time)
+{
+	return PoseAt(Model, FGltfClip::Read(Model, Animation, "baked"), Time);
+}
+
+int32 NodeOf(const tinygltf::Model& Model, const char* Bone)
+{
+	const FGltfRig Rig = BuildGltfRig(Model, 0, "baked");
+	return Rig.Bones[size_t(Rig.FindBone(Bone))].Node;
+}
+} // namespace
+
+TEST(GltfBakeCommand, AllBakesEveryClipIntoItsOwnAnimationAsASingleBakeWould)
+{
+	if (!HaveAsset("Fox.glb"))
+	{
+		GTEST_SKIP() << "Fox.glb not found";
+	}
+	const FScratchDirectory Scratch;
+	const std::string All = Scratch / "fox-all.glb";
+	const std::string Walk = Scratch / "fox-walk.glb";
+	const FRunResult Run = RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "all", "-o", All}, Scratch);
+	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+	for (const char* Line : {"baked \"Survey\"", "into animation 3 \"Survey_Baked\"", "baked \"Walk\"", "into animation 4 \"Walk_Baked\"",
+	                         "baked \"Run\"", "into animation 5 \"Run_Baked\""})
+	{
+		EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << "\n" << Run.Out;
+	}
+	if (const auto Errors = ValidatorErrors(All, Scratch))
+	{
+		EXPECT_TRUE(Errors->empty()) << "the validator reports " << Errors->begin()->first;
+	}
+	else
+	{
+		std::printf("note: glTF validator not installed (scripts/install-validator.sh); skipped its check\n");
+	}
+
+	// Each clip is baked with nodes of its own: the walk baked among all equals the walk baked alone.
+	ASSERT_EQ(RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "-o", Walk}, Scratch)
+	              .ExitStatus,
+	          0);
+	const tinygltf::Model AllModel = LoadGltfDocument(All).Model;
+	const tinygltf::Model WalkModel = LoadGltfDocument(Walk).Model;
+	ASSERT_EQ(AllModel.animations.size(), 6u);
+	const int32 Tip = NodeOf(AllModel, "b_Tail03_014");
+	for (int32 Source = 0; Source < 3; ++Source)
+	{
+		const tinygltf::Animation& Baked = AllModel.animations[size_t(Source) + 3];
+		EXPECT_EQ(Baked.name, AllModel.animations[size_t(Source)].name + "_Baked");
+		EXPECT_NE(FindChannel(Baked, Tip, "rotation"), nullptr) << Baked.name;
+		const FGltfClip Clip = FGltfClip::Read(AllModel, Source + 3, All);
+		const FGltfClip SourceClip = FGltfClip::Read(AllModel, Source, All);
+		EXPECT_DOUBLE_EQ(Clip.GetEndTime() - Clip.GetStartTime(), SourceClip.GetEndTime() - SourceClip.GetStartTime()) << Baked.name;
+	}
+	const FGltfClip WalkAlone = FGltfClip::Read(WalkModel, 3, Walk);
+	for (const double Time : WalkAlone.GetFrameTimes(60.0))
+	{
+		const std::vector<FGltfTrs> Alone = PoseOf(WalkModel, 3, Time);
+		const std::vector<FGltfTrs> AmongAll = PoseOf(AllModel, 4, Time);
+		ASSERT_EQ(Alone[size_t(Tip)].Rotation, AmongAll[size_t(Tip)].Rotation) << "at " << Time << " s";
+	}
+}
+
+TEST(GltfBakeCommand, TravelChangesTheTailWhileTheBakedWalkStaysInPlace)
+{
+	if (!HaveAsset("Fox.glb"))
+	{
+		GTEST_SKIP() << "Fox.glb not found";
+	}
+	const FScratchDirectory Scratch;
+	const auto Bake = [&](const std::vector<std::string>& Extra, const std::string& Output) {
+		std::vector<std::string> Arguments = {"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk",
+		                                      "--warmup", "1", "-o", Output};
+		Arguments.insert(Arguments.end(), Extra.begin(), Extra.end());
+		return RunYurayu(Arguments, Scratch);
+	};
+	const std::string InPlace = Scratch / "in-place.glb";
+	const std::string Walking = Scratch / "walking.glb";
+	ASSERT_EQ(Bake({}, InPlace).ExitStatus, 0);
+	// The fox is about a hundred metres long to the nodes (docs/BAKE.md); it walks at some 30 m/s.
+	const FRunResult Run = Bake({"--travel", "3000,0,0"}, Walking);
+	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
+
+	const tinygltf::Model Still = LoadGltfDocument(InPlace).Model;
+	const tinygltf::Model Moving = LoadGltfDocument(Walking).Model;
+	const int32 Walk = FindGltfAnimation(Moving, "Walk", Walking);
+	const int32 Baked = FindGltfAnimation(Moving, "Walk_Baked", Walking);
+	const int32 Tip = NodeOf(Moving, "b_Tail03_014");
+	double LargestTipShift = 0.0;
+	for (const double Time : FGltfClip::Read(Moving, Baked, Walking).GetFrameTimes(60.0))
+	{
+		const std::vector<glm::dmat4> Source = NodeWorlds(Moving, PoseOf(Moving, Walk, Time));
+		const std::vector<glm::dmat4> Travelled = NodeWorlds(Moving, PoseOf(Moving, Baked, Time));
+		const std::vector<glm::dmat4> Stayed = NodeWorlds(Still, PoseOf(Still, Baked, Time));
+		for (const char* Body : {"b_Root_00", "b_Hip_01", "b_Tail01_012"})
+		{
+			const int32 Node = NodeOf(Moving, Body);
+			ASSERT_LT(glm::length(Position(Travelled[size_t(Node)]) - Position(Source[size_t(Node)])), 1e-6)
+			    << Body << " stays where the clip has it, at " << Time << " s";
+		}
+		LargestTipShift = std::max(LargestTipShift, glm::length(Position(Travelled[size_t(Tip)]) - Position(Stayed[size_t(Tip)])));
+	}
+	EXPECT_GT(LargestTipShift, 1.0) << "the tail trails behind the walk (glTF units: a metre to the nodes)";
+
+	for (const char* Bad : {"1,2", "1,x,3", "1,2,3,4", "nan,0,0"})
+	{
+		EXPECT_EQ(Bake({"--travel", Bad}, Scratch / "bad.glb").ExitStatus, 2) << Bad;
+	}
+	EXPECT_FALSE(std::filesystem::exists(Scratch / "bad.glb"));
+}

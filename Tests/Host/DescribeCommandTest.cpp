@@ -2,8 +2,7 @@
 // its type, default, category, clamps, edit condition, pin option and tooltip, as the reflection has them.
 #include "HostTestSupport.h"
 
-#include "Commands/PropertyNotes.h"
-
+#include <map>
 #include <set>
 
 #include "AnimNode_YurayuMeshPhysics.h"
@@ -88,12 +87,34 @@ TEST_F(DescribeCommandTest, EveryPropertyAndEnumValueOfEveryTypeHasATooltipOrANo
 			}
 		}
 	}
-	// A note whose type or name is misspelt would never be shown.
-	for (const Yurayu::FPropertyNote& Note : Yurayu::GetPropertyNotes())
+}
+
+// The notes are the plain comments above the fields in the plug-in headers: an inherited field shows
+// its declaring struct's comment, an enum value its own, and a field with a tooltip keeps the tooltip.
+TEST_F(DescribeCommandTest, NotesAreTheHeaderCommentsAboveTheFields)
+{
+	const FRunResult Run = this->Run({"describe", "--json"});
+	ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	std::map<std::pair<std::string, std::string>, nlohmann::json> Entries; // (type, field or value) -> entry
+	for (const nlohmann::json& Type : nlohmann::json::parse(Run.Out))
 	{
-		EXPECT_TRUE(Shown.count({std::string(Note.Name), std::string(Note.Note)}))
-			<< Note.Type << "::" << Note.Name << " names no property or enum value";
+		for (const nlohmann::json& Entry : Type["kind"] == "enum" ? Type["values"] : Type["properties"])
+		{
+			Entries[{Type["name"].get<std::string>(), Entry["name"].get<std::string>()}] = Entry;
+		}
 	}
+	const auto Note = [&](const char* Type, const char* Name) { return Entries.at({Type, Name})["note"].get<std::string>(); };
+	EXPECT_EQ(Note("FYurayuPhysicsSettings", "WorldDampingLocation"),
+	          "how little a point follows the component's translation: it moves by the component's movement x (1 - value); "
+	          "0 to 1 (values are clamped per bone; 0 moves fully with the component, 1 stays where it was in the world)");
+	EXPECT_EQ(Note("FSphericalLimit", "DrivingBone"), Note("FCapsuleLimit", "DrivingBone"));
+	EXPECT_NE(Note("FSphericalLimit", "DrivingBone").find("component space"), std::string::npos);
+	EXPECT_EQ(Note("EPlanarConstraint", "None"), "no planar constraint");
+	const nlohmann::json& Radius = Entries.at({"FSphericalLimit", "Radius"});
+	EXPECT_EQ(Radius["tooltip"], "Radius of the sphere");
+	EXPECT_EQ(Radius["note"], "cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre");
+	// Both nodes declare their shared settings; each declaration carries the same note.
+	EXPECT_EQ(Note("FAnimNode_YurayuPhysics", "TeleportRotationThreshold"), Note("FAnimNode_YurayuMeshPhysics", "TeleportRotationThreshold"));
 }
 
 TEST_F(DescribeCommandTest, DefaultsAreTheConstructedValuesWrittenAsSceneFilesWriteThem)

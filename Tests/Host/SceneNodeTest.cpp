@@ -7,6 +7,9 @@
 #include "AnimNode_YurayuPhysics.h"
 #include "Curves/CurveFloat.h"
 #include "Scene/JsonWriter.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneNodeView.h"
+#include "Scene/SceneRunner.h"
 #include "Scene/SceneReader.h"
 #include "UObject/AssetFile.h"
 #include "UObject/UnrealType.h"
@@ -186,4 +189,56 @@ TEST_F(ExampleSceneTest, TheDocumentedExampleRunsAndDraws)
 	EXPECT_EQ(Result["frames"].size(), 480u);
 	const FRunResult Draw = Run({"draw", Example, "-o", "tail.svg", "--frames", "0,240"});
 	ASSERT_EQ(Draw.ExitCode, 0) << Draw.Err;
+}
+
+// The host's one view of a node: the single-tree node shows one point list, its own limits and
+// the copies of its asset's; the mesh node one list per chain and its locks; both show what the
+// runtime recorded as their output.
+TEST_F(SceneLimitsAssetTest, TheViewOfANodeShowsItsPointsLimitsAndOutputWhateverItsType)
+{
+	nlohmann::json Scene = MakeSmallScene();
+	Scene["nodes"][0]["properties"]["LimitsDataAsset"] = "view.limits.json";
+	Scene["nodes"][0]["properties"]["CapsuleLimits"] = nlohmann::json::parse(R"([{"DrivingBone": "body", "Radius": 2}])");
+	WriteFile(Path("view.limits.json"), R"({"SphericalLimitsData": [{"DrivingBoneName": "body", "Radius": 4}, {"Radius": 3}]})");
+	WriteFile(Path("view.json"), SceneText(Scene));
+	FScene Loaded = LoadScene(Path("view.json"));
+	ASSERT_EQ(Loaded.Nodes.size(), 2u);
+	FSceneRunner Runner(Loaded);
+	for (int32 Frame = 0; Frame < 3; ++Frame)
+	{
+		Runner.Step(Frame);
+	}
+
+	const FSceneNodeView Tail = ViewNode(Loaded.Nodes[0]);
+	const FAnimNode_YurayuPhysics& TailNode = *Loaded.Nodes[0].AsPhysics();
+	EXPECT_FALSE(Tail.bChains);
+	ASSERT_EQ(Tail.PointLists.size(), 1u);
+	EXPECT_EQ(Tail.PointLists[0], &TailNode.ModifyBones);
+	EXPECT_GT(Tail.PointLists[0]->Num(), 0);
+	EXPECT_EQ(Tail.Capsules->Num(), 1);
+	EXPECT_EQ(Tail.AssetSpheres->Num(), 2);
+	EXPECT_EQ(Tail.Locks->Num(), 0);
+
+	const FSceneNodeView Skirt = ViewNode(Loaded.Nodes[1]);
+	const FAnimNode_YurayuMeshPhysics& SkirtNode = *Loaded.Nodes[1].AsMeshPhysics();
+	EXPECT_TRUE(Skirt.bChains);
+	ASSERT_EQ(Skirt.PointLists.size(), static_cast<size_t>(SkirtNode.ModifyBoneChains.Num()));
+	ASSERT_GE(Skirt.PointLists.size(), 2u);
+	EXPECT_EQ(Skirt.PointLists[1], &SkirtNode.ModifyBoneChains[1].BoneArray);
+	EXPECT_EQ(Skirt.AssetSpheres->Num() + Skirt.AssetCapsules->Num() + Skirt.AssetPlanes->Num(), 0);
+	EXPECT_EQ(Skirt.Locks, &SkirtNode.HorizontalModifyBoneLocks);
+	EXPECT_GT(Skirt.Locks->Num(), 0);
+
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		const TArray<FBoneTransform>& Recorded = Runner.GetRuntime().GetNodeOutput(Index);
+		const TArray<FBoneTransform>& Shown = *ViewNode(Loaded.Nodes[static_cast<size_t>(Index)]).Output;
+		ASSERT_GT(Recorded.Num(), 0) << Index;
+		ASSERT_EQ(Shown.Num(), Recorded.Num()) << Index;
+		for (int32 Bone = 0; Bone < Shown.Num(); ++Bone)
+		{
+			EXPECT_EQ(Shown[Bone].BoneIndex, Recorded[Bone].BoneIndex);
+			EXPECT_TRUE(Shown[Bone].Transform.Equals(Recorded[Bone].Transform, 0.0f));
+		}
+	}
 }

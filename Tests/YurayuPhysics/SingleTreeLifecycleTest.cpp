@@ -2,7 +2,7 @@
 // schedule of the settings along the chain, and the component movement with its teleport thresholds.
 #include "SingleTreeTestSupport.h"
 
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 
 namespace
 {
@@ -104,7 +104,7 @@ TEST(SingleTreeLifecycle, ResetIsConsumedEvenWhileTheRootIsNotRequired)
 #if STATS
 uint64 CallsOf(const char* StatName)
 {
-	for (const FStatSnapshot& Stat : FStatRegistry::Get().GetSnapshots())
+	for (const FStatSnapshot& Stat : GetStatSnapshots())
 	{
 		if (Stat.StatName == FString(StatName))
 		{
@@ -149,7 +149,7 @@ TEST(SingleTreeLifecycle, EveryTimedScopeCountsUnderItsAnimStat)
 	Rig.Node.CapsuleLimits.AddDefaulted();
 	Rig.Node.PlanarLimits.AddDefaulted();
 	Rig.Tick(); // registers every stat of the module
-	const TArray<FStatSnapshot> Before = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> Before = GetStatSnapshots();
 	const int32 Frames = 4;
 	for (int32 Frame = 0; Frame < Frames; ++Frame)
 	{
@@ -157,7 +157,7 @@ TEST(SingleTreeLifecycle, EveryTimedScopeCountsUnderItsAnimStat)
 	}
 	Rig.Host->ResetDynamics(ETeleportType::ResetPhysics);
 	Rig.Tick();
-	const TArray<FStatSnapshot> After = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> After = GetStatSnapshots();
 
 	// Calls in the last Frames + 1 evaluations of three bones (two of them below the root), one rebuild.
 	const struct

@@ -22,10 +22,12 @@ struct FBoneChain
 	GENERATED_BODY()
 
 	/** Root bone of this bone chain. */
+	// a bone name in scene files; the chain is this bone and every bone below it
 	UPROPERTY(EditDefaultsOnly, Category = "BoneChain")
 	FBoneReference ChainRoot;
 
 	/** Add to a dummy at the end of this bone chain for rotation calculation. */
+	// cm, 0 and above; 0 adds no tip, so the chain's end bones keep their animated rotation
 	UPROPERTY(EditDefaultsOnly, Category = "BoneChain")
 	float DummyBoneLength = 0.0f;
 };
@@ -38,10 +40,12 @@ struct FHorizontalBoneLock
 	GENERATED_BODY()
 
 	/** Bone drive other bone in the follow bones. */
+	// a bone name of one of the chains
 	UPROPERTY(EditDefaultsOnly, Category = "BoneLock")
 	FBoneReference DriverBone;
 
 	/** Bones follow drive bone and maintain relative distance when overlap with limits */
+	// bone names of other chains
 	UPROPERTY(EditDefaultsOnly, Category = "BoneLock")
 	TArray<FBoneReference> FollowBones;
 };
@@ -54,6 +58,7 @@ struct FModifyBoneChain
 	GENERATED_BODY()
 
 	/** Bones in this array is in the same branch in skeleton hierarchy */
+	// the chain's simulated points, parents first, each dummy tip after its end bone
 	UPROPERTY(Category = "ModifyTarget")
 	TArray<FYurayuPhysicsModifyBone> BoneArray;
 
@@ -80,10 +85,12 @@ struct FHorzontalModifyBoneLock
 	GENERATED_BODY()
 
 	/** Drive bone bone chain index and element index */
+	// (chain index, bone index in the chain) of the driver bone
 	UPROPERTY()
 	FVector2D DriverBoneIndex = FVector2D::ZeroVector;
 
 	/** Bone chain indexes and element indexes */
+	// (chain index, bone index in the chain) of each follow bone
 	UPROPERTY()
 	TArray<FVector2D> FollowBoneIndexes;
 };
@@ -95,106 +102,157 @@ struct YURAYUPHYSICS_API FAnimNode_YurayuMeshPhysics : public FAnimNode_Skeletal
 
 public:
 	/** The roots of bone chains, can't be bone is in the same chain. */
+	// one entry per chain (a strand of a skirt, a row of hair); each chain swings like a single-tree node's
+	// tree; see FBoneChain
 	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
 	TArray<FBoneChain> BoneChains;
 
+	// bones left out of the simulation, each with everything below it (bone names in scene files)
 	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
 	TArray<FBoneReference> ExcludeBones;
 
 	/** Add bone lock to maintain relative position between bones in this lock. */
+	// each lock keeps follow bones at their reference-pose distance from a driver bone where a capsule limit
+	// comes between them; see FHorizontalBoneLock
 	UPROPERTY(EditDefaultsOnly, Category = "HorizontalBoneLock")
 	TArray<FHorizontalBoneLock> HorizontalBoneLocks;
 
+	// frames per second the stiffness and wind are tuned for; the simulation always uses it
+	// (OverrideTargetFramerate only unlocks editing)
 	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (EditCondition = "OverrideTargetFramerate"))
 	int32 TargetFramerate = 60;
 
+	// only unlocks TargetFramerate for editing in the editor; it does not change the simulation
 	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (InlineEditConditionToggle))
 	bool OverrideTargetFramerate = false;
 
 	/** Settings for control of physical behavior */
+	// the settings for every bone (see FYurayuPhysicsSettings); each bone gets them times the matching curve,
+	// clamped
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	FYurayuPhysicsSettings PhysicsSettings;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* DampingCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* WorldDampingLocationCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* WorldDampingRotationCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* StiffnessCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* RadiusCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* LimitAngleCurve = nullptr;
 
 	/** Flag to update each frame physical parameter. Disable to improve performance */
+	// false: the per-bone settings are worked out only when the bones are collected, so settings changed at
+	// run time reach the bones after the next reset; editor worlds always update them
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
 	bool bUpdatePhysicsSettingsInGame = true;
 
 	/** Bone forward direction */
+	// the local axis of a bone that points toward its child; places the dummy tips
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "DummyBone", meta = (PinHiddenByDefault))
 	EBoneForwardAxis BoneForwardAxis = EBoneForwardAxis::X_Positive;
 
 	/** Fix the bone on the specified plane */
+	// None, or the axis of the parent bone's animated rotation that is the normal of the plane each bone is
+	// kept on; the plane passes through the parent's simulated position
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
 	EPlanarConstraint PlanarConstraint = EPlanarConstraint::None;
 
+	// spheres attached to bones that keep bone points out (or in); see FSphericalLimit
 	UPROPERTY(EditAnywhere, Category = "Spherical Limits")
 	TArray<FSphericalLimit> SphericalLimits;
 
+	// capsules attached to bones that keep bone points out; see FCapsuleLimit
 	UPROPERTY(EditAnywhere, Category = "Capsule Limits")
 	TArray<FCapsuleLimit> CapsuleLimits;
 
+	// planes attached to bones that keep bone points on their front side (where the plane's Z axis points);
+	// see FPlanarLimit
 	UPROPERTY(EditAnywhere, Category = "Planar Limits")
 	TArray<FPlanarLimit> PlanarLimits;
 
 	/** If the movement amount of one frame exceeds the threshold, ignore the movement */
+	// cm; a component move longer than this within one frame is not passed on to the points (a teleport); 0:
+	// every move is ignored
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
 	float TeleportDistanceThreshold = 300.0f;
 
 	/** If the rotation amount of one frame exceeds the threshold, ignore the rotation */
+	// degrees; a component turn larger than this within one frame is not passed on to the points; negative:
+	// turns are never ignored
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
 	float TeleportRotationThreshold = 10.0f;
 
+	// cm/s² in world space, e.g. (0, 0, -980); zero by default, so nothing falls unless it is set
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "ExternalForce", meta = (PinHiddenByDefault))
 	FVector Gravity = FVector::ZeroVector;
 
 	/** Whether or not wind is enabled for the bodies in this simulation */
+	// the wind comes from the world's wind sources (a scene file's `wind`)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (PinHiddenByDefault))
 	bool bEnableWind = false;
 
 	/** Scale to apply to calculated wind velocities in the solver */
+	// factor on the wind's push, no unit; each bone's push also varies at random between 0 and 2 times, every
+	// frame
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (DisplayAfter = "bEnableWind", PinHiddenByDefault))
 	float WindScale = 1.0f;
 
 	/** Physics simulation will happen on the mesh of these bones. */
+	// run-time state: the collected chains, in BoneChains order
 	UPROPERTY()
 	TArray<FModifyBoneChain> ModifyBoneChains;
 
 	/** Bones will use horizontal bone lock */
+	// run-time state: the locks with their bones as positions in ModifyBoneChains
 	UPROPERTY()
 	TArray<FHorzontalModifyBoneLock> HorizontalModifyBoneLocks;
 
 private:
+	// run-time state: the component-to-world transform of the previous evaluation, to measure the component's
+	// movement
 	UPROPERTY()
 	FTransform PreSkelCompTransform = FTransform::Identity;
 
+	// run-time state: the per-bone settings have been worked out for the current points
 	UPROPERTY()
 	bool bInitPhysicsSettings = false;
 
 #if WITH_EDITORONLY_DATA
+	// run-time state: the node runs in an editor world, where the per-bone settings update every frame
 	UPROPERTY()
 	bool bEditing = false;
 #endif

@@ -20,9 +20,13 @@ class UYurayuPhysicsLimitsDataAsset;
 UENUM()
 enum class ECollisionLimitType : uint8
 {
+	// no kind (the base record)
 	None,
+	// a sphere limit
 	Spherical,
+	// a capsule limit
 	Capsule,
+	// a plane limit
 	Planar,
 };
 
@@ -32,28 +36,38 @@ struct YURAYUPHYSICS_API FCollisionLimitBase
 	GENERATED_BODY()
 
 	/** Bone to attach the sphere to */
+	// the limit moves with this bone, for every kind of limit (a bone name in scene files); none, or a name
+	// not in the skeleton: the offset is taken in component space
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FBoneReference DrivingBone;
 
+	// position of the limit in the driving bone's space, cm
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FVector OffsetLocation = FVector::ZeroVector;
 
+	// rotation of the limit in the driving bone's space, degrees [Pitch, Yaw, Roll], -360 to 360; turns a
+	// capsule's axis and a plane's normal, which are the limit's local Z axis
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase", meta = (ClampMin = "-360", ClampMax = "360"))
 	FRotator OffsetRotation = FRotator::ZeroRotator;
 
+	// run-time result: the limit's position in component space, cm, placed every frame
 	UPROPERTY()
 	FVector Location = FVector::ZeroVector;
 
+	// run-time result: the limit's rotation in component space, placed every frame
 	UPROPERTY()
 	FQuat Rotation = FQuat::Identity;
 
 #if WITH_EDITORONLY_DATA
+	// editor-only: the limit was copied from a limits data asset
 	UPROPERTY()
 	bool bFromDataAsset = false;
 
+	// editor-only: identity of the limit, matching a copy with its record in the limits data asset
 	UPROPERTY(VisibleAnywhere, Category = "Debug")
 	FGuid Guid;
 
+	// editor-only: the kind of the limit, set by each kind of record
 	UPROPERTY()
 	ECollisionLimitType Type = ECollisionLimitType::None;
 #endif
@@ -81,10 +95,14 @@ struct YURAYUPHYSICS_API FSphericalLimit : public FCollisionLimitBase
 	}
 
 	/** Radius of the sphere */
+	// cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre
 	UPROPERTY(EditAnywhere, Category = "SphericalLimit", meta = (ClampMin = "0"))
 	float Radius = 5.0f;
 
 	/** Whether to lock bodies inside or outside of the sphere */
+	// Outer pushes points out of the sphere; Inner puts a point whose ball has left the sphere entirely
+	// (farther than Radius plus its own Radius from the centre) back inside, its ball just within the sphere
+	// (with the old sphere-limit console variable on, its centre on the sphere)
 	UPROPERTY(EditAnywhere, Category = "SphericalLimit")
 	ESphericalLimitType LimitType = ESphericalLimitType::Outer;
 };
@@ -101,9 +119,13 @@ struct YURAYUPHYSICS_API FCapsuleLimit : public FCollisionLimitBase
 #endif
 	}
 
+	// radius around the capsule's axis, cm, 0 and above; 0 switches it off; a point is kept this plus its own
+	// Radius from the axis
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Radius = 5.0f;
 
+	// length of the capsule's axis without its round ends, cm, 0 and above, centred on the limit along its
+	// local Z axis; 0 switches it off
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Length = 10.0f;
 };
@@ -120,6 +142,8 @@ struct YURAYUPHYSICS_API FPlanarLimit : public FCollisionLimitBase
 #endif
 	}
 
+	// run-time result: normal X, Y, Z and distance W of the plane in component space, placed every frame (the
+	// normal is the limit's local Z axis)
 	UPROPERTY()
 	FPlane Plane = FPlane(0.0f, 0.0f, 0.0f, 0.0f);
 };
@@ -133,21 +157,34 @@ struct YURAYUPHYSICS_API FYurayuPhysicsSettings
 {
 	GENERATED_BODY()
 
+	// fraction of a point's velocity removed each step, 0 to 1 (values are clamped per bone); 0 keeps all of
+	// its swing, 1 none
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0"))
 	float Damping = 0.1f;
 
+	// how little a point follows the component's translation: it moves by the component's movement x (1 -
+	// value); 0 to 1 (values are clamped per bone; 0 moves fully with the component, 1 stays where it was in
+	// the world)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0"))
 	float WorldDampingLocation = 0.8f;
 
+	// how little a point follows the component's rotation: it turns with the component by (1 - value) of the
+	// turn; 0 to 1 (values are clamped per bone; 0 turns fully with the component, 1 stays where it was in the
+	// world)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0"))
 	float WorldDampingRotation = 0.8f;
 
+	// pull toward the animated pose per step at TargetFramerate, 0 to 1 (values are clamped per bone; 0 no
+	// pull, 1 puts the point on its pose); steps of other lengths pull as much per second
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0"))
 	float Stiffness = 0.05f;
 
+	// radius of the bone point against collision limits, cm; 0 and above (negative values count as 0)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0"))
 	float Radius = 3.0f;
 
+	// largest angle between the bone's simulated and animated direction, degrees; 0 disables (negative values
+	// count as 0)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "YurayuPhysics", meta = (ClampMin = "0", PinHiddenByDefault))
 	float LimitAngle = 0.0f;
 };
@@ -155,20 +192,30 @@ struct YURAYUPHYSICS_API FYurayuPhysicsSettings
 UENUM(BlueprintType)
 enum class EBoneForwardAxis : uint8
 {
+	// a bone's +X axis points toward its child
 	X_Positive,
+	// a bone's -X axis points toward its child
 	X_Negative,
+	// a bone's +Y axis points toward its child
 	Y_Positive,
+	// a bone's -Y axis points toward its child
 	Y_Negative,
+	// a bone's +Z axis points toward its child
 	Z_Positive,
+	// a bone's -Z axis points toward its child
 	Z_Negative,
 };
 
 UENUM(BlueprintType)
 enum class EPlanarConstraint : uint8
 {
+	// no planar constraint
 	None,
+	// each bone stays on the plane through its parent whose normal is the parent's animated X axis
 	X,
+	// each bone stays on the plane through its parent whose normal is the parent's animated Y axis
 	Y,
+	// each bone stays on the plane through its parent whose normal is the parent's animated Z axis
 	Z,
 };
 
@@ -178,56 +225,75 @@ struct YURAYUPHYSICS_API FYurayuPhysicsModifyBone
 	GENERATED_BODY()
 
 public:
+	// the bone's name, filled by the mesh node only (the single-tree node leaves it None); BoneRef names the
+	// bone for both
 	UPROPERTY(VisibleAnywhere, Category = "BoneInfo")
 	FName BoneName;
 
+	// the skeleton bone this point drives; none for a dummy tip
 	UPROPERTY()
 	FBoneReference BoneRef;
 
+	// index of the parent point in the same list; -1 for the root
 	UPROPERTY()
 	int32 ParentIndex = -1;
 
+	// indices of the child points in the same list
 	UPROPERTY()
 	TArray<int32> ChildIndexs;
 
+	// this bone's own settings: the node's, times the curves at this bone, clamped
 	UPROPERTY()
 	FYurayuPhysicsSettings PhysicsSettings;
 
+	// simulated position in component space, cm
 	UPROPERTY()
 	FVector Location = FVector::ZeroVector;
 
+	// not used by the nodes
 	UPROPERTY()
 	FQuat Rotation = FQuat::Identity;
 
+	// position at the start of the last step, component space, cm
 	UPROPERTY()
 	FVector PrevLocation = FVector::ZeroVector;
 
+	// the bone's component-space rotation when collected, then the last rotation written for it as a parent
 	UPROPERTY()
 	FQuat PrevRotation = FQuat::Identity;
 
+	// animated position this frame, component space, cm
 	UPROPERTY()
 	FVector PoseLocation = FVector::ZeroVector;
 
+	// animated rotation this frame, component space
 	UPROPERTY()
 	FQuat PoseRotation = FQuat::Identity;
 
+	// animated scale this frame, component space
 	UPROPERTY()
 	FVector PoseScale = FVector::OneVector;
 
+	// distance along the tree from the root point in the reference pose, cm; over the longest such distance,
+	// it is where the curves are read
 	UPROPERTY()
 	float LengthFromRoot = 0.0f;
 
+	// an extra point past an end bone, DummyBoneLength along its forward axis
 	UPROPERTY()
 	bool bDummy = false;
 
+	// mesh node: the driver bone of the lock this bone follows
 	UPROPERTY()
 	FBoneReference MasterBone;
 
 	/** Length between master bone and subject bone. */
+	// cm, in the reference pose
 	UPROPERTY()
 	float LengthFromMaster = 0.0f;
 
 	/** The index of bone chain in which this modified bone locates */
+	// mesh node: index in ModifyBoneChains
 	UPROPERTY()
 	int32 BoneChainIndex = INDEX_NONE;
 
@@ -247,116 +313,171 @@ struct YURAYUPHYSICS_API FAnimNode_YurayuPhysics : public FAnimNode_SkeletalCont
 	GENERATED_BODY()
 
 public:
+	// the bone where the simulated tree starts: it follows the animation exactly and every bone below it
+	// swings (a bone name in scene files)
 	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
 	FBoneReference RootBone;
 
+	// bones left out of the simulation, each with everything below it (bone names in scene files)
 	UPROPERTY(EditAnywhere, Category = "ModifyTarget")
 	TArray<FBoneReference> ExcludeBones;
 
+	// frames per second the stiffness and wind are tuned for; the simulation always uses it
+	// (OverrideTargetFramerate only unlocks editing)
 	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (EditCondition = "OverrideTargetFramerate"))
 	int32 TargetFramerate = 60;
 
+	// only unlocks TargetFramerate for editing in the editor; it does not change the simulation
 	UPROPERTY(EditAnywhere, Category = "TargetFramerate", meta = (InlineEditConditionToggle))
 	bool OverrideTargetFramerate = false;
 
 	/** Settings for control of physical behavior */
+	// the settings for every bone (see FYurayuPhysicsSettings); each bone gets them times the matching curve,
+	// clamped
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	FYurayuPhysicsSettings PhysicsSettings;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* DampingCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* WorldDampingLocationCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* WorldDampingRotationCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* StiffnessCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* RadiusCurve = nullptr;
 
 	/** Curve for adjusting the set value of physical behavior. Use rate of bone length from Root */
+	// optional curve over the bone's place along the tree, from 0 at the root to 1 at the farthest bone; its
+	// value there multiplies the setting of the same name in PhysicsSettings (the product is then clamped);
+	// none: the setting as it is
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Physics Settings", meta = (PinHiddenByDefault))
 	UCurveFloat* LimitAngleCurve = nullptr;
 
 	/** Flag to update each frame physical parameter. Disable to improve performance */
+	// false: the per-bone settings are worked out only when the bones are collected, so settings changed at
+	// run time reach the bones after the next reset; editor worlds always update them
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
 	bool bUpdatePhysicsSettingsInGame = true;
 
 	/** Add a dummy bone to the end bone if it's above 0. It affects end bone rotation. For example, it rotates well if it is short */
+	// cm, 0 and above; 0 adds no tip, so the end bones keep their animated rotation
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "DummyBone", meta = (PinHiddenByDefault, ClampMin = "0"))
 	float DummyBoneLength = 0.0f;
 
 	/** Bone forward direction */
+	// the local axis of a bone that points toward its child; places the dummy tips
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "DummyBone", meta = (PinHiddenByDefault))
 	EBoneForwardAxis BoneForwardAxis = EBoneForwardAxis::X_Positive;
 
 	/** Fix the bone on the specified plane */
+	// None, or the axis of the parent bone's animated rotation that is the normal of the plane each bone is
+	// kept on; the plane passes through the parent's simulated position
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Advanced Physics Settings", meta = (PinHiddenByDefault))
 	EPlanarConstraint PlanarConstraint = EPlanarConstraint::None;
 
+	// spheres attached to bones that keep bone points out (or in); see FSphericalLimit
 	UPROPERTY(EditAnywhere, Category = "Spherical Limits")
 	TArray<FSphericalLimit> SphericalLimits;
 
+	// capsules attached to bones that keep bone points out; see FCapsuleLimit
 	UPROPERTY(EditAnywhere, Category = "Capsule Limits")
 	TArray<FCapsuleLimit> CapsuleLimits;
 
+	// planes attached to bones that keep bone points on their front side (where the plane's Z axis points);
+	// see FPlanarLimit
 	UPROPERTY(EditAnywhere, Category = "Planar Limits")
 	TArray<FPlanarLimit> PlanarLimits;
 
+	// a limits data asset whose limits act after the node's own (in a scene file, the asset file's path
+	// relative to the scene); none: no shared limits
 	UPROPERTY(EditAnywhere, Category = "Limits Data(Experimental)")
 	UYurayuPhysicsLimitsDataAsset* LimitsDataAsset = nullptr;
 
+	// run-time copy of the limits data asset's spheres, taken every frame while it is set
 	UPROPERTY(VisibleAnywhere, AdvancedDisplay, Category = "Limits Data(Experimental)")
 	TArray<FSphericalLimit> SphericalLimitsData;
 
+	// run-time copy of the limits data asset's capsules, taken every frame while it is set
 	UPROPERTY(VisibleAnywhere, AdvancedDisplay, Category = "Limits Data(Experimental)")
 	TArray<FCapsuleLimit> CapsuleLimitsData;
 
+	// run-time copy of the limits data asset's planes, taken every frame while it is set
 	UPROPERTY(VisibleAnywhere, AdvancedDisplay, Category = "Limits Data(Experimental)")
 	TArray<FPlanarLimit> PlanarLimitsData;
 
 	/** If the movement amount of one frame exceeds the threshold, ignore the movement */
+	// cm; a component move longer than this within one frame is not passed on to the points (a teleport); 0:
+	// every move is ignored
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
 	float TeleportDistanceThreshold = 300.0f;
 
 	/** If the rotation amount of one frame exceeds the threshold, ignore the rotation */
+	// degrees; a component turn larger than this within one frame is not passed on to the points; negative:
+	// turns are never ignored
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Teleport", meta = (PinHiddenByDefault))
 	float TeleportRotationThreshold = 10.0f;
 
+	// cm/s² in world space, e.g. (0, 0, -980); zero by default, so nothing falls unless it is set
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "ExternalForce", meta = (PinHiddenByDefault))
 	FVector Gravity = FVector::ZeroVector;
 
 	/** Whether or not wind is enabled for the bodies in this simulation */
+	// the wind comes from the world's wind sources (a scene file's `wind`)
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (PinHiddenByDefault))
 	bool bEnableWind = false;
 
 	/** Scale to apply to calculated wind velocities in the solver */
+	// factor on the wind's push, no unit; each bone's push also varies at random between 0 and 2 times, every
+	// frame
 	UPROPERTY(EditAnywhere, BlueprintReadWrite, Category = "Wind", meta = (DisplayAfter = "bEnableWind", PinHiddenByDefault))
 	float WindScale = 1.0f;
 
+	// run-time state: the simulated points, one per collected bone and dummy tip, parents first
 	UPROPERTY()
 	TArray<FYurayuPhysicsModifyBone> ModifyBones;
 
 private:
+	// run-time state: the longest distance along the tree from the root bone in the reference pose, cm
 	UPROPERTY()
 	float TotalBoneLength = 0.0f;
 
+	// run-time state: the component-to-world transform of the previous evaluation, to measure the component's
+	// movement
 	UPROPERTY()
 	FTransform PreSkelCompTransform = FTransform::Identity;
 
+	// run-time state: the per-bone settings have been worked out for the current points
 	UPROPERTY()
 	bool bInitPhysicsSettings = false;
 
 #if WITH_EDITORONLY_DATA
+	// run-time state: the node runs in an editor world, where the per-bone settings update every frame
 	UPROPERTY()
 	bool bEditing = false;
 #endif

@@ -23,25 +23,32 @@ struct YURAYUPHYSICS_API FCollisionLimitDataBase
 {
 	GENERATED_BODY()
 
-	// Bone the limit is attached to, by name (resolved by each node against its skeleton).
+	// name of the bone the limit moves with; a name not in the skeleton puts the limit at its offset in
+	// component space
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase", meta = (DisplayPriority = "1"))
 	FName DrivingBoneName;
 
-	// Translation of the limit in the driving bone's space, in centimetres.
+	// position of the limit in the driving bone's space, cm
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FVector OffsetLocation = FVector::ZeroVector;
 
-	// Rotation of the limit in the driving bone's space, in degrees.
+	// rotation of the limit in the driving bone's space, degrees [Pitch, Yaw, Roll], -360 to 360; turns a
+	// capsule's axis and a plane's normal, which are the limit's local Z axis
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase", meta = (ClampMin = "-360", ClampMax = "360"))
 	FRotator OffsetRotation = FRotator::ZeroRotator;
 
+	// cm; copied into the generated limit, whose placement replaces it every frame, so it does not change the
+	// simulation
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FVector Location = FVector::ZeroVector;
 
+	// copied into the generated limit, whose placement replaces it every frame, so it does not change the
+	// simulation
 	UPROPERTY(EditAnywhere, Category = "CollisionLimitBase")
 	FQuat Rotation = FQuat::Identity;
 
-	// Identity of the record; a node's copy of the generated limit carries the same value.
+	// identity of the record, matching it with the limits nodes copy from the asset; a duplicated record gets
+	// a new one
 	UPROPERTY(VisibleAnywhere, Category = "Debug")
 	FGuid Guid;
 
@@ -54,10 +61,14 @@ struct YURAYUPHYSICS_API FSphericalLimitData : public FCollisionLimitDataBase
 	GENERATED_BODY()
 
 	/** Radius of the sphere */
+	// cm, 0 and above; 0 switches the sphere off; a point is kept this plus its own Radius from the centre
 	UPROPERTY(EditAnywhere, Category = "SphericalLimit", meta = (ClampMin = "0"))
 	float Radius = 5.0f;
 
 	/** Whether to lock bodies inside or outside of the sphere */
+	// Outer pushes points out of the sphere; Inner puts a point whose ball has left the sphere entirely
+	// (farther than Radius plus its own Radius from the centre) back inside, its ball just within the sphere
+	// (with the old sphere-limit console variable on, its centre on the sphere)
 	UPROPERTY(EditAnywhere, Category = "SphericalLimit")
 	ESphericalLimitType LimitType = ESphericalLimitType::Outer;
 };
@@ -67,11 +78,13 @@ struct YURAYUPHYSICS_API FCapsuleLimitData : public FCollisionLimitDataBase
 {
 	GENERATED_BODY()
 
-	// Radius of the capsule around its axis, in centimetres.
+	// radius around the capsule's axis, cm, 0 and above; 0 switches it off; a point is kept this plus its own
+	// Radius from the axis
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Radius = 5.0f;
 
-	// Length of the capsule's axis segment without the end caps, in centimetres.
+	// length of the capsule's axis without its round ends, cm, 0 and above, centred on the limit along its
+	// local Z axis; 0 switches it off
 	UPROPERTY(EditAnywhere, Category = "CapsuleLimit", meta = (ClampMin = "0"))
 	float Length = 10.0f;
 };
@@ -81,6 +94,8 @@ struct YURAYUPHYSICS_API FPlanarLimitData : public FCollisionLimitDataBase
 {
 	GENERATED_BODY()
 
+	// copied into the generated limit, whose placement works the plane out every frame, so it does not change
+	// the simulation; the plane faces along the limit's local Z axis
 	UPROPERTY(EditAnywhere, Category = "PlanarLimit")
 	FPlane Plane = FPlane(0.0f, 0.0f, 0.0f, 0.0f);
 };
@@ -92,25 +107,28 @@ class YURAYUPHYSICS_API UYurayuPhysicsLimitsDataAsset : public UDataAsset
 
 public:
 #if WITH_EDITORONLY_DATA
+	// the asset's sphere records, naming their bones by name; see FSphericalLimitData
 	UPROPERTY(EditAnywhere, Category = "Spherical Limits")
 	TArray<FSphericalLimitData> SphericalLimitsData;
 
+	// the asset's capsule records, naming their bones by name; see FCapsuleLimitData
 	UPROPERTY(EditAnywhere, Category = "Capsule Limits")
 	TArray<FCapsuleLimitData> CapsuleLimitsData;
 
+	// the asset's plane records, naming their bones by name; see FPlanarLimitData
 	UPROPERTY(EditAnywhere, Category = "Planar Limits")
 	TArray<FPlanarLimitData> PlanarLimitsData;
 #endif
 
-	// Limits generated from SphericalLimitsData; what nodes copy at run time.
+	// generated from SphericalLimitsData after every edit; what nodes copy
 	UPROPERTY()
 	TArray<FSphericalLimit> SphericalLimits;
 
-	// Limits generated from CapsuleLimitsData.
+	// generated from CapsuleLimitsData after every edit; what nodes copy
 	UPROPERTY()
 	TArray<FCapsuleLimit> CapsuleLimits;
 
-	// Limits generated from PlanarLimitsData.
+	// generated from PlanarLimitsData after every edit; what nodes copy
 	UPROPERTY()
 	TArray<FPlanarLimit> PlanarLimits;
 

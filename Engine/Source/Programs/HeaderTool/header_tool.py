@@ -15,12 +15,21 @@ The tool reads the declarations it needs (USTRUCT, UCLASS, UENUM, UPROPERTY with
 specifiers, doc comments, access specifiers and WITH_EDITORONLY_DATA blocks) and leaves the
 C++ types to the compiler: a property is built by a template from decltype(Owner::Member), so
 the generated code never has to repeat a type and an unsupported type is a compile error.
+
+Comments: a doc comment (/** */ or ///) before a type, property or enum entry becomes its
+"ToolTip" metadata, as the editor shows it. A block of plain // lines right above a UPROPERTY
+or an enum entry (no blank line between) becomes its "Note" metadata: the field's unit, space,
+range and meaning as `yurayu describe` prints them. Rule lines (// ----) are not notes.
 """
 
 import argparse
 import os
 import re
 import sys
+
+
+# The metadata key of a field's plain-comment note (the tooltip comes from doc comments).
+NOTE_META_KEY = "Note"
 
 
 class HeaderError(Exception):
@@ -48,7 +57,7 @@ _ID = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 _NUM = re.compile(r"(?:\d|\.\d)(?:[eEpP][+-]|[A-Za-z0-9_.'])*")
 
 
-def tokenize(text, path):
+def tokenize(text, path, line_comments=None):
     tokens = []
     i, n, line = 0, len(text), 1
     at_line_start = True
@@ -85,12 +94,15 @@ def tokenize(text, path):
             tokens.append(Token("pp", " ".join(directive.split()), start_line))
             i = j
             continue
+        was_line_start = at_line_start
         at_line_start = False
         if text.startswith("//", i):
             k = text.find("\n", i)
             if k < 0:
                 k = n
             body = text[i:k]
+            if line_comments is not None and was_line_start and not body.startswith("///"):
+                line_comments[line] = body[2:].strip()
             if body.startswith("///") and not body.startswith("////"):
                 previous = tokens[-1] if tokens else None
                 if (previous is not None and previous.kind == "doc" and previous.text.startswith("///")
@@ -318,13 +330,31 @@ FIXED_UNDERLYING = {"uint8", "int8", "uint16", "int16", "uint32", "int32", "uint
 class Parser:
     def __init__(self, path, text):
         self.path = path
-        self.tokens = tokenize(text, path)
+        # Plain // comments that fill a line, by line: the notes of the fields below them.
+        self.line_comments = {}
+        self.tokens = tokenize(text, path, self.line_comments)
         self.pos = 0
         self.types = []
         self.namespaces = []
         self.scopes = []  # "namespace" or "other" per open brace outside reflected bodies
         self.conditions = []  # [directive, in_else]
         self.pending_doc = None
+
+    def note_above(self, line):
+        """The plain // comment block on the lines right above `line` (no blank line between),
+        joined into one paragraph; None when there is none. Rule lines (// ----) end a block."""
+        parts = []
+        above = line - 1
+        while above in self.line_comments and not re.fullmatch(r"[-=*/ ]*", self.line_comments[above]):
+            parts.insert(0, self.line_comments[above])
+            above -= 1
+        text = " ".join(part for part in parts if part)
+        return text or None
+
+    def add_note(self, meta, line):
+        note = self.note_above(line)
+        if note is not None and not any(k == NOTE_META_KEY for k, _ in meta):
+            meta.append((NOTE_META_KEY, note))
 
     # -- token helpers
     def error(self, line, message):
@@ -600,6 +630,7 @@ class Parser:
                 entry.meta.extend(self.meta_from_list(self.parse_specifier_list(), tok.line, self))
             if pending_doc is not None and not any(k.lower() == "tooltip" for k, _ in entry.meta):
                 entry.meta.append(("ToolTip", doc_comment_text(pending_doc)))
+            self.add_note(entry.meta, tok.line)
             pending_doc = None
             decl.entries.append(entry)
         self.expect(";")
@@ -777,6 +808,7 @@ class Parser:
             self.error(macro_tok.line, f"conflicting specifiers {', '.join(read_kinds)}")
         if doc_tok is not None and not any(k.lower() == "tooltip" for k, _ in meta):
             meta.append(("ToolTip", doc_comment_text(doc_tok)))
+        self.add_note(meta, macro_tok.line)
         if prop.editor_only:
             flags.append("CPF_EditorOnly")
         flags.append({"public": "CPF_NativeAccessSpecifierPublic",

@@ -17,6 +17,8 @@ void AddDemoCommand(CLI::App& App);
 void AddSimulateCommand(CLI::App& App);
 void AddDescribeCommand(CLI::App& App);
 void AddDrawCommand(CLI::App& App);
+/** `yurayu edit`: the preview editor in the browser (Source/Edit/). */
+void AddEditCommand(CLI::App& App);
 /** `yurayu bake`: glTF characters (Source/Gltf/BakeCommand.cpp). */
 void AddBakeCommand(CLI::App& App);
 } // namespace Yurayu

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Commands/FrameList.h"
 #include "Commands/RunScene.h"
 #include "Demo/DemoScene.h"
@@ -21,6 +22,7 @@ namespace
 struct FDemoCommandOptions
 {
 	std::string OutputDirectory = "yurayu-demo";
+	FMotionOverrides Motion;
 };
 
 int32 CountSimulatedPoints(const FFrameSnapshot& Snapshot, bool bMesh, bool bDummies)
@@ -55,7 +57,17 @@ void RunDemo(const FDemoCommandOptions& Options)
 
 	// The demo runs the very text it writes, so that `simulate` on the written scene repeats it.
 	const FDemoOptions Demo;
-	const std::string SceneText = DumpJson(MakeDemoScene(Demo), true);
+	// The motion controls asked for become keys of the scene, so that the written scene repeats them too.
+	FOrderedJson SceneJson = MakeDemoScene(Demo);
+	if (Options.Motion.FixedStepHz)
+	{
+		SceneJson["fixedStep"] = *Options.Motion.FixedStepHz;
+	}
+	if (Options.Motion.SettleSeconds)
+	{
+		SceneJson["settle"] = *Options.Motion.SettleSeconds;
+	}
+	const std::string SceneText = DumpJson(SceneJson, true);
 	FScene Scene = LoadScene(std::make_shared<const FJsonDocument>(FJsonDocument::Parse(SceneText, ScenePath)));
 
 	const int32 Total = Scene.GetTotalFrames();
@@ -112,6 +124,7 @@ void AddDemoCommand(CLI::App& App)
 		        "and write its scene, its result and a contact sheet.");
 	Command->add_option("--out", Options->OutputDirectory, "Directory for demo.scene.json, demo.result.json and demo.png")
 		->capture_default_str();
+	AddMotionOptions(*Command, Options->Motion);
 	Command->callback([Options] { RunDemo(*Options); });
 }
 } // namespace Yurayu

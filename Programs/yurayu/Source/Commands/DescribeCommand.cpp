@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
-#include "Commands/PropertyNotes.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneReader.h"
@@ -199,11 +198,9 @@ FOrderedJson DescribeProperty(const FProperty* Property, const FOrderedJson& Def
 	}
 	Entry["metadata"] = std::move(Meta);
 	Entry["tooltip"] = ToStd(Property->GetMetaData(TEXT("ToolTip")));
-	// Looked up by the struct that declares the property, so inherited fields share one note.
-	const UStruct* Owner = Property->GetOwnerStruct();
-	const std::string_view Note = Owner == nullptr ? std::string_view()
-	                                               : FindPropertyNote(ToStd(Owner->GetCPPName()), ToStd(Property->GetName()));
-	Entry["note"] = std::string(Note);
+	// The plain comment above the field in its header, carried by the header tool (inherited
+	// fields keep their declaring struct's note).
+	Entry["note"] = ToStd(Property->GetMetaData(TEXT("Note")));
 	const UEnum* Enum = nullptr;
 	if (const FEnumProperty* EnumProperty = CastField<FEnumProperty>(Property))
 	{
@@ -240,7 +237,7 @@ FOrderedJson DescribeType(const UField* Type)
 			Values.push_back({{"name", ToStd(Enum->GetNameStringByIndex(Index))},
 			                  {"value", Enum->GetValueByIndex(Index)},
 			                  {"tooltip", ToStd(Enum->GetMetaData(TEXT("ToolTip"), Index))},
-			                  {"note", std::string(FindPropertyNote(TypeName(Type), ToStd(Enum->GetNameStringByIndex(Index))))}});
+			                  {"note", ToStd(Enum->GetMetaData(TEXT("Note"), Index))}});
 		}
 		Entry["values"] = std::move(Values);
 		return Entry;

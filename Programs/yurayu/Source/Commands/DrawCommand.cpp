@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Commands/RunScene.h"
 #include "Commands/FrameList.h"
 #include "Draw/SceneDrawing.h"
@@ -22,6 +23,7 @@ struct FDrawOptions
 	std::string OutputPath;
 	std::string Frames;
 	std::string View = "front";
+	FMotionOverrides Motion;
 };
 
 void RunDraw(const FDrawOptions& Options)
@@ -29,6 +31,7 @@ void RunDraw(const FDrawOptions& Options)
 	EDrawView View = EDrawView::Front;
 	ParseDrawView(Options.View, View); // checked by the option's validator
 	FScene Scene = LoadScene(Options.ScenePath);
+	ApplyMotionOverrides(Options.Motion, Scene);
 	const std::vector<int32> Frames = Options.Frames.empty() ? DefaultFrameList(Scene.GetTotalFrames())
 	                                                         : ResolveFrameList(Options.Frames, Scene.GetTotalFrames());
 	if (Frames.empty())
@@ -103,6 +106,7 @@ void AddDrawCommand(CLI::App& App)
 			return ParseDrawView(Text, View) ? std::string() : std::string("expected front, side or top");
 		},
 		"front|side|top"));
+	AddMotionOptions(*Command, Options->Motion);
 	Command->callback([Options] { RunDraw(*Options); });
 }
 } // namespace Yurayu

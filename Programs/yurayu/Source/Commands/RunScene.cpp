@@ -1,10 +1,9 @@
 #include "Commands/RunScene.h"
 
-#include "AnimNode_YurayuMeshPhysics.h"
-#include "AnimNode_YurayuPhysics.h"
+#include "Scene/SceneNodeView.h"
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
-#include "Stats/Stats.h"
+#include "Stats/StatSnapshot.h"
 #include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
@@ -41,20 +40,13 @@ void CheckFinite(const FSceneRunner& Runner, int32 Frame)
 	const FScene& Scene = Runner.GetScene();
 	for (size_t Index = 0; Index < Scene.Nodes.size(); ++Index)
 	{
-		const FSceneNode& Node = Scene.Nodes[Index];
+		const FSceneNodeView Node = ViewNode(Scene.Nodes[Index]);
 		bool bFinite = true;
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		for (const TArray<FYurayuPhysicsModifyBone>* Points : Node.PointLists)
 		{
-			bFinite = AllFinite(Physics->ModifyBones);
+			bFinite = bFinite && AllFinite(*Points);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
-		{
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
-			{
-				bFinite = bFinite && AllFinite(Chain.BoneArray);
-			}
-		}
-		for (const FBoneTransform& Output : Runner.GetRuntime().GetNodeOutput(static_cast<int32>(Index)))
+		for (const FBoneTransform& Output : *Node.Output)
 		{
 			bFinite = bFinite && IsFinite(Output.Transform.GetTranslation()) && IsFinite(Output.Transform.GetScale3D()) &&
 			          std::isfinite(Output.Transform.GetRotation().W);
@@ -71,7 +63,7 @@ void CheckFinite(const FSceneRunner& Runner, int32 Frame)
 
 void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 {
-	FStatRegistry::Get().ResetAll();
+	ResetStats();
 	FSceneRunner Runner(Scene);
 	const int32 Total = LastFrame >= 0 ? std::min(LastFrame + 1, Scene.GetTotalFrames()) : Scene.GetTotalFrames();
 	FProgressBar Progress("simulating", Total);
@@ -106,7 +98,7 @@ void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutpu
 
 std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary)
 {
-	const TArray<FStatSnapshot> Stats = FStatRegistry::Get().GetSnapshots();
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
 	size_t NameWidth = 4;
 	for (const FStatSnapshot& Stat : Stats)
 	{

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Commands/RunScene.h"
 #include "Util/OutputFile.h"
 
@@ -17,11 +18,13 @@ struct FSimulateOptions
 	std::string ScenePath;
 	std::string OutputPath;
 	bool bStats = false;
+	FMotionOverrides Motion;
 };
 
 void RunSimulate(const FSimulateOptions& Options)
 {
 	FScene Scene = LoadScene(Options.ScenePath);
+	ApplyMotionOverrides(Options.Motion, Scene);
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
 	// Checked before the run (the scene and its assets are read by now); frames are written as they
 	// are simulated, so memory does not grow with their number.
@@ -45,6 +48,7 @@ void AddSimulateCommand(CLI::App& App)
 	Command->add_option("-o,--output", Options->OutputPath,
 	                    "Result file (JSON); default: beside the scene, named <scene>.result.json");
 	Command->add_flag("--stats", Options->bStats, "Print the nodes' cycle-counter stats as a table");
+	AddMotionOptions(*Command, Options->Motion);
 	Command->callback([Options] { RunSimulate(*Options); });
 }
 } // namespace Yurayu

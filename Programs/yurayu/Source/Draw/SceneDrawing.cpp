@@ -2,6 +2,7 @@
 
 #include "Draw/PanelRenderer.h"
 #include "SceneManagement.h"
+#include "Scene/SceneNodeView.h"
 #include "Scene/SceneRunner.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	FFrameSnapshot Snapshot;
 	Snapshot.Frame = Frame;
 	Snapshot.Time = Runner.GetTimeSeconds();
-	Snapshot.Component = Runner.GetRuntime().GetComponentTransform();
+	Snapshot.Component = Runner.GetComponentTransform();
 	for (const FSceneBone& Bone : Runner.GetScene().Bones)
 	{
 		Snapshot.Parents.Add(Bone.ParentIndex);
@@ -280,33 +281,36 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 	float MaxGust = 0.0f;
 	Runner.GetRuntime().GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed,
 	                                                 MinGust, MaxGust);
-	for (const FSceneNode& SceneNode : Runner.GetScene().Nodes)
+	for (size_t NodeIndex = 0; NodeIndex < Runner.GetScene().Nodes.size(); ++NodeIndex)
 	{
+		const FSceneNodeView View = ViewNode(Runner.GetScene().Nodes[NodeIndex]);
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
-		if (const FAnimNode_YurayuPhysics* Physics = SceneNode.AsPhysics())
+		Node.bMesh = View.bChains;
+		for (const TArray<FYurayuPhysicsModifyBone>* Points : View.PointLists)
 		{
-			Node.Chains.Add(Physics->ModifyBones);
-			Node.Spheres = Physics->SphericalLimits;
-			Node.Capsules = Physics->CapsuleLimits;
-			Node.Planes = Physics->PlanarLimits;
-			Node.AssetSpheres = Physics->SphericalLimitsData.Num();
-			Node.AssetCapsules = Physics->CapsuleLimitsData.Num();
-			Node.AssetPlanes = Physics->PlanarLimitsData.Num();
-			Node.Spheres.Append(Physics->SphericalLimitsData);
-			Node.Capsules.Append(Physics->CapsuleLimitsData);
-			Node.Planes.Append(Physics->PlanarLimitsData);
+			Node.Chains.Add(*Points);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = SceneNode.AsMeshPhysics())
+		Node.Spheres = *View.Spheres;
+		Node.Capsules = *View.Capsules;
+		Node.Planes = *View.Planes;
+		Node.AssetSpheres = View.AssetSpheres->Num();
+		Node.AssetCapsules = View.AssetCapsules->Num();
+		Node.AssetPlanes = View.AssetPlanes->Num();
+		Node.Spheres.Append(*View.AssetSpheres);
+		Node.Capsules.Append(*View.AssetCapsules);
+		Node.Planes.Append(*View.AssetPlanes);
+		Node.Locks = *View.Locks;
+		// With fixed steps the points are drawn where they are at the frame's time; the limits
+		// where the last step placed them.
+		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
 		{
-			Node.bMesh = true;
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			for (TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
 			{
-				Node.Chains.Add(Chain.BoneArray);
+				for (FYurayuPhysicsModifyBone& Bone : Chain)
+				{
+					Bone.Location = *Presented++;
+				}
 			}
-			Node.Spheres = Mesh->SphericalLimits;
-			Node.Capsules = Mesh->CapsuleLimits;
-			Node.Planes = Mesh->PlanarLimits;
-			Node.Locks = Mesh->HorizontalModifyBoneLocks;
 		}
 	}
 	return Snapshot;

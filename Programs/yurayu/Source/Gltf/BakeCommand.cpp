@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/MotionOptions.h"
 #include "Gltf/GltfBake.h"
 #include "Gltf/GltfDocument.h"
 #include "Scene/JsonDocument.h"
@@ -27,8 +28,13 @@ struct FBakeArguments
 	std::string Config;
 	std::string Output;
 	FGltfBakeOptions Options;
+	FMotionOverrides Motion;
+	std::vector<float> Travel;
 	bool bText = false;
 };
+
+// `--animation all` bakes every clip of the file; a clip named "all" is then chosen by its index.
+const char* const AllAnimations = "all";
 
 bool EndsWith(const std::string& Text, const std::string& Suffix)
 {
@@ -49,6 +55,35 @@ std::string JoinNames(const std::vector<std::string>& Names)
 	return Joined;
 }
 
+// Runs Nodes over the bake's clip and adds the baked animation.
+FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes)
+{
+	std::vector<FAnimNode_SkeletalControlBase*> Running;
+	for (FSceneNode& Node : Nodes)
+	{
+		Running.push_back(&Node.GetNode());
+	}
+	{
+		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()) * (Bake.GetOptions().WarmupPasses + 1));
+		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+	}
+	return Bake.Write();
+}
+
+void PrintReport(const FGltfBakeReport& Report, double Fps, const std::string& Output)
+{
+	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
+	                                                         : "\"" + Report.SourceAnimation + "\"";
+	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds,
+	            Report.Frames, Fps, Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Output.c_str());
+	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
+	            JoinNames(Report.TranslationBones).c_str());
+	if (Report.RotationBones.empty())
+	{
+		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+	}
+}
+
 void RunBake(const FBakeArguments& Arguments)
 {
 	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
@@ -58,7 +93,20 @@ void RunBake(const FBakeArguments& Arguments)
 	CheckOutputPath(Arguments.Output);
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
-	FGltfBake Bake(Document, Arguments.Options);
+	FGltfBakeOptions FirstOptions = Arguments.Options;
+	FirstOptions.FixedStepHz = Arguments.Motion.FixedStepHz.value_or(0.0);
+	FirstOptions.SettleSeconds = Arguments.Motion.SettleSeconds.value_or(0.0);
+	if (!Arguments.Travel.empty())
+	{
+		FirstOptions.Travel = FVector(Arguments.Travel[0], Arguments.Travel[1], Arguments.Travel[2]);
+	}
+	const bool bAll = Arguments.Options.Animation == AllAnimations;
+	const int32 AnimationCount = bAll ? int32(Document.Model.animations.size()) : 1;
+	if (bAll)
+	{
+		FirstOptions.AnimationIndex = 0;
+	}
+	FGltfBake Bake(Document, FirstOptions);
 	for (const std::string& Note : Bake.GetRig().Notes)
 	{
 		std::fprintf(stderr, "yurayu: note: %s: %s\n", Arguments.Input.c_str(), Note.c_str());
@@ -78,28 +126,22 @@ void RunBake(const FBakeArguments& Arguments)
 	}
 	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
 	CheckOutputPath(Arguments.Output);
-	std::vector<FAnimNode_SkeletalControlBase*> Running;
-	for (FSceneNode& Node : Nodes)
-	{
-		Running.push_back(&Node.GetNode());
-	}
 
+	std::vector<FGltfBakeReport> Reports;
+	Reports.push_back(BakeClip(Bake, std::move(Nodes)));
+	// Every further clip with nodes of its own, fresh from the configuration, each into a new
+	// animation (the count is taken before the first one was added).
+	for (int32 Index = 1; Index < AnimationCount; ++Index)
 	{
-		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()));
-		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+		FGltfBakeOptions Options = Bake.GetOptions();
+		Options.AnimationIndex = Index;
+		FGltfBake Next(Document, Options);
+		Reports.push_back(BakeClip(Next, ReadSceneNodes(Config, NodesPath, Next.MakeNodeReadOptions(Config.GetDirectory()))));
 	}
-	const FGltfBakeReport Report = Bake.Write();
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);
-
-	const std::string Source = Report.SourceAnimation.empty() ? std::string("the unnamed animation")
-	                                                         : "\"" + Report.SourceAnimation + "\"";
-	std::printf("baked %s (%.3f s, %d frames at %g fps) into animation %d \"%s\" of %s\n", Source.c_str(), Report.Seconds, Report.Frames, Arguments.Options.Fps,
-	            Report.BakedAnimationIndex, Report.BakedAnimation.c_str(), Arguments.Output.c_str());
-	std::printf("  rotation: %s\n  translation: %s\n", JoinNames(Report.RotationBones).c_str(),
-	            JoinNames(Report.TranslationBones).c_str());
-	if (Report.RotationBones.empty())
+	for (const FGltfBakeReport& Report : Reports)
 	{
-		std::fprintf(stderr, "yurayu: note: the nodes moved no bone; the new animation is a copy of the clip\n");
+		PrintReport(Report, Arguments.Options.Fps, Arguments.Output);
 	}
 }
 } // namespace
@@ -118,7 +160,9 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("-o,--output", Arguments->Output,
 	                    "Where to write the result: a .glb, or a self-contained .gltf with --gltf or a .gltf name")
 	    ->required();
-	Command->add_option("-a,--animation", Arguments->Options.Animation, "The animation to bake, by name or index (default: the first)");
+	Command->add_option("-a,--animation", Arguments->Options.Animation,
+	                    "The animation to bake, by name or index (default: the first); `all` bakes every animation, each "
+	                    "into a new animation of its own");
 	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
 	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
 	                       ->capture_default_str();
@@ -142,6 +186,30 @@ void AddBakeCommand(CLI::App& App)
 	                  "Replace the source animation with the baked one instead of adding a new animation");
 	Command->add_option("--suffix", Arguments->Options.Suffix, "Appended to the source animation's name to name the baked one")
 	    ->capture_default_str();
+	AddMotionOptions(*Command, Arguments->Motion);
+	CLI::Option* Travel = Command->add_option(
+		"--travel", Arguments->Travel,
+		"Move the component at this velocity (cm/s, world space of the nodes: +X front, +Z up) while the nodes run, for "
+		"clips that walk in place; the baked animation stays in place")
+		->delimiter(',')
+		->expected(3);
+	Travel->type_name("X,Y,Z");
+	(Travel->check)(CLI::Validator(
+		[](std::string& Text) {
+			try
+			{
+				size_t Used = 0;
+				const float Value = std::stof(Text, &Used);
+				return Used == Text.size() && std::isfinite(Value) && std::fabs(Value) <= 1e6f
+				           ? std::string()
+				           : std::string("expected a finite speed of at most 1e6 cm/s, got " + Text);
+			}
+			catch (const std::exception&)
+			{
+				return std::string("expected a number, got " + Text);
+			}
+		},
+		"X,Y,Z"));
 	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
 	Command->callback([Arguments]() { RunBake(*Arguments); });
 }

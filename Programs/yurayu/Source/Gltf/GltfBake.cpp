@@ -3,6 +3,7 @@
 #include "Animation/AnimHostRuntime.h"
 #include "BoneContainer.h"
 #include "Gltf/GltfAccessor.h"
+#include "Motion/FixedStepDriver.h"
 #include "ReferenceSkeleton.h"
 #include "Scene/JsonDocument.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace Yurayu
@@ -107,9 +109,13 @@ void AddChannel(tinygltf::Animation& Animation, int Sampler, int Node, const cha
 FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions) : Document(InDocument), Options(InOptions)
 {
 	check(Options.Fps > 0.0 && std::isfinite(Options.Fps));
+	check(Options.FixedStepHz >= 0.0 && Options.SettleSeconds >= 0.0);
 	const tinygltf::Model& Model = Document.Model;
 	Rig = BuildGltfRig(Model, FindGltfSkin(Model, Options.Skin, Document.FileName), Document.FileName);
-	Clip = FGltfClip::Read(Model, FindGltfAnimation(Model, Options.Animation, Document.FileName), Document.FileName);
+	const int32 Animation = Options.AnimationIndex >= 0 ? Options.AnimationIndex
+	                                                    : FindGltfAnimation(Model, Options.Animation, Document.FileName);
+	check(Animation < int32(Model.animations.size()));
+	Clip = FGltfClip::Read(Model, Animation, Document.FileName);
 	// The frame count is bounded before it is converted or allocated: a clip of 3e38 s is a number
 	// of frames no integer holds.
 	const double Frames = (Clip.GetEndTime() - Clip.GetStartTime()) * Options.Fps;
@@ -172,32 +178,60 @@ FGltfTrs FGltfBake::GetAnimatedLocal(int32 Bone, int32 Frame) const
 	return NodeTrs[size_t(Node)];
 }
 
-void FGltfBake::NoteMovedBones(const FAnimHostRuntime& Runtime, int32 Frame, std::vector<int32>& BakedSlot,
-                               std::vector<int32>& SlotBone)
+void FGltfBake::NoteMovedBones(const FBoneContainer& Bones, const TArray<FBoneTransform>& Outputs, int32 Frame,
+                               std::vector<int32>& BakedSlot, std::vector<int32>& SlotBone)
 {
-	const FBoneContainer& Bones = Runtime.GetRequiredBones();
-	for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
+	for (const FBoneTransform& Output : Outputs)
 	{
-		for (const FBoneTransform& Output : Runtime.GetNodeOutput(NodeIndex))
+		const int32 Bone = Bones.GetSkeletonIndex(Output.BoneIndex);
+		if (Bone < 0 || BakedSlot[size_t(Bone)] >= 0 || Rig.Bones[size_t(Bone)].Node < 0)
 		{
-			const int32 Bone = Bones.GetSkeletonIndex(Output.BoneIndex);
-			if (Bone < 0 || BakedSlot[size_t(Bone)] >= 0 || Rig.Bones[size_t(Bone)].Node < 0)
-			{
-				continue;
-			}
-			BakedSlot[size_t(Bone)] = int32(Baked.size());
-			SlotBone.push_back(Bone);
-			// A bone first moved at Frame of the recorded pass was animated until then.
-			Baked.emplace_back();
-			Baked.back().reserve(FrameTimes.size());
-			std::vector<FGltfTrs> EarlierTrs;
-			for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
-			{
-				SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
-				Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
-			}
+			continue;
+		}
+		BakedSlot[size_t(Bone)] = int32(Baked.size());
+		SlotBone.push_back(Bone);
+		// A bone first moved at Frame of the recorded pass was animated until then.
+		Baked.emplace_back();
+		Baked.back().reserve(FrameTimes.size());
+		std::vector<FGltfTrs> EarlierTrs;
+		for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
+		{
+			SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
+			Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
 		}
 	}
+}
+
+void FGltfBake::SampleInput(double ClipTime, double TravelSeconds, std::vector<FGltfTrs>& NodeTrs, FTransform& OutComponent,
+                            TArray<FTransform>& OutLocalPose) const
+{
+	SampleNodes(ClipTime, NodeTrs);
+	OutLocalPose.SetNum(int32(Rig.Bones.size()));
+	for (size_t Bone = 0; Bone < Rig.Bones.size(); ++Bone)
+	{
+		const int32 Node = Rig.Bones[Bone].Node;
+		OutLocalPose[int32(Bone)] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
+	}
+	OutComponent = ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs)));
+	// Travel moves only what the nodes see; adding a zero vector would still turn -0 into +0.
+	if (!Options.Travel.IsZero())
+	{
+		OutComponent.AddToTranslation(Options.Travel * float(std::max(0.0, TravelSeconds)));
+	}
+}
+
+double FGltfBake::ClipTimeAt(double PassTime) const
+{
+	const double Start = FrameTimes.front();
+	const double Length = FrameTimes.back() - Start;
+	if (PassTime <= 0.0 || Length <= 0.0)
+	{
+		return Start;
+	}
+	// Passes play the clip as a loop: a time on a pass boundary is the end of the pass before.
+	const double Passes = double(Options.WarmupPasses + 1);
+	const double Pass = std::min(Passes - 1.0, std::ceil(PassTime / Length) - 1.0);
+	return std::min(FrameTimes.back(), Start + PassTime - Pass * Length);
 }
 
 void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
@@ -224,14 +258,38 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 
 	TArray<FTransform> LocalPose;
 	LocalPose.SetNum(NumBones);
+	FTransform Component;
 	std::vector<FGltfTrs> NodeTrs;
 	std::vector<int32> BakedSlot(size_t(NumBones), -1); // bone -> index into Baked
 	std::vector<int32> SlotBone;
 	Baked.clear();
 
+	std::unique_ptr<FFixedStepDriver> Driver;
+	const FMotionSampler Sample = [&](double PassTime, FTransform& OutComponent, TArray<FTransform>& OutLocalPose) {
+		SampleInput(ClipTimeAt(PassTime), PassTime, NodeTrs, OutComponent, OutLocalPose);
+	};
+	if (Options.FixedStepHz > 0.0)
+	{
+		// Settling puts whole steps before the first frame, at the first frame's pose.
+		const double Settle = std::round(Options.SettleSeconds * Options.FixedStepHz) / Options.FixedStepHz;
+		Driver = std::make_unique<FFixedStepDriver>(Runtime, Options.FixedStepHz, -Settle);
+	}
+	else if (Options.SettleSeconds > 0.0)
+	{
+		SampleInput(FrameTimes.front(), 0.0, NodeTrs, Component, LocalPose);
+		Runtime.SetComponentTransform(Component);
+		const double DeltaTime = 1.0 / Options.Fps;
+		const auto Ticks = int64(std::ceil(Options.SettleSeconds / DeltaTime - 1e-6));
+		for (int64 Tick = 0; Tick < Ticks; ++Tick)
+		{
+			Runtime.Tick(float(DeltaTime), &LocalPose);
+		}
+	}
+
 	// Warm-up passes play the clip as a loop before the recorded pass: the end of a looping clip is
 	// its start again, so a later pass begins where the one before it ended, without a tick.
 	const int32 Passes = Options.WarmupPasses + 1;
+	const double Length = FrameTimes.back() - FrameTimes.front();
 	for (int32 Pass = 0; Pass < Passes; ++Pass)
 	{
 		const bool bRecord = Pass == Passes - 1;
@@ -240,21 +298,33 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 			if (Pass == 0 || Frame > 0)
 			{
 				const double Time = FrameTimes[size_t(Frame)];
-				SampleNodes(Time, NodeTrs);
-				for (int32 Bone = 0; Bone < NumBones; ++Bone)
+				const double PassTime = double(Pass) * Length + (Time - FrameTimes.front());
+				if (Driver)
 				{
-					const int32 Node = Rig.Bones[size_t(Bone)].Node;
-					LocalPose[Bone] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
+					Driver->AdvanceTo(PassTime, Sample);
+					for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
+					{
+						NoteMovedBones(Runtime.GetRequiredBones(), Driver->GetNodeOutput(NodeIndex), bRecord ? Frame : 0,
+						               BakedSlot, SlotBone);
+					}
 				}
-				Runtime.SetComponentTransform(ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs))));
-				// The very first frame only starts the nodes at rest on the pose; its delta time is nominal.
-				const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
-				Runtime.Tick(float(DeltaTime), &LocalPose);
-				NoteMovedBones(Runtime, bRecord ? Frame : 0, BakedSlot, SlotBone);
+				else
+				{
+					SampleInput(Time, PassTime, NodeTrs, Component, LocalPose);
+					Runtime.SetComponentTransform(Component);
+					// The very first frame only starts the nodes at rest on the pose; its delta time is nominal.
+					const double DeltaTime = Frame == 0 ? 1.0 / Options.Fps : Time - FrameTimes[size_t(Frame) - 1];
+					Runtime.Tick(float(DeltaTime), &LocalPose);
+					for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
+					{
+						NoteMovedBones(Runtime.GetRequiredBones(), Runtime.GetNodeOutput(NodeIndex), bRecord ? Frame : 0,
+						               BakedSlot, SlotBone);
+					}
+				}
 			}
 			if (bRecord)
 			{
-				const TArray<FTransform>& After = Runtime.GetLocalTransforms();
+				const TArray<FTransform>& After = Driver ? Driver->GetLocalTransforms() : Runtime.GetLocalTransforms();
 				for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
 				{
 					Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));

@@ -15,7 +15,7 @@
 // the equivalent translation, rotation and scale, since glTF does not animate matrix nodes.
 #pragma once
 
-#include "CoreTypes.h"
+#include "CoreMinimal.h"
 #include "Gltf/GltfClip.h"
 #include "Gltf/GltfDocument.h"
 #include "Gltf/GltfRig.h"
@@ -27,7 +27,9 @@
 #include <vector>
 
 struct FAnimNode_SkeletalControlBase;
+struct FBoneTransform;
 class FAnimHostRuntime;
+struct FBoneContainer;
 
 namespace Yurayu
 {
@@ -39,6 +41,8 @@ struct FGltfBakeOptions
 	/** Skin and animation by name or index; empty for the first. */
 	std::string Skin;
 	std::string Animation;
+	/** The animation by index when 0 or more, whatever Animation says (for baking every clip). */
+	int32 AnimationIndex = -1;
 	/** Frames per second of the bake. */
 	double Fps = 60.0;
 	/** Times the clip is played as a loop before the recorded pass, so that a baked loop starts in
@@ -48,6 +52,13 @@ struct FGltfBakeOptions
 	bool bReplace = false;
 	/** Appended to the source animation's name to name the new one. */
 	std::string Suffix = "_Baked";
+	/** Steps per second with fixed steps (the clip sampled at every step's time); 0: one step per frame. */
+	double FixedStepHz = 0.0;
+	/** Seconds for which the first frame's pose is held, component still, before the first frame. */
+	double SettleSeconds = 0.0;
+	/** Velocity of the component in world space (cm/s, +Z up) while the nodes run; the written
+	 *  animation keeps the clip's own placement. For clips that walk in place. */
+	FVector Travel = FVector::ZeroVector;
 };
 
 struct FGltfBakeReport
@@ -73,6 +84,7 @@ public:
 	FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions);
 
 	const FGltfRig& GetRig() const { return Rig; }
+	const FGltfBakeOptions& GetOptions() const { return Options; }
 	const FGltfClip& GetClip() const { return Clip; }
 	const std::vector<double>& GetFrameTimes() const { return FrameTimes; }
 
@@ -98,9 +110,14 @@ public:
 
 private:
 	void SampleNodes(double Time, std::vector<FGltfTrs>& NodeTrs) const;
+	/** The nodes' input at clip time ClipTime, with the component carried TravelSeconds along Travel. */
+	void SampleInput(double ClipTime, double TravelSeconds, std::vector<FGltfTrs>& NodeTrs, FTransform& OutComponent,
+	                 TArray<FTransform>& OutLocalPose) const;
+	/** The clip time of a time on the clock of all passes (0 at the first frame, the passes one after the other). */
+	double ClipTimeAt(double PassTime) const;
 	/** Gives every bone that a node output for the first time a slot in Baked. */
-	void NoteMovedBones(const FAnimHostRuntime& Runtime, int32 Frame, std::vector<int32>& BakedSlot,
-	                    std::vector<int32>& SlotBone);
+	void NoteMovedBones(const FBoneContainer& Bones, const TArray<FBoneTransform>& Outputs, int32 Frame,
+	                    std::vector<int32>& BakedSlot, std::vector<int32>& SlotBone);
 
 	FGltfDocument& Document;
 	FGltfBakeOptions Options;

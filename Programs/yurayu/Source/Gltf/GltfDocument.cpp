@@ -68,7 +68,7 @@ void CheckGlbHeader(const std::string& Bytes, const std::string& FileName)
 // A look at the JSON before tinygltf reads it: the text is parsed within the JSON limits (tinygltf
 // itself recurses once per nesting level and keeps the last of duplicate keys), and a JSON file that
 // is something else (a scene file, a configuration) is told apart from a damaged glTF file.
-void CheckGltfJson(std::string_view Text, const std::string& FileName, EGltfContainer Container)
+void CheckGltfJson(const std::string& Text, const std::string& FileName, EGltfContainer Container)
 {
 	nlohmann::json Json;
 	FJsonTextError Error;
@@ -77,7 +77,7 @@ void CheckGltfJson(std::string_view Text, const std::string& FileName, EGltfCont
 		const std::string What = Container == EGltfContainer::Binary ? "damaged glTF file: "
 		                         : Error.Message.rfind("not valid JSON", 0) == 0 ? "not a glTF file: neither a glb container nor valid JSON; "
 		                                                                         : "damaged glTF file: ";
-		throw FInputError(FileName, Error.Path, JsonTextLineAt(Text, Error.Byte), What + Error.Message);
+		throw FInputError(FileName, Error.Pointer, Error.Line, What + Error.Message);
 	}
 	if (!Json.is_object() || !Json.contains("asset") || !Json["asset"].is_object())
 	{
@@ -111,7 +111,7 @@ void CheckGlbJson(const std::string& Bytes, const std::string& FileName)
 	{
 		Fail(FileName, "damaged glb container: the JSON chunk runs past the end of the file");
 	}
-	CheckGltfJson(std::string_view(Bytes).substr(Start, Length), FileName, EGltfContainer::Binary);
+	CheckGltfJson(Bytes.substr(Start, Length), FileName, EGltfContainer::Binary);
 }
 
 // tinygltf's own test opens the file, which blocks forever on a FIFO; a path that names anything

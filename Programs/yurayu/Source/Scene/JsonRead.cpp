@@ -1,31 +1,17 @@
 #include "Scene/JsonRead.h"
 
+#include "Serialization/JsonText.h"
+
 #include <cmath>
 #include <limits>
 
 namespace Yurayu
 {
-std::string DescribeJsonType(const nlohmann::json& Value)
-{
-	switch (Value.type())
-	{
-	case nlohmann::json::value_t::null: return "null";
-	case nlohmann::json::value_t::boolean: return "a boolean";
-	case nlohmann::json::value_t::string: return "a string";
-	case nlohmann::json::value_t::array: return "an array";
-	case nlohmann::json::value_t::object: return "an object";
-	case nlohmann::json::value_t::number_float:
-	case nlohmann::json::value_t::number_integer:
-	case nlohmann::json::value_t::number_unsigned: return "a number";
-	default: return "a value";
-	}
-}
-
 namespace
 {
 [[noreturn]] void FailType(const FJsonDocument& Doc, const FPath& Path, const nlohmann::json& Value, const std::string& Expected)
 {
-	Doc.Fail(Path, "expected " + Expected + ", got " + DescribeJsonType(Value) + " " + FJsonDocument::Quote(Value));
+	Doc.Fail(Path, "expected " + Expected + ", got " + DescribeJson(nlohmann::ordered_json(Value)));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
-// Typed reads of JSON values with errors that name the file, the path, the line and what was
-// expected. Every number must be finite and fit the type it is read into.
+// Typed reads of the host's own JSON keys (skeleton, frames, wind...) with errors that name the
+// file, the path, the line and what was expected, worded as FReflectionJson words them for
+// reflected properties. Every number must be finite and fit the type it is read into.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -11,9 +12,6 @@
 namespace Yurayu
 {
 using FPath = FJsonDocument::FPath;
-
-/** A short name of a JSON value's type for messages ("a string", "an array"...). */
-std::string DescribeJsonType(const nlohmann::json& Value);
 
 /** Fails unless every key of the object at Path is one of Allowed. */
 void CheckKeys(const FJsonDocument& Doc, const FPath& Path, std::initializer_list<const char*> Allowed);

@@ -1,6 +1,7 @@
 #include "Scene/Scene.h"
 
 #include "HAL/IConsoleManager.h"
+#include "Motion/MotionOptions.h"
 #include "Scene/JsonRead.h"
 
 #include <unordered_set>
@@ -209,9 +210,10 @@ void ReadFrames(const FJsonDocument& Doc, FScene& Scene, const FSceneNodeReadOpt
 			Doc.Fail(FramePath / "dt", "missing: every frame gives its delta time \"dt\" in seconds");
 		}
 		Frame.DeltaTime = ReadFloat(Doc, FramePath / "dt");
-		if (!(Frame.DeltaTime > 0.0f) || Frame.DeltaTime > 10.0f)
+		// 0 is a paused frame, as a paused game gives: the nodes store it and do not step.
+		if (!(Frame.DeltaTime >= 0.0f) || Frame.DeltaTime > 10.0f)
 		{
-			Doc.Fail(FramePath / "dt", "expected a delta time above 0 and at most 10 seconds");
+			Doc.Fail(FramePath / "dt", "expected a delta time from 0 (a paused frame) to 10 seconds");
 		}
 		if (Object.contains("component"))
 		{
@@ -323,7 +325,7 @@ FScene LoadScene(std::shared_ptr<const FJsonDocument> Document)
 	FScene Scene;
 	Scene.Document = Document;
 	ReadObject(Doc, Root);
-	CheckKeys(Doc, Root, {"name", "comment", "skeleton", "required", "world", "cvars", "wind", "nodes", "frames", "repeat"});
+	CheckKeys(Doc, Root, {"name", "comment", "skeleton", "required", "world", "cvars", "wind", "nodes", "frames", "repeat", "fixedStep", "settle"});
 	const nlohmann::json& Object = Doc.Root();
 	if (!Object.contains("skeleton"))
 	{
@@ -375,6 +377,22 @@ FScene LoadScene(std::shared_ptr<const FJsonDocument> Document)
 		if (static_cast<int64>(Scene.Frames.size()) * Scene.Repeat > 10000000)
 		{
 			Doc.Fail(Root / "repeat", "expected at most 10000000 frames in all");
+		}
+	}
+	if (Object.contains("fixedStep"))
+	{
+		Scene.FixedStepHz = ReadFloat(Doc, Root / "fixedStep");
+		if (!(Scene.FixedStepHz >= 1.0 && Scene.FixedStepHz <= MaxFixedStepHz))
+		{
+			Doc.Fail(Root / "fixedStep", "expected steps per second from 1 to " + std::to_string(int(MaxFixedStepHz)));
+		}
+	}
+	if (Object.contains("settle"))
+	{
+		Scene.SettleSeconds = ReadFloat(Doc, Root / "settle");
+		if (!(Scene.SettleSeconds >= 0.0 && Scene.SettleSeconds <= MaxSettleSeconds))
+		{
+			Doc.Fail(Root / "settle", "expected seconds from 0 to " + std::to_string(int(MaxSettleSeconds)));
 		}
 	}
 	return Scene;

@@ -5,7 +5,7 @@
 
 #include "CoreMinimal.h"
 #include "Engine/EngineTypes.h"
-#include "SceneInterface.h"
+#include "HostScene.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneReader.h"
 
@@ -32,7 +32,7 @@ struct FScenePropertySet
 
 struct FSceneFrame
 {
-	float DeltaTime = 1.0f / 60.0f;        // seconds
+	float DeltaTime = 1.0f / 60.0f;        // seconds; 0 for a paused frame
 	std::optional<FTransform> Component;   // component-to-world; unset: the previous frame's
 	TArray<int32> LocalBones;              // bones whose local transform this frame overrides
 	TArray<FTransform> LocalTransforms;    // the overrides, parallel to LocalBones
@@ -61,6 +61,10 @@ public:
 	std::vector<FSceneFrame> Frames;
 	/** The frame list is played this many times (at least 1). */
 	int32 Repeat = 1;
+	/** Steps per second of the nodes with fixed steps; 0: one step per frame (Motion/FixedStepDriver.h). */
+	double FixedStepHz = 0.0;
+	/** Seconds for which the first frame's pose is held before the first frame. */
+	double SettleSeconds = 0.0;
 
 	/** Frames played in all, repeats included. */
 	int32 GetTotalFrames() const { return static_cast<int32>(Frames.size()) * Repeat; }

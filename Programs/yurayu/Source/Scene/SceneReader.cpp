@@ -5,6 +5,8 @@
 #include "Curves/CurveFloat.h"
 #include "Scene/JsonRead.h"
 #include "Scene/JsonWriter.h"
+#include "Serialization/JsonText.h"
+#include "Serialization/ReflectionJson.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 #include "UObject/AssetFile.h"
 #include "UObject/UnrealType.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace Yurayu
 {
@@ -51,548 +54,292 @@ struct FSceneNodeAccess
 
 namespace
 {
-bool IsSettable(const FProperty* Property)
+// Scene files set what the editor or a pin can set; what the node computes is refused by name.
+FString SettableRefusal(const FProperty* Property)
 {
 	const bool bEditable = Property->HasAnyPropertyFlags(CPF_Edit) && !Property->HasAnyPropertyFlags(CPF_EditConst);
 	const bool bWritablePin = Property->HasAnyPropertyFlags(CPF_BlueprintVisible) && !Property->HasAnyPropertyFlags(CPF_BlueprintReadOnly);
-	return bEditable || bWritablePin;
+	return bEditable || bWritablePin ? FString() : FString(TEXT("computed by the node, not a setting that can be written"));
 }
 
-std::string NameOf(const FField* Field)
+// A curve written inline: its keys as [time, value] pairs in ascending time, interpolated linearly.
+FJsonValue CurveKeys(const UCurveFloat& Curve)
 {
-	return std::string(*Field->GetName());
-}
-
-std::string StructName(const UStruct* Struct)
-{
-	return std::string(*Struct->GetCPPName());
-}
-
-std::string EnumNames(const UEnum* Enum)
-{
-	std::string Names;
-	for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
+	FJsonValue Keys = FJsonValue::array();
+	for (const FRichCurveKey& Key : Curve.FloatCurve.GetConstRefOfKeys())
 	{
-		Names += (Index == 0 ? "\"" : ", \"") + std::string(*Enum->GetNameStringByIndex(Index)) + "\"";
+		Keys.push_back(FJsonValue::array({FReflectionJson::FloatToJson(Key.Time), FReflectionJson::FloatToJson(Key.Value)}));
 	}
-	return Names;
+	return Keys;
 }
 
-bool IsCoreStruct(const UScriptStruct* Struct, const char* CppName)
+bool IsFloatNumber(const FJsonValue& Value)
 {
-	return StructName(Struct) == CppName;
+	return Value.is_number() && std::isfinite(Value.get<double>()) &&
+	       std::fabs(Value.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-class FPropertyReader
+// The hooks that give FReflectionJson the host's forms: bone names checked against the skeleton,
+// curves as key lists, the limits data asset as a file path, run-time state refused. Reads are
+// all or nothing; every fault is an FInputError in the file where it is.
+class FNodeJsonReader
 {
 public:
 	/** Node is null when reading something other than a node (a limits data asset file). */
-	FPropertyReader(const FJsonDocument& InDoc, const FSceneNodeReadOptions& InOptions, FSceneNode* InNode,
+	FNodeJsonReader(const FJsonDocument& InDoc, const FSceneNodeReadOptions& InOptions, FSceneNode* InNode,
 	                std::vector<UObject*>& InOwnedObjects)
 		: Doc(InDoc), Options(InOptions), Node(InNode), OwnedObjects(InOwnedObjects)
 	{
 	}
 
-	// Sets the properties named in the object at Path on the struct at Data; the others keep their values.
-	void ReadFields(const UStruct* Struct, void* Data, const FPath& Path)
+	/** Sets the properties named in the object at Path on the struct at Data; the others keep their values. */
+	void ReadStruct(const UScriptStruct* Struct, void* Data, const FPath& Path)
 	{
-		const nlohmann::json& Object = ReadObject(Doc, Path);
-		for (auto It = Object.begin(); It != Object.end(); ++It)
-		{
-			const FPath FieldPath = Path / It.key();
-			FProperty* Property = Struct->FindPropertyByName(FName(It.key().c_str(), FNAME_Find));
-			if (Property == nullptr)
-			{
-				Doc.Fail(FieldPath, "unknown property \"" + It.key() + "\" of " + StructName(Struct) +
-				                        "; `yurayu describe " + StructName(Struct) + "` lists them");
-			}
-			if (NameOf(Property) != It.key())
-			{
-				Doc.Fail(FieldPath, "unknown property \"" + It.key() + "\"; did you mean \"" + NameOf(Property) + "\"?");
-			}
-			if (!IsSettable(Property))
-			{
-				Doc.Fail(FieldPath, "\"" + It.key() + "\" of " + StructName(Struct) +
-				                        " is computed by the node, not a setting that can be written");
-			}
-			ReadValue(Property, Property->ContainerPtrToValuePtr<void>(Data), FieldPath);
-		}
+		FJsonReadError Error;
+		const bool bRead = FReflectionJson::ReadStruct(Struct, Data, FJsonValue(Doc.At(Path)), &Error, MakeOptions(Path));
+		Finish(bRead, Error);
 	}
 
-	void ReadValue(const FProperty* Property, void* Value, const FPath& Path)
+	void ReadObject(UObject* Object, const FPath& Path)
 	{
-		if (const FBoolProperty* Bool = CastField<FBoolProperty>(Property))
-		{
-			Bool->SetPropertyValue(Value, ReadBool(Doc, Path));
-		}
-		else if (const FEnumProperty* Enum = CastField<FEnumProperty>(Property))
-		{
-			Enum->GetUnderlyingProperty()->SetIntPropertyValue(Value, ReadEnum(Enum->GetEnum(), Path));
-		}
-		else if (const FNumericProperty* Numeric = CastField<FNumericProperty>(Property))
-		{
-			if (UEnum* ByteEnum = Numeric->GetIntPropertyEnum())
-			{
-				Numeric->SetIntPropertyValue(Value, ReadEnum(ByteEnum, Path));
-			}
-			else
-			{
-				ReadNumeric(Numeric, Value, Path);
-			}
-		}
-		else if (CastField<FNameProperty>(Property) != nullptr)
-		{
-			*static_cast<FName*>(Value) = FName(ReadString(Doc, Path).c_str());
-		}
-		else if (CastField<FStrProperty>(Property) != nullptr)
-		{
-			*static_cast<FString*>(Value) = FString(ReadString(Doc, Path).c_str());
-		}
-		else if (const FStructProperty* Struct = CastField<FStructProperty>(Property))
-		{
-			ReadStruct(Struct->Struct, Value, Path);
-		}
-		else if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
-		{
-			ReadArrayValue(Array, Value, Path);
-		}
-		else if (const FObjectProperty* Object = CastField<FObjectProperty>(Property))
-		{
-			ReadObjectReference(Object, Value, Path);
-		}
-		else
-		{
-			Doc.Fail(Path, "a property of type " + std::string(*Property->GetCPPType()) + " cannot be written in a scene file");
-		}
+		FJsonReadError Error;
+		const bool bRead = FReflectionJson::ReadObject(Object, FJsonValue(Doc.At(Path)), &Error, MakeOptions(Path));
+		Finish(bRead, Error);
 	}
 
 private:
-	int64 ReadEnum(const UEnum* Enum, const FPath& Path)
+	FJsonReadOptions MakeOptions(const FPath& Path)
 	{
-		const nlohmann::json& Value = Doc.At(Path);
-		if (Value.is_string())
-		{
-			const std::string Name = Value.get<std::string>();
-			for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
-			{
-				if (std::string(*Enum->GetNameStringByIndex(Index)) == Name)
-				{
-					return Enum->GetValueByIndex(Index);
-				}
-			}
-		}
-		Doc.Fail(Path, "expected one of " + EnumNames(Enum) + ", got " + FJsonDocument::Quote(Value));
+		FJsonReadOptions Read;
+		Read.BasePath = FString(Path.to_string());
+		Read.PropertyFilter = SettableRefusal;
+		Read.bExactPropertyNames = true;
+		Read.bCheckClampMetadata = true;
+		Read.AddStructReader(FBoneReference::StaticStruct(),
+			[this](const FJsonValue& Json, const UScriptStruct*, void* Data, FString& OutError) { return ReadBone(Json, Data, OutError); });
+		Read.ObjectResolver = [this](const FJsonValue& Json, const FObjectProperty* Property, UObject*& OutObject, FString& OutError)
+		{ return ResolveObject(Json, Property, OutObject, OutError); };
+		return Read;
 	}
 
-	void ReadNumeric(const FNumericProperty* Numeric, void* Value, const FPath& Path)
+	void Finish(bool bRead, const FJsonReadError& Error)
 	{
-		double Number = 0.0;
-		if (Numeric->IsFloatingPoint())
+		if (!bRead)
 		{
-			Number = ReadFloat(Doc, Path);
-			Numeric->SetFloatingPointPropertyValue(Value, Number);
-		}
-		else
-		{
-			const int64 Min = Numeric->IsSignedInteger() ? std::numeric_limits<int32>::min() : 0;
-			const int64 Integer = ReadInteger(Doc, Path, Min, std::numeric_limits<int32>::max());
-			if (!Numeric->CanHoldSignedValue(Integer))
+			// A fault inside a referenced file is reported in that file.
+			if (NestedError)
 			{
-				Doc.Fail(Path, "expected a whole number that fits " + std::string(*Numeric->GetCPPType()));
+				throw *NestedError;
 			}
-			Numeric->SetIntPropertyValue(Value, Integer);
-			Number = static_cast<double>(Integer);
+			throw FInputError(Doc.GetFileName(), Error.Path.ToStdString(), Doc.LineOf(FPath(Error.Path.ToStdString())),
+			                  Error.Message.ToStdString());
 		}
-		// The editor clamps what it is given; a file says plainly when a value is out of range.
-		if (Numeric->HasMetaData(TEXT("ClampMin")) && Number < Numeric->GetFloatMetaData(TEXT("ClampMin")))
+		if (Node != nullptr && PendingAsset)
 		{
-			Doc.Fail(Path, "expected at least " + std::string(*Numeric->GetMetaData(TEXT("ClampMin"))) + ", got " +
-			                   FJsonDocument::Quote(Doc.At(Path)));
-		}
-		if (Numeric->HasMetaData(TEXT("ClampMax")) && Number > Numeric->GetFloatMetaData(TEXT("ClampMax")))
-		{
-			Doc.Fail(Path, "expected at most " + std::string(*Numeric->GetMetaData(TEXT("ClampMax"))) + ", got " +
-			                   FJsonDocument::Quote(Doc.At(Path)));
+			FSceneNodeAccess::SetAsset(*Node, PendingAsset->first, PendingAsset->second);
 		}
 	}
 
-	void ReadStruct(const UScriptStruct* Struct, void* Value, const FPath& Path)
+	// A bone name ("" or null for none, or the object form {"BoneName": ...}) that must be a bone of
+	// the skeleton: a typo is an error here rather than a node that silently does nothing.
+	EJsonHookResult ReadBone(const FJsonValue& Json, void* Data, FString& OutError)
 	{
-		if (IsCoreStruct(Struct, "FVector"))
+		const FJsonValue* Name = &Json;
+		if (Json.is_object() && Json.size() == 1 && Json.contains("BoneName"))
 		{
-			*static_cast<FVector*>(Value) = ReadVector(Doc, Path);
+			Name = &Json["BoneName"];
 		}
-		else if (IsCoreStruct(Struct, "FRotator"))
+		if (!Name->is_string() && !Name->is_null())
 		{
-			const FVector PitchYawRoll = ReadFixedArray(Path, 3, "a rotator, an array of 3 numbers [Pitch, Yaw, Roll] in degrees");
-			*static_cast<FRotator*>(Value) = FRotator(PitchYawRoll.X, PitchYawRoll.Y, PitchYawRoll.Z);
-		}
-		else if (IsCoreStruct(Struct, "FVector2D"))
-		{
-			const nlohmann::json& Json = Doc.At(Path);
-			if (!Json.is_array() || Json.size() != 2)
+			if (Json.is_object())
 			{
-				Doc.Fail(Path, "expected an array of 2 numbers [X, Y], got " + FJsonDocument::Quote(Json));
+				return EJsonHookResult::Unhandled; // the object form's own errors
 			}
-			*static_cast<FVector2D*>(Value) = FVector2D(ReadFloat(Doc, Path / 0), ReadFloat(Doc, Path / 1));
+			OutError = FString("expected a bone name, got " + DescribeJson(Json));
+			return EJsonHookResult::Failed;
 		}
-		else if (IsCoreStruct(Struct, "FQuat"))
+		const std::string Text = Name->is_null() ? std::string() : Name->get<std::string>();
+		if (Text.empty() || Text == "None")
 		{
-			*static_cast<FQuat*>(Value) = ReadRotation(Doc, Path);
+			*static_cast<FBoneReference*>(Data) = FBoneReference();
+			return EJsonHookResult::Handled;
 		}
-		else if (IsCoreStruct(Struct, "FTransform"))
-		{
-			*static_cast<FTransform*>(Value) = ReadTransform(Doc, Path, *static_cast<FTransform*>(Value));
-		}
-		else if (IsCoreStruct(Struct, "FPlane") || IsCoreStruct(Struct, "FLinearColor"))
-		{
-			const nlohmann::json& Json = Doc.At(Path);
-			if (!Json.is_array() || Json.size() != 4)
-			{
-				Doc.Fail(Path, "expected an array of 4 numbers, got " + FJsonDocument::Quote(Json));
-			}
-			float* Fields = static_cast<float*>(Value);
-			for (size_t Index = 0; Index < 4; ++Index)
-			{
-				Fields[Index] = ReadFloat(Doc, Path / Index);
-			}
-		}
-		else if (IsCoreStruct(Struct, "FBoneReference"))
-		{
-			ReadBoneReference(*static_cast<FBoneReference*>(Value), Path);
-		}
-		else
-		{
-			ReadFields(Struct, Value, Path);
-		}
-	}
-
-	FVector ReadFixedArray(const FPath& Path, size_t Count, const std::string& Expected)
-	{
-		const nlohmann::json& Json = Doc.At(Path);
-		if (!Json.is_array() || Json.size() != Count)
-		{
-			Doc.Fail(Path, "expected " + Expected + ", got " + FJsonDocument::Quote(Json));
-		}
-		return FVector(ReadFloat(Doc, Path / 0), ReadFloat(Doc, Path / 1), ReadFloat(Doc, Path / 2));
-	}
-
-	void ReadBoneReference(FBoneReference& Reference, const FPath& Path)
-	{
-		const nlohmann::json& Json = Doc.At(Path);
-		FPath NamePath = Path;
-		std::string Name;
-		if (Json.is_null())
-		{
-			Name.clear();
-		}
-		else if (Json.is_string())
-		{
-			Name = Json.get<std::string>();
-		}
-		else if (Json.is_object())
-		{
-			CheckKeys(Doc, Path, {"BoneName"});
-			NamePath = Path / "BoneName";
-			Name = Json.contains("BoneName") && !Json["BoneName"].is_null() ? ReadString(Doc, NamePath) : std::string();
-		}
-		else
-		{
-			Doc.Fail(Path, "expected a bone name, got " + DescribeJsonType(Json) + " " + FJsonDocument::Quote(Json));
-		}
-		if (Name.empty() || Name == "None")
-		{
-			Reference = FBoneReference();
-			return;
-		}
-		const FName BoneName(Name.c_str(), FNAME_Find);
+		const FName BoneName(Text.c_str(), FNAME_Find);
 		if (BoneName.IsNone() || Options.BoneNames.Find(BoneName) == INDEX_NONE)
 		{
-			Doc.Fail(NamePath, "expected the name of a bone of the skeleton, got \"" + Name + "\"");
+			OutError = FString("expected the name of a bone of the skeleton, got \"" + Text + "\"");
+			return EJsonHookResult::Failed;
 		}
-		Reference = FBoneReference(BoneName);
+		*static_cast<FBoneReference*>(Data) = FBoneReference(BoneName);
+		return EJsonHookResult::Handled;
 	}
 
-	void ReadArrayValue(const FArrayProperty* Array, void* Value, const FPath& Path)
+	EJsonHookResult ResolveObject(const FJsonValue& Json, const FObjectProperty* Property, UObject*& OutObject, FString& OutError)
 	{
-		const nlohmann::json& Json = ReadArray(Doc, Path);
-		FScriptArrayHelper Helper(Array, Value);
-		// The array is replaced: its elements are the ones written, each from its defaults.
-		Helper.EmptyValues();
-		Helper.Resize(static_cast<int32>(Json.size()));
-		for (size_t Index = 0; Index < Json.size(); ++Index)
-		{
-			ReadValue(Array->Inner, Helper.GetRawPtr(static_cast<int32>(Index)), Path / Index);
-		}
-	}
-
-	void ReadObjectReference(const FObjectProperty* Property, void* Value, const FPath& Path)
-	{
-		const nlohmann::json& Json = Doc.At(Path);
 		UClass* Class = Property->GetPropertyClass();
-		if (Json.is_null())
+		const bool bAsset = Node != nullptr && Class->IsChildOf(UYurayuPhysicsLimitsDataAsset::StaticClass());
+		if (Json.is_null() || (bAsset && Json.is_string() && Json.get<std::string>().empty()))
 		{
-			Property->SetObjectPropertyValue(Value, nullptr);
-			if (Node != nullptr && Class->IsChildOf(UYurayuPhysicsLimitsDataAsset::StaticClass()))
+			OutObject = nullptr;
+			if (bAsset)
 			{
-				FSceneNodeAccess::SetAsset(*Node, "", "");
+				PendingAsset.emplace("", "");
 			}
-			return;
+			return EJsonHookResult::Handled;
 		}
 		if (Class->IsChildOf(UCurveFloat::StaticClass()))
 		{
-			Property->SetObjectPropertyValue(Value, ReadCurve(Path));
+			return ReadCurve(Json, OutObject, OutError);
 		}
-		else if (Node != nullptr && Class->IsChildOf(UYurayuPhysicsLimitsDataAsset::StaticClass()))
+		if (bAsset)
 		{
-			const std::string Reference = ReadString(Doc, Path);
-			if (Reference.empty())
+			if (!Json.is_string())
 			{
-				Property->SetObjectPropertyValue(Value, nullptr);
-				FSceneNodeAccess::SetAsset(*Node, "", "");
-				return;
+				OutError = FString("expected the path of a limits data asset file, got " + DescribeJson(Json));
+				return EJsonHookResult::Failed;
 			}
+			const std::string Reference = Json.get<std::string>();
 			const std::filesystem::path File = std::filesystem::path(Options.AssetDirectory) / Reference;
-			UYurayuPhysicsLimitsDataAsset* Asset = LoadLimitsAsset(File.string(), Path);
-			Property->SetObjectPropertyValue(Value, Asset);
-			FSceneNodeAccess::SetAsset(*Node, Reference, File.string());
+			std::string Problem;
+			OutObject = LoadLimitsAsset(File.string(), Problem);
+			if (OutObject == nullptr)
+			{
+				OutError = FString(Problem);
+				return EJsonHookResult::Failed;
+			}
+			PendingAsset.emplace(Reference, File.string());
+			return EJsonHookResult::Handled;
 		}
-		else
-		{
-			Doc.Fail(Path, "a reference to " + std::string(*Class->GetCPPName()) + " cannot be written in a scene file");
-		}
+		OutError = FString("a reference to " + std::string(*Class->GetCPPName()) + " cannot be written in a scene file");
+		return EJsonHookResult::Failed;
 	}
 
-	// A limits data asset file, in either of two forms:
-	// - as the engine saves assets ({"FormatVersion": 1, "Class": ..., "Properties": {...}}),
-	//   loaded by the engine's asset loader;
-	// - written by hand: the asset's editable properties by reflected name, as in a node's
-	//   "properties" ({ "SphericalLimitsData": [ { "DrivingBoneName": "head", "Radius": 10 } ] }).
-	// Faults inside the file are reported in the asset file; a file that cannot be read, at the reference.
-	UYurayuPhysicsLimitsDataAsset* LoadLimitsAsset(const std::string& File, const FPath& ReferencePath)
+	EJsonHookResult ReadCurve(const FJsonValue& Keys, UObject*& OutObject, FString& OutError)
 	{
-		// Anything else than a regular file is named for what it is by the read below.
-		std::error_code Ignored;
-		if (!std::filesystem::exists(File, Ignored))
-		{
-			Doc.Fail(ReferencePath, "cannot load the limits data asset " + File + ": there is no such file");
-		}
-		std::shared_ptr<FJsonDocument> AssetDoc;
-		try
-		{
-			AssetDoc = std::make_shared<FJsonDocument>(FJsonDocument::Load(File));
-		}
-		catch (const FInputError& Error)
-		{
-			if (Error.Line > 0)
-			{
-				throw;
-			}
-			Doc.Fail(ReferencePath, "cannot load the limits data asset " + File + ": " + Error.What);
-		}
-		if (AssetDoc->Root().is_object() && AssetDoc->Root().contains("FormatVersion"))
-		{
-			// The engine's object registry owns a loaded asset: nodes of several scenes may share it.
-			FString Error;
-			UYurayuPhysicsLimitsDataAsset* Saved = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(File.c_str()), &Error);
-			if (Saved == nullptr)
-			{
-				Doc.Fail(ReferencePath, "cannot load the limits data asset: " + std::string(*Error));
-			}
-			return Saved;
-		}
-		UYurayuPhysicsLimitsDataAsset* Asset = NewObject<UYurayuPhysicsLimitsDataAsset>();
-		OwnedObjects.push_back(Asset);
-		FPropertyReader AssetReader(*AssetDoc, Options, nullptr, OwnedObjects);
-		AssetReader.ReadFields(UYurayuPhysicsLimitsDataAsset::StaticClass(), Asset, FPath());
-		// The generated limits that nodes copy are rebuilt from the records, as after an edit.
-		for (const char* Records : {"SphericalLimitsData", "CapsuleLimitsData", "PlanarLimitsData"})
-		{
-			FProperty* Property = UYurayuPhysicsLimitsDataAsset::StaticClass()->FindPropertyByName(FName(Records));
-			check(Property != nullptr);
-			FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
-			Event.SetActiveMemberProperty(Property);
-			Asset->PostEditChangeProperty(Event);
-		}
-		return Asset;
-	}
-
-	// A curve written inline: its keys as [time, value] pairs in ascending time, interpolated linearly.
-	UCurveFloat* ReadCurve(const FPath& Path)
-	{
-		const nlohmann::json& Keys = Doc.At(Path);
 		if (!Keys.is_array())
 		{
-			Doc.Fail(Path, "expected a curve, an array of [time, value] keys, got " + FJsonDocument::Quote(Keys));
+			OutError = FString("expected a curve, an array of [time, value] keys, got " + DescribeJson(Keys));
+			return EJsonHookResult::Failed;
 		}
 		UCurveFloat* Curve = NewObject<UCurveFloat>();
 		OwnedObjects.push_back(Curve);
 		float PreviousTime = -std::numeric_limits<float>::infinity();
 		for (size_t Index = 0; Index < Keys.size(); ++Index)
 		{
-			const FPath KeyPath = Path / Index;
-			if (!Keys[Index].is_array() || Keys[Index].size() != 2)
+			const FJsonValue& Key = Keys[Index];
+			if (!Key.is_array() || Key.size() != 2 || !IsFloatNumber(Key[0]) || !IsFloatNumber(Key[1]))
 			{
-				Doc.Fail(KeyPath, "expected a key [time, value], got " + FJsonDocument::Quote(Keys[Index]));
+				OutError = FString::Printf("expected a key [time, value] of two numbers at key %d, got ", static_cast<int32>(Index)) +
+				           FString(DescribeJson(Key));
+				return EJsonHookResult::Failed;
 			}
-			const float Time = ReadFloat(Doc, KeyPath / 0);
+			const float Time = Key[0].get<float>();
 			if (Time <= PreviousTime)
 			{
-				Doc.Fail(KeyPath / 0, "expected keys in ascending time");
+				OutError = FString::Printf("expected keys in ascending time, got key %d at %s", static_cast<int32>(Index),
+				                           QuoteJson(Key[0]).c_str());
+				return EJsonHookResult::Failed;
 			}
 			PreviousTime = Time;
-			Curve->FloatCurve.AddKey(Time, ReadFloat(Doc, KeyPath / 1));
+			Curve->FloatCurve.AddKey(Time, Key[1].get<float>());
 		}
-		return Curve;
+		OutObject = Curve;
+		return EJsonHookResult::Handled;
+	}
+
+	// A limits data asset file, in either of two forms:
+	// - as the engine saves assets ({"FormatVersion": 1, "Class": ..., "Properties": {...}}),
+	//   loaded by the asset loader;
+	// - written by hand: the asset's editable properties by reflected name, as in a node's
+	//   "properties" ({ "SphericalLimitsData": [ { "DrivingBoneName": "head", "Radius": 10 } ] }).
+	// A file that cannot be read is reported at the reference (Problem); a fault inside it, in
+	// the file itself (NestedError).
+	UYurayuPhysicsLimitsDataAsset* LoadLimitsAsset(const std::string& File, std::string& Problem)
+	{
+		// Anything else than a regular file is named for what it is by the read below.
+		std::error_code Ignored;
+		if (!std::filesystem::exists(File, Ignored))
+		{
+			Problem = "cannot load the limits data asset " + File + ": there is no such file";
+			return nullptr;
+		}
+		std::shared_ptr<FJsonDocument> AssetDoc;
+		try
+		{
+			AssetDoc = std::make_shared<FJsonDocument>(FJsonDocument::Load(File));
+			if (AssetDoc->Root().is_object() && AssetDoc->Root().contains("FormatVersion"))
+			{
+				// The object registry owns a loaded asset: nodes of several scenes may share it.
+				FString Error;
+				UYurayuPhysicsLimitsDataAsset* Saved = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(File.c_str()), &Error);
+				if (Saved == nullptr)
+				{
+					throw FInputError("", "", 0, Error.ToStdString());
+				}
+				return Saved;
+			}
+			UYurayuPhysicsLimitsDataAsset* Asset = NewObject<UYurayuPhysicsLimitsDataAsset>();
+			OwnedObjects.push_back(Asset);
+			FNodeJsonReader(*AssetDoc, Options, nullptr, OwnedObjects).ReadObject(Asset, FPath());
+			// The generated limits that nodes copy are rebuilt from the records, as after an edit.
+			for (const char* Records : {"SphericalLimitsData", "CapsuleLimitsData", "PlanarLimitsData"})
+			{
+				FProperty* Property = UYurayuPhysicsLimitsDataAsset::StaticClass()->FindPropertyByName(FName(Records));
+				check(Property != nullptr);
+				FPropertyChangedEvent Event(Property, EPropertyChangeType::ValueSet);
+				Event.SetActiveMemberProperty(Property);
+				Asset->PostEditChangeProperty(Event);
+			}
+			return Asset;
+		}
+		catch (const FInputError& Error)
+		{
+			if (Error.Line == 0 && Error.File == File)
+			{
+				Problem = "cannot load the limits data asset " + File + ": " + Error.What;
+				return nullptr;
+			}
+			NestedError.emplace(Error);
+			Problem = "the limits data asset " + File + " is faulty";
+			return nullptr;
+		}
 	}
 
 	const FJsonDocument& Doc;
 	const FSceneNodeReadOptions& Options;
 	FSceneNode* Node;
 	std::vector<UObject*>& OwnedObjects;
+	std::optional<std::pair<std::string, std::string>> PendingAsset;
+	std::optional<FInputError> NestedError;
 };
 
 // ----- Writing ---------------------------------------------------------------------------
 
-FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node, bool bAllFields);
-
-FOrderedJson WriteFields(const UStruct* Struct, const void* Data, const void* Defaults, const FSceneNode* Node, bool bAllFields)
+/** Scene files write bone references as names (the reflection's own form), curves as their keys and the
+ *  limits data asset as the reference it was read from (Node null: as "(asset)"). */
+FJsonWriteOptions MakeWriteOptions(const FSceneNode* Node, bool bAllFields)
 {
-	FOrderedJson Object = FOrderedJson::object();
-	for (TFieldIterator<FProperty> It(Struct); It; ++It)
+	FJsonWriteOptions Write;
+	if (!bAllFields)
 	{
-		const FProperty* Property = *It;
-		if (!bAllFields && !IsSettable(Property))
-		{
-			continue;
-		}
-		const void* Value = Property->ContainerPtrToValuePtr<void>(Data);
-		if (Defaults != nullptr && Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Defaults)))
-		{
-			continue;
-		}
-		Object[NameOf(Property)] = WriteValue(Property, Value, Node, bAllFields);
+		Write.PropertyFilter = SettableRefusal;
+		Write.bSkipDefaults = true;
 	}
-	return Object;
-}
-
-FOrderedJson WriteNumber(const FNumericProperty* Numeric, const void* Value)
-{
-	if (Numeric->IsFloatingPoint())
+	Write.ObjectWriter = [Node](const FObjectProperty*, const UObject* Object, FJsonValue& Out)
 	{
-		// Through float, so the writer prints the float's shortest form.
-		return static_cast<double>(static_cast<float>(Numeric->GetFloatingPointPropertyValue(Value)));
-	}
-	return Numeric->GetSignedIntPropertyValue(Value);
-}
-
-FOrderedJson WriteValue(const FProperty* Property, const void* Value, const FSceneNode* Node, bool bAllFields)
-{
-	if (const FBoolProperty* Bool = CastField<FBoolProperty>(Property))
-	{
-		return Bool->GetPropertyValue(Value);
-	}
-	if (const FEnumProperty* Enum = CastField<FEnumProperty>(Property))
-	{
-		return std::string(*Enum->GetEnum()->GetNameStringByValue(Enum->GetUnderlyingProperty()->GetSignedIntPropertyValue(Value)));
-	}
-	if (const FNumericProperty* Numeric = CastField<FNumericProperty>(Property))
-	{
-		if (const UEnum* ByteEnum = Numeric->GetIntPropertyEnum())
+		if (const UCurveFloat* Curve = dynamic_cast<const UCurveFloat*>(Object))
 		{
-			return std::string(*ByteEnum->GetNameStringByValue(Numeric->GetSignedIntPropertyValue(Value)));
+			Out = CurveKeys(*Curve);
+			return true;
 		}
-		return WriteNumber(Numeric, Value);
-	}
-	if (CastField<FNameProperty>(Property) != nullptr)
-	{
-		return std::string(*static_cast<const FName*>(Value)->ToString());
-	}
-	if (CastField<FStrProperty>(Property) != nullptr)
-	{
-		return std::string(**static_cast<const FString*>(Value));
-	}
-	if (const FStructProperty* StructProperty = CastField<FStructProperty>(Property))
-	{
-		const UScriptStruct* Struct = StructProperty->Struct;
-		if (IsCoreStruct(Struct, "FVector"))
+		if (dynamic_cast<const UYurayuPhysicsLimitsDataAsset*>(Object) != nullptr)
 		{
-			return ToJson(*static_cast<const FVector*>(Value));
+			Out = Node != nullptr ? FJsonValue(Node->GetLimitsDataAssetReference()) : FJsonValue("(asset)");
+			return true;
 		}
-		if (IsCoreStruct(Struct, "FRotator"))
-		{
-			const FRotator& Rotator = *static_cast<const FRotator*>(Value);
-			return ToJson(FVector(Rotator.Pitch, Rotator.Yaw, Rotator.Roll));
-		}
-		if (IsCoreStruct(Struct, "FVector2D"))
-		{
-			const FVector2D& V = *static_cast<const FVector2D*>(Value);
-			return FOrderedJson::array({static_cast<double>(V.X), static_cast<double>(V.Y)});
-		}
-		if (IsCoreStruct(Struct, "FQuat"))
-		{
-			return ToJson(*static_cast<const FQuat*>(Value));
-		}
-		if (IsCoreStruct(Struct, "FTransform"))
-		{
-			return ToJson(*static_cast<const FTransform*>(Value));
-		}
-		if (IsCoreStruct(Struct, "FPlane") || IsCoreStruct(Struct, "FLinearColor"))
-		{
-			const float* Fields = static_cast<const float*>(Value);
-			return FOrderedJson::array({static_cast<double>(Fields[0]), static_cast<double>(Fields[1]),
-			                            static_cast<double>(Fields[2]), static_cast<double>(Fields[3])});
-		}
-		if (IsCoreStruct(Struct, "FBoneReference"))
-		{
-			const FName& Name = static_cast<const FBoneReference*>(Value)->BoneName;
-			return Name.IsNone() ? FOrderedJson() : FOrderedJson(std::string(*Name.ToString()));
-		}
-		if (bAllFields)
-		{
-			return WriteFields(Struct, Value, nullptr, Node, true);
-		}
-		// Only the fields that differ from the struct's defaults.
-		std::vector<uint8> DefaultsMemory(static_cast<size_t>(Struct->GetStructureSize()) + 64);
-		void* Defaults = DefaultsMemory.data();
-		Defaults = reinterpret_cast<void*>((reinterpret_cast<UPTRINT>(Defaults) + 63) & ~UPTRINT(63));
-		Struct->InitializeStruct(Defaults);
-		FOrderedJson Fields = WriteFields(Struct, Value, Defaults, Node, false);
-		Struct->DestroyStruct(Defaults);
-		return Fields;
-	}
-	if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
-	{
-		FScriptArrayHelper Helper(Array, Value);
-		FOrderedJson Elements = FOrderedJson::array();
-		for (int32 Index = 0; Index < Helper.Num(); ++Index)
-		{
-			Elements.push_back(WriteValue(Array->Inner, Helper.GetRawPtr(Index), Node, bAllFields));
-		}
-		return Elements;
-	}
-	if (const FObjectProperty* Object = CastField<FObjectProperty>(Property))
-	{
-		const UObject* Target = Object->GetObjectPropertyValue(Value);
-		if (Target == nullptr)
-		{
-			return FOrderedJson();
-		}
-		if (const UCurveFloat* Curve = dynamic_cast<const UCurveFloat*>(Target))
-		{
-			FOrderedJson Keys = FOrderedJson::array();
-			for (const FRichCurveKey& Key : Curve->FloatCurve.GetConstRefOfKeys())
-			{
-				Keys.push_back(FOrderedJson::array({static_cast<double>(Key.Time), static_cast<double>(Key.Value)}));
-			}
-			return Keys;
-		}
-		if (dynamic_cast<const UYurayuPhysicsLimitsDataAsset*>(Target) != nullptr)
-		{
-			return Node != nullptr ? FOrderedJson(Node->GetLimitsDataAssetReference()) : FOrderedJson("(asset)");
-		}
-	}
-	return FOrderedJson();
+		return false;
+	};
+	return Write;
 }
 } // namespace
 
@@ -679,22 +426,20 @@ std::vector<FSceneNode> ReadSceneNodes(const FJsonDocument& Doc, const FJsonDocu
 void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const FJsonDocument::FPath& PropertiesPath,
                               const FSceneNodeReadOptions& Options)
 {
-	FPropertyReader Reader(Doc, Options, &Node, FSceneNodeAccess::Impl(Node).OwnedObjects);
-	Reader.ReadFields(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(), PropertiesPath);
+	FNodeJsonReader(Doc, Options, &Node, FSceneNodeAccess::Impl(Node).OwnedObjects)
+		.ReadStruct(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(), PropertiesPath);
 }
 
 nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node)
 {
-	const FSceneNode Defaults(Node.GetType());
 	FOrderedJson Entry = FOrderedJson::object();
 	Entry["type"] = GetSceneNodeTypeName(Node.GetType());
-	Entry["properties"] = WriteFields(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(),
-	                                  FSceneNodeAccess::Impl(Defaults).GetData(), &Node, false);
+	Entry["properties"] = FReflectionJson::WriteStruct(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(), MakeWriteOptions(&Node, false));
 	return Entry;
 }
 
 nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value, bool bAllFields)
 {
-	return WriteValue(Property, Value, nullptr, bAllFields);
+	return FReflectionJson::WriteValue(Property, Value, MakeWriteOptions(nullptr, bAllFields));
 }
 } // namespace Yurayu

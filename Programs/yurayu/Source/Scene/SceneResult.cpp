@@ -1,33 +1,34 @@
 #include "Scene/SceneResult.h"
 
-#include "AnimNode_YurayuMeshPhysics.h"
-#include "AnimNode_YurayuPhysics.h"
+#include "Scene/SceneNodeView.h"
 
 namespace Yurayu
 {
 namespace
 {
-FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones)
+// Presented (when not null) holds the points' locations at the frame's time, in record order.
+FOrderedJson PointsOf(const TArray<FYurayuPhysicsModifyBone>& Bones, const FVector* Presented)
 {
 	FOrderedJson Points = FOrderedJson::array();
-	for (const FYurayuPhysicsModifyBone& Bone : Bones)
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
+		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
 		FOrderedJson Point = FOrderedJson::object();
 		Point["bone"] = Bone.bDummy ? std::string() : std::string(*Bone.BoneRef.BoneName.ToString());
 		Point["parent"] = Bone.ParentIndex;
 		Point["dummy"] = Bone.bDummy;
-		Point["location"] = ToJson(Bone.Location);
+		Point["location"] = ToJson(Presented != nullptr ? Presented[Index] : Bone.Location);
 		Points.push_back(std::move(Point));
 	}
 	return Points;
 }
 
-FOrderedJson OutputOf(const FSceneRunner& Runner, int32 NodeIndex)
+FOrderedJson OutputOf(const FSceneRunner& Runner, const TArray<FBoneTransform>& Transforms)
 {
 	const FBoneContainer& Bones = Runner.GetRuntime().GetRequiredBones();
 	const FReferenceSkeleton& RefSkeleton = Runner.GetReferenceSkeleton();
 	FOrderedJson Output = FOrderedJson::array();
-	for (const FBoneTransform& Transform : Runner.GetRuntime().GetNodeOutput(NodeIndex))
+	for (const FBoneTransform& Transform : Transforms)
 	{
 		FOrderedJson Entry = FOrderedJson::object();
 		Entry["index"] = Transform.BoneIndex.GetInt();
@@ -51,6 +52,15 @@ FOrderedJson MakeResultHeader(const FScene& Scene, const std::string& SceneName)
 		Bones.push_back(std::string(*Bone.Name.ToString()));
 	}
 	Result["bones"] = std::move(Bones);
+	// Written only when asked for, so that a run without them reads as before.
+	if (Scene.FixedStepHz > 0.0)
+	{
+		Result["fixedStep"] = Scene.FixedStepHz;
+	}
+	if (Scene.SettleSeconds > 0.0)
+	{
+		Result["settle"] = Scene.SettleSeconds;
+	}
 	Result["frames"] = FOrderedJson::array();
 	return Result;
 }
@@ -61,9 +71,9 @@ FOrderedJson MakeFrameResult(const FSceneRunner& Runner, int32 FrameNumber)
 	Frame["frame"] = FrameNumber;
 	Frame["time"] = Runner.GetTimeSeconds();
 	Frame["dt"] = static_cast<double>(Runner.GetLastDeltaTime());
-	Frame["component"] = ToJson(Runner.GetRuntime().GetComponentTransform());
+	Frame["component"] = ToJson(Runner.GetComponentTransform());
 	FOrderedJson Pose = FOrderedJson::array();
-	for (const FTransform& Transform : Runner.GetRuntime().GetComponentSpaceTransforms())
+	for (const FTransform& Transform : Runner.GetComponentSpaceTransforms())
 	{
 		Pose.push_back(ToJson(Transform));
 	}
@@ -72,22 +82,25 @@ FOrderedJson MakeFrameResult(const FSceneRunner& Runner, int32 FrameNumber)
 	const FScene& Scene = Runner.GetScene();
 	for (size_t NodeIndex = 0; NodeIndex < Scene.Nodes.size(); ++NodeIndex)
 	{
-		const FSceneNode& Node = Scene.Nodes[NodeIndex];
+		const FSceneNodeView Node = ViewNode(Scene.Nodes[NodeIndex]);
 		FOrderedJson Entry = FOrderedJson::object();
-		Entry["type"] = GetSceneNodeTypeName(Node.GetType());
-		Entry["output"] = OutputOf(Runner, static_cast<int32>(NodeIndex));
-		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics())
+		Entry["type"] = GetSceneNodeTypeName(Scene.Nodes[NodeIndex].GetType());
+		// The runner's output, not the node's own: with fixed steps, that of the frame's time.
+		Entry["output"] = OutputOf(Runner, Runner.GetNodeOutput(static_cast<int32>(NodeIndex)));
+		const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex));
+		if (!Node.bChains)
 		{
-			Entry["points"] = PointsOf(Physics->ModifyBones);
+			Entry["points"] = PointsOf(*Node.PointLists[0], Presented);
 		}
-		else if (const FAnimNode_YurayuMeshPhysics* Mesh = Node.AsMeshPhysics())
+		else
 		{
 			FOrderedJson Chains = FOrderedJson::array();
-			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			for (const TArray<FYurayuPhysicsModifyBone>* Points : Node.PointLists)
 			{
 				FOrderedJson ChainEntry = FOrderedJson::object();
-				ChainEntry["points"] = PointsOf(Chain.BoneArray);
+				ChainEntry["points"] = PointsOf(*Points, Presented);
 				Chains.push_back(std::move(ChainEntry));
+				Presented = Presented != nullptr ? Presented + Points->Num() : nullptr;
 			}
 			Entry["chains"] = std::move(Chains);
 		}

@@ -10,4 +10,3 @@
 #include "UObject/Package.h"
 #include "Templates/Casts.h"
 #include "UObject/StructOnScope.h"
-#include "UObject/AssetFile.h"

@@ -7,7 +7,6 @@
 #include "AnimNode_SkeletalControlBase.generated.h"
 
 class USkeleton;
-class FAnimHostRuntime;
 
 /**
  * A skeletal control works in component space. Each frame Update_AnyThread calls UpdateInternal,
@@ -44,6 +43,11 @@ protected:
 	/** The list handed to EvaluateSkeletalControl_AnyThread, kept to reuse its storage. */
 	TArray<FBoneTransform> BoneTransforms;
 
-private:
-	friend class FAnimHostRuntime;
+public:
+	/**
+	 * What the last EvaluateComponentSpace_AnyThread blended in (empty when the control was not
+	 * valid to evaluate). The engine keeps this list to itself; the stand-in shows it so that a
+	 * host can report a node's output without reaching into the node.
+	 */
+	const TArray<FBoneTransform>& GetEvaluatedBoneTransforms() const { return BoneTransforms; }
 };

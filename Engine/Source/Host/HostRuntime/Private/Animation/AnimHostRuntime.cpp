@@ -1,0 +1,288 @@
+#include "Animation/AnimHostRuntime.h"
+#include "AnimationRuntime.h"
+#include "Animation/Skeleton.h"
+#include "BoneControllers/AnimNode_SkeletalControlBase.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Engine/World.h"
+
+FAnimHostRuntime::FAnimHostRuntime(const FReferenceSkeleton& InRefSkeleton)
+	: Scene(std::make_unique<FHostScene>()), PoseContext(&Proxy)
+{
+	check(InRefSkeleton.GetNum() > 0);
+	Skeleton = NewObject<USkeleton>();
+	Skeleton->SetReferenceSkeleton(InRefSkeleton);
+
+	World = NewObject<UWorld>();
+	World->WorldType = EWorldType::Game;
+	World->Scene = Scene.get();
+
+	Component = NewObject<USkeletalMeshComponent>();
+	Component->RegisterComponentWithWorld(World);
+	Proxy.SetSkelMeshComponent(Component);
+
+	SetAllBonesRequired();
+	// Nothing has changed for nodes yet: the first initialization caches the bones anyway.
+	bRequiredBonesChanged = false;
+
+	// Before the first Tick the results show the reference pose.
+	const int32 NumBones = InRefSkeleton.GetNum();
+	LocalTransforms = InRefSkeleton.GetRefBonePose();
+	ComponentSpaceTransforms.SetNum(NumBones, false);
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		const int32 Parent = InRefSkeleton.GetParentIndex(Bone);
+		ComponentSpaceTransforms[Bone] =
+			Parent == INDEX_NONE ? LocalTransforms[Bone] : LocalTransforms[Bone] * ComponentSpaceTransforms[Parent];
+	}
+}
+
+FAnimHostRuntime::~FAnimHostRuntime()
+{
+	Proxy.SetSkelMeshComponent(nullptr);
+	Component->ConditionalBeginDestroy();
+	World->ConditionalBeginDestroy();
+	Skeleton->ConditionalBeginDestroy();
+}
+
+void FAnimHostRuntime::AddNode(FAnimNode_SkeletalControlBase* Node)
+{
+	check(Node != nullptr);
+	for (const FNodeEntry& Entry : Nodes)
+	{
+		checkf(Entry.Node != Node, "A node was added to the host twice");
+	}
+	FNodeEntry& Entry = Nodes.AddDefaulted_GetRef();
+	Entry.Node = Node;
+}
+
+bool FAnimHostRuntime::RemoveNode(FAnimNode_SkeletalControlBase* Node)
+{
+	const int32 Index = Nodes.IndexOfByPredicate([Node](const FNodeEntry& Entry) { return Entry.Node == Node; });
+	if (Index == INDEX_NONE)
+	{
+		return false;
+	}
+	Nodes.RemoveAt(Index);
+	return true;
+}
+
+const FReferenceSkeleton& FAnimHostRuntime::GetReferenceSkeleton() const
+{
+	return Skeleton->GetReferenceSkeleton();
+}
+
+void FAnimHostRuntime::SetRequiredBones(const TArray<FBoneIndexType>& SkeletonBoneIndices)
+{
+	ApplyRequiredBones(SkeletonBoneIndices);
+}
+
+bool FAnimHostRuntime::SetRequiredBonesByName(const TArray<FName>& BoneNames, FName* OutUnknownName)
+{
+	const FReferenceSkeleton& RefSkeleton = GetReferenceSkeleton();
+	TArray<FBoneIndexType> Indices;
+	Indices.Reserve(BoneNames.Num());
+	for (const FName& Name : BoneNames)
+	{
+		const int32 Index = RefSkeleton.FindBoneIndex(Name);
+		if (Index == INDEX_NONE)
+		{
+			if (OutUnknownName != nullptr)
+			{
+				*OutUnknownName = Name;
+			}
+			return false;
+		}
+		Indices.Add(static_cast<FBoneIndexType>(Index));
+	}
+	ApplyRequiredBones(MoveTemp(Indices));
+	return true;
+}
+
+void FAnimHostRuntime::SetAllBonesRequired()
+{
+	const int32 NumBones = GetReferenceSkeleton().GetNum();
+	TArray<FBoneIndexType> Indices;
+	Indices.Reserve(NumBones);
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		Indices.Add(static_cast<FBoneIndexType>(Index));
+	}
+	ApplyRequiredBones(MoveTemp(Indices));
+}
+
+void FAnimHostRuntime::ApplyRequiredBones(TArray<FBoneIndexType> SkeletonBoneIndices)
+{
+	FAnimationRuntime::EnsureParentsPresent(SkeletonBoneIndices, GetReferenceSkeleton());
+	Proxy.InitializeRequiredBones(*Skeleton, SkeletonBoneIndices);
+	// The pose points into the container, which keeps its address; rebinding resizes it.
+	PoseContext.Pose.InitPose(&Proxy.GetRequiredBones());
+	bRequiredBonesChanged = true;
+}
+
+void FAnimHostRuntime::SetComponentTransform(const FTransform& InComponentTransform)
+{
+	Component->SetComponentToWorld(InComponentTransform);
+}
+
+const FTransform& FAnimHostRuntime::GetComponentTransform() const
+{
+	return Component->GetComponentTransform();
+}
+
+void FAnimHostRuntime::SetWorldType(EWorldType::Type InWorldType)
+{
+	World->WorldType = InWorldType;
+}
+
+EWorldType::Type FAnimHostRuntime::GetWorldType() const
+{
+	return World->WorldType;
+}
+
+void FAnimHostRuntime::InitializeNode(FNodeEntry& Entry)
+{
+	Entry.Node->Initialize_AnyThread(FAnimationInitializeContext(&Proxy));
+	Entry.bInitialized = true;
+}
+
+void FAnimHostRuntime::CacheBones(FNodeEntry& Entry)
+{
+	Entry.Node->CacheBones_AnyThread(FAnimationCacheBonesContext(&Proxy));
+}
+
+void FAnimHostRuntime::Initialize()
+{
+	// Nodes may read the component transform while they initialize.
+	Proxy.SetComponentTransform(Component->GetComponentTransform());
+	for (FNodeEntry& Entry : Nodes)
+	{
+		InitializeNode(Entry);
+	}
+	for (FNodeEntry& Entry : Nodes)
+	{
+		CacheBones(Entry);
+	}
+	bInitialized = true;
+	bRequiredBonesChanged = false;
+}
+
+void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose)
+{
+	if (!bInitialized)
+	{
+		Initialize();
+	}
+	else
+	{
+		for (FNodeEntry& Entry : Nodes)
+		{
+			if (!Entry.bInitialized)
+			{
+				InitializeNode(Entry);
+				if (!bRequiredBonesChanged)
+				{
+					CacheBones(Entry);
+				}
+			}
+		}
+		if (bRequiredBonesChanged)
+		{
+			for (FNodeEntry& Entry : Nodes)
+			{
+				CacheBones(Entry);
+			}
+			bRequiredBonesChanged = false;
+		}
+	}
+
+	++FrameCount;
+	TimeSeconds += DeltaTime;
+	World->TimeSeconds = static_cast<float>(TimeSeconds);
+	World->DeltaTimeSeconds = DeltaTime;
+	Scene->SetTimeSeconds(TimeSeconds);
+	Proxy.SetComponentTransform(Component->GetComponentTransform());
+	Proxy.SetDeltaSeconds(DeltaTime);
+
+	BuildInputPose(LocalPose);
+
+	const FAnimationUpdateContext UpdateContext(&Proxy, DeltaTime);
+	for (FNodeEntry& Entry : Nodes)
+	{
+		Entry.Node->Update_AnyThread(UpdateContext);
+	}
+	for (FNodeEntry& Entry : Nodes)
+	{
+		Entry.Node->EvaluateComponentSpace_AnyThread(PoseContext);
+		// Reset and Append keep the copy's storage, so a steady output size allocates nothing.
+		Entry.LastOutput.Reset();
+		Entry.LastOutput.Append(Entry.Node->GetEvaluatedBoneTransforms());
+	}
+
+	GatherResults(LocalPose);
+}
+
+void FAnimHostRuntime::ResetDynamics(ETeleportType InTeleportType)
+{
+	for (FNodeEntry& Entry : Nodes)
+	{
+		if (Entry.Node->NeedsDynamicReset())
+		{
+			Entry.Node->ResetDynamics(InTeleportType);
+		}
+	}
+}
+
+void FAnimHostRuntime::BuildInputPose(const TArray<FTransform>* LocalPose)
+{
+	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
+	if (LocalPose == nullptr)
+	{
+		PoseContext.Pose.InitPoseInPlace([](FCompactPose& Pose) { Pose.ResetToRefPose(); });
+		return;
+	}
+	checkf(LocalPose->Num() == RequiredBones.GetNumBones(), "A local pose of %d transforms for a skeleton of %d bones",
+		LocalPose->Num(), RequiredBones.GetNumBones());
+	PoseContext.Pose.InitPoseInPlace([LocalPose, &RequiredBones](FCompactPose& Pose)
+		{
+			for (const FCompactPoseBoneIndex BoneIndex : Pose.ForEachBoneIndex())
+			{
+				Pose[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
+			}
+		});
+}
+
+void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
+{
+	const FReferenceSkeleton& RefSkeleton = GetReferenceSkeleton();
+	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
+	FCSPose<FCompactPose>& Pose = PoseContext.Pose;
+	const int32 NumBones = RefSkeleton.GetNum();
+	if (RequiredBones.GetCompactPoseNumBones() == NumBones)
+	{
+		// Every bone is required, so compact and skeleton indices agree.
+		const TArray<FTransform>& Locals = Pose.GetPose().GetBones();
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			LocalTransforms[Bone] = Locals[Bone];
+			ComponentSpaceTransforms[Bone] = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+		}
+		return;
+	}
+
+	const TArray<FTransform>& IncomingPose = LocalPose != nullptr ? *LocalPose : RefSkeleton.GetRefBonePose();
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		const FCompactPoseBoneIndex CompactIndex = RequiredBones.GetCompactPoseIndexFromSkeletonIndex(Bone);
+		if (CompactIndex.IsValid())
+		{
+			LocalTransforms[Bone] = Pose.GetPose()[CompactIndex];
+			ComponentSpaceTransforms[Bone] = Pose.GetComponentSpaceTransform(CompactIndex);
+			continue;
+		}
+		// Parents precede children, so the parent's result is ready.
+		const int32 Parent = RefSkeleton.GetParentIndex(Bone);
+		LocalTransforms[Bone] = IncomingPose[Bone];
+		ComponentSpaceTransforms[Bone] =
+			Parent == INDEX_NONE ? LocalTransforms[Bone] : LocalTransforms[Bone] * ComponentSpaceTransforms[Parent];
+	}
+}

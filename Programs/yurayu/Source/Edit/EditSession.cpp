@@ -1,0 +1,384 @@
+#include "Edit/EditSession.h"
+
+#include "Draw/PanelProjection.h"
+#include "Draw/SceneDrawing.h"
+#include "Edit/DrawList.h"
+#include "Scene/JsonWriter.h"
+#include "Scene/SceneRunner.h"
+#include "Util/OutputFile.h"
+
+#include "UObject/Class.h"
+#include "UObject/UnrealType.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace Yurayu
+{
+namespace
+{
+std::string ToStd(const FString& Text)
+{
+	return std::string(*Text);
+}
+
+// The editor's word for the kind of value a property holds, so the page knows which control to show.
+const char* ControlOf(const FProperty* Property)
+{
+	if (dynamic_cast<const FBoolProperty*>(Property) != nullptr)
+	{
+		return "bool";
+	}
+	if (dynamic_cast<const FEnumProperty*>(Property) != nullptr)
+	{
+		return "enum";
+	}
+	if (const FByteProperty* Byte = dynamic_cast<const FByteProperty*>(Property); Byte != nullptr && Byte->Enum != nullptr)
+	{
+		return "enum";
+	}
+	if (dynamic_cast<const FNumericProperty*>(Property) != nullptr)
+	{
+		return "number";
+	}
+	if (const FStructProperty* Struct = dynamic_cast<const FStructProperty*>(Property))
+	{
+		const std::string Name = ToStd(Struct->Struct->GetStructCPPName());
+		if (Name == "FBoneReference")
+		{
+			return "bone";
+		}
+		if (Name == "FVector" || Name == "FRotator")
+		{
+			return "vector";
+		}
+		return "struct";
+	}
+	if (dynamic_cast<const FObjectProperty*>(Property) != nullptr)
+	{
+		return "asset";
+	}
+	return "json";
+}
+
+UEnum* EnumOf(const FProperty* Property)
+{
+	if (const FEnumProperty* Enum = dynamic_cast<const FEnumProperty*>(Property))
+	{
+		return Enum->GetEnum();
+	}
+	if (const FByteProperty* Byte = dynamic_cast<const FByteProperty*>(Property))
+	{
+		return Byte->Enum;
+	}
+	return nullptr;
+}
+
+nlohmann::json DescribeProperty(const FProperty* Property, const void* Container)
+{
+	nlohmann::json Entry;
+	Entry["name"] = ToStd(Property->GetName());
+	Entry["displayName"] = ToStd(Property->GetDisplayNameText().ToString());
+	Entry["type"] = ToStd(Property->GetCPPType());
+	Entry["control"] = ControlOf(Property);
+	nlohmann::json Meta = nlohmann::json::object();
+	for (const FMetaDataMap::FEntry& Item : Property->GetMetaDataMap().GetEntries())
+	{
+		Meta[ToStd(Item.Key.ToString())] = ToStd(Item.Value);
+	}
+	Entry["meta"] = std::move(Meta);
+	if (const UEnum* Enum = EnumOf(Property))
+	{
+		nlohmann::json Names = nlohmann::json::array();
+		for (int32 Index = 0; Index < Enum->NumEnums(); ++Index)
+		{
+			Names.push_back(ToStd(Enum->GetNameStringByIndex(Index)));
+		}
+		Entry["enumValues"] = std::move(Names);
+	}
+	const void* Value = Property->ContainerPtrToValuePtr<void>(Container);
+	Entry["value"] = WritePropertyValue(Property, Value, true);
+	if (const FStructProperty* Struct = dynamic_cast<const FStructProperty*>(Property); Struct != nullptr && std::string(ControlOf(Property)) == "struct")
+	{
+		nlohmann::json Fields = nlohmann::json::array();
+		for (const FProperty* Field : Struct->Struct->GetLinkedProperties())
+		{
+			if (Field->HasAnyPropertyFlags(CPF_Edit))
+			{
+				Fields.push_back(DescribeProperty(Field, Value));
+			}
+		}
+		Entry["fields"] = std::move(Fields);
+	}
+	return Entry;
+}
+
+bool SamePath(const std::string& A, const std::string& B)
+{
+	std::error_code Error;
+	const std::filesystem::path PathA = std::filesystem::weakly_canonical(A, Error);
+	if (Error)
+	{
+		return false;
+	}
+	const std::filesystem::path PathB = std::filesystem::weakly_canonical(B, Error);
+	return !Error && PathA == PathB;
+}
+} // namespace
+
+namespace
+{
+// The scene file's text in its own key order (a saved scene keeps the user's layout), after the
+// document reader has checked it and named the place of any syntax fault.
+nlohmann::ordered_json ReadSceneDocument(const std::string& Path)
+{
+	FJsonDocument::Load(Path);
+	return nlohmann::ordered_json::parse(ReadWholeFile(Path));
+}
+} // namespace
+
+FEditSession::FEditSession(FEditSessionOptions InOptions) : FEditSession(InOptions, ReadSceneDocument(InOptions.ScenePath))
+{
+}
+
+FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json SceneDocument)
+	: Options(std::move(InOptions)), Document(std::move(SceneDocument))
+{
+	const std::string& Home = Options.ConfigPath.empty() ? Options.ScenePath : Options.ConfigPath;
+	if (std::find(Options.SavePaths.begin(), Options.SavePaths.end(), Home) == Options.SavePaths.end())
+	{
+		Options.SavePaths.insert(Options.SavePaths.begin(), Home);
+	}
+	Rebuild();
+	PlayTo(0);
+}
+
+FEditSession::~FEditSession() = default;
+
+void FEditSession::Rebuild()
+{
+	auto Parsed = std::make_shared<const FJsonDocument>(FJsonDocument::Parse(Document.dump(2), Options.ScenePath));
+	auto NewScene = std::make_unique<FScene>(LoadScene(Parsed));
+	Runner.reset();
+	Scene = std::move(NewScene);
+	Runner = std::make_unique<FSceneRunner>(*Scene);
+	FrameNumber = -1;
+}
+
+void FEditSession::PlayTo(int32 Frame)
+{
+	const int32 Total = Scene->GetTotalFrames();
+	Frame = std::clamp(Frame, 0, Total - 1);
+	if (Frame < FrameNumber)
+	{
+		Rebuild();
+	}
+	while (FrameNumber < Frame)
+	{
+		Runner->Step(++FrameNumber);
+		++Revision;
+	}
+}
+
+bool FEditSession::Tick(double RealSeconds)
+{
+	if (!bPlaying)
+	{
+		return false;
+	}
+	PendingSeconds += RealSeconds * Speed;
+	bool bPlayed = false;
+	// Frames keep their own delta times: play as many as the elapsed time covers.
+	for (int32 Guard = 0; Guard < 1000; ++Guard)
+	{
+		const int32 Next = FrameNumber + 1 >= Scene->GetTotalFrames() ? 0 : FrameNumber + 1;
+		const double Needed = Scene->GetFrame(Next).DeltaTime;
+		if (PendingSeconds < Needed)
+		{
+			break;
+		}
+		PendingSeconds -= Needed;
+		PlayTo(Next);
+		bPlayed = true;
+	}
+	return bPlayed;
+}
+
+void FEditSession::Playback(const nlohmann::json& Command)
+{
+	++Revision;
+	const std::string What = Command.value("command", "");
+	if (What == "play")
+	{
+		bPlaying = true;
+		PendingSeconds = 0.0;
+	}
+	else if (What == "pause")
+	{
+		bPlaying = false;
+	}
+	else if (What == "step")
+	{
+		bPlaying = false;
+		PlayTo(FrameNumber + 1 >= Scene->GetTotalFrames() ? 0 : FrameNumber + 1);
+	}
+	else if (What == "reset")
+	{
+		PlayTo(-1);
+		Rebuild();
+		PlayTo(0);
+	}
+	else if (What == "scrub" && Command.contains("frame") && Command["frame"].is_number_integer())
+	{
+		PlayTo(Command["frame"].get<int32>());
+	}
+	else if (What == "speed" && Command.contains("speed") && Command["speed"].is_number())
+	{
+		const double NewSpeed = Command["speed"].get<double>();
+		if (!std::isfinite(NewSpeed) || NewSpeed <= 0.0 || NewSpeed > 16.0)
+		{
+			throw FInputError("", "/speed", 0, "expected a playback speed above 0 and at most 16");
+		}
+		Speed = NewSpeed;
+	}
+	else
+	{
+		throw FInputError("", "/command", 0, "expected a playback command: play, pause, step, reset, scrub (with \"frame\") or speed (with \"speed\")");
+	}
+}
+
+nlohmann::json FEditSession::GetFrameState(int64_t Since)
+{
+	if (Since == Revision)
+	{
+		return {{"unchanged", true}, {"revision", Revision}};
+	}
+	FDrawListRecorder Recorder;
+	// The page draws in the world at any zoom: three pixels per centimetre keeps a dummy tip's
+	// dashes a centimetre long, as they were before dashes were measured in pixels.
+	DrawFrame(Recorder, TakeSnapshot(*Runner, FrameNumber), GetViewAxes(EDrawView::Front), 3.0f);
+	nlohmann::json State = Recorder.ToJson();
+	State["frame"] = FrameNumber;
+	State["frames"] = Scene->GetTotalFrames();
+	State["time"] = Runner->GetTimeSeconds();
+	State["playing"] = bPlaying;
+	State["speed"] = Speed;
+	State["revision"] = Revision;
+	if (Options.FrameExtras)
+	{
+		State.update(Options.FrameExtras(*Runner));
+	}
+	return State;
+}
+
+nlohmann::json FEditSession::GetDetails() const
+{
+	nlohmann::json Nodes = nlohmann::json::array();
+	for (size_t Index = 0; Index < Scene->Nodes.size(); ++Index)
+	{
+		const FSceneNode& Node = Scene->Nodes[Index];
+		const UScriptStruct* Struct = Node.GetStruct();
+		nlohmann::json Properties = nlohmann::json::array();
+		for (const FProperty* Property : Struct->GetLinkedProperties())
+		{
+			if (Property->HasAnyPropertyFlags(CPF_Edit))
+			{
+				Properties.push_back(DescribeProperty(Property, &Node.GetNode()));
+			}
+		}
+		Nodes.push_back({{"index", Index},
+		                 {"type", GetSceneNodeTypeName(Node.GetType())},
+		                 {"struct", ToStd(Struct->GetStructCPPName())},
+		                 {"properties", std::move(Properties)}});
+	}
+	nlohmann::json Bones = nlohmann::json::array();
+	for (const FSceneBone& Bone : Scene->Bones)
+	{
+		Bones.push_back(ToStd(Bone.Name.ToString()));
+	}
+	return {{"nodes", std::move(Nodes)}, {"bones", std::move(Bones)}, {"savePaths", Options.SavePaths}};
+}
+
+void FEditSession::SetProperty(const nlohmann::json& Edit)
+{
+	if (!Edit.contains("node") || !Edit["node"].is_number_integer() || !Edit.contains("property") ||
+	    !Edit["property"].is_string() || !Edit.contains("value"))
+	{
+		throw FInputError("", "", 0, "expected {\"node\": index, \"property\": name, \"value\": value}");
+	}
+	const int64_t NodeIndex = Edit["node"].get<int64_t>();
+	if (NodeIndex < 0 || NodeIndex >= static_cast<int64_t>(Scene->Nodes.size()))
+	{
+		throw FInputError("", "/node", 0, "expected the index of one of the scene's nodes");
+	}
+	const nlohmann::ordered_json Before = Document;
+	nlohmann::ordered_json& Properties = Document["nodes"][static_cast<size_t>(NodeIndex)]["properties"];
+	const std::string Name = Edit["property"].get<std::string>();
+	const nlohmann::ordered_json Value = nlohmann::ordered_json::parse(Edit["value"].dump());
+	if (Value.is_object() && Properties.contains(Name) && Properties[Name].is_object())
+	{
+		Properties[Name].merge_patch(Value);
+	}
+	else
+	{
+		Properties[Name] = Value;
+	}
+	const int32 Frame = FrameNumber;
+	++Revision;
+	try
+	{
+		Rebuild();
+	}
+	catch (...)
+	{
+		Document = Before;
+		Rebuild();
+		PlayTo(Frame);
+		throw;
+	}
+	PlayTo(Frame);
+}
+
+void FEditSession::Input(const nlohmann::json& /*Event*/)
+{
+	throw FInputError("", "", 0, "the viewport edit modes are not part of this build yet");
+}
+
+void FEditSession::Undo()
+{
+	throw FInputError("", "", 0, "undo is not part of this build yet");
+}
+
+void FEditSession::Redo()
+{
+	throw FInputError("", "", 0, "redo is not part of this build yet");
+}
+
+std::string FEditSession::Save(const std::string& Path)
+{
+	const auto Allowed = std::find_if(Options.SavePaths.begin(), Options.SavePaths.end(),
+	                                  [&](const std::string& Candidate) { return SamePath(Candidate, Path); });
+	if (Allowed == Options.SavePaths.end())
+	{
+		throw FInputError(Path, "", 0, "refused: the editor saves only to the paths named on its command line");
+	}
+	if (!Options.ConfigPath.empty() && SamePath(*Allowed, Options.ConfigPath))
+	{
+		// A character's configuration: the edited nodes in place of the old ones, nothing else touched.
+		nlohmann::ordered_json Config = Options.Config;
+		if (Config.is_array())
+		{
+			Config = Document["nodes"];
+		}
+		else
+		{
+			Config["nodes"] = Document["nodes"];
+		}
+		WriteFileAtomically(*Allowed, Config.dump(2) + "\n");
+		return *Allowed;
+	}
+	WriteFileAtomically(*Allowed, Document.dump(2) + "\n");
+	return *Allowed;
+}
+} // namespace Yurayu

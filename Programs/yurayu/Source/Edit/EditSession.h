@@ -1,0 +1,97 @@
+// What the preview editor shows and edits: one scene played frame by frame with its nodes running
+// live. The session keeps the scene as the JSON document it will save, so that every edit is
+// checked by the scene reader exactly as a file would be, and a saved scene is the document the
+// user edited, frames and comments included.
+//
+// A session is not thread-safe: the server calls it under its own lock.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Scene/Scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Yurayu
+{
+class FSceneRunner;
+class FDrawListRecorder;
+
+struct FEditSessionOptions
+{
+	/** The scene file: read at start, and the default place a save writes to. */
+	std::string ScenePath;
+	/** Files a save may write (the scene path and whatever the command line named besides). */
+	std::vector<std::string> SavePaths;
+	/** For a glTF character: its node configuration, where a save to ConfigPath writes the edited
+	 *  nodes (the rest of the configuration kept as it was). */
+	std::string ConfigPath;
+	nlohmann::ordered_json Config;
+	/** For a glTF character: the skinned mesh the page draws, and what each frame adds for it. */
+	nlohmann::json Mesh;
+	std::function<nlohmann::json(const FSceneRunner&)> FrameExtras;
+};
+
+class FEditSession
+{
+public:
+	/** Loads the scene (FInputError when it cannot be used) and plays its first frame. */
+	explicit FEditSession(FEditSessionOptions InOptions);
+	/** The same for a scene document built in memory (a glTF character with its configuration). */
+	FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json SceneDocument);
+	~FEditSession();
+
+	/** The current frame: number, time, playback state, the draw list and the HUD text; only
+	 *  {"unchanged": true} when nothing changed since revision Since. */
+	nlohmann::json GetFrameState(int64_t Since = -1);
+	/** Counts every change of what GetFrameState shows. */
+	int64_t GetRevision() const { return Revision; }
+	/** A viewport input: {"kind": "click" | "key" | "track-start" | "delta" | "track-end" | "widget-mode", ...}. */
+	void Input(const nlohmann::json& Event);
+	void Undo();
+	void Redo();
+	/** The character's skinned mesh ({} for a scene without one). */
+	const nlohmann::json& GetMesh() const { return Options.Mesh; }
+	/** The nodes' settings with their reflected descriptions, for the details panel. */
+	nlohmann::json GetDetails() const;
+
+	/** Advances playback by RealSeconds of wall-clock time when playing; returns whether a frame was played. */
+	bool Tick(double RealSeconds);
+	/**
+	 * A playback command: {"command": "play"|"pause"|"step"|"reset"|"scrub"|"speed", "frame": N,
+	 * "speed": S}. Throws FInputError for a malformed command.
+	 */
+	void Playback(const nlohmann::json& Command);
+	/**
+	 * Sets one property of one node: {"node": I, "property": "Name", "value": <scene-file form>}.
+	 * The scene is rebuilt from the edited document and played again up to the current frame.
+	 * Throws FInputError (and changes nothing) when the value is not one the scene file accepts.
+	 */
+	void SetProperty(const nlohmann::json& Edit);
+	/** Writes the edited scene to Path, which must be one of the save paths; returns the path written. */
+	std::string Save(const std::string& Path);
+
+	const std::vector<std::string>& GetSavePaths() const { return Options.SavePaths; }
+	int32 GetFrameNumber() const { return FrameNumber; }
+	FScene& GetScene() { return *Scene; }
+	FSceneRunner& GetRunner() { return *Runner; }
+
+private:
+	void Rebuild();
+	void PlayTo(int32 Frame);
+
+	FEditSessionOptions Options;
+	nlohmann::ordered_json Document;
+	std::unique_ptr<FScene> Scene;
+	std::unique_ptr<FSceneRunner> Runner;
+	int32 FrameNumber = -1; // the last frame played
+	bool bPlaying = false;
+	double Speed = 1.0;
+	double PendingSeconds = 0.0;
+	int64_t Revision = 0;
+};
+} // namespace Yurayu

@@ -1,0 +1,198 @@
+// The preview editor's server, in process: who it answers (Host, Origin, token), what it serves
+// (its own assets only), where it saves (only the paths the command line named), and that its
+// session plays and edits the scene as the scene reader would read it.
+#include "HostTestSupport.h"
+
+#include "Edit/EditServer.h"
+#include "Edit/EditSession.h"
+#include "Edit/WebAssets.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "Scene/JsonDocument.h"
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace
+{
+using namespace YurayuTest;
+
+class EditServerTest : public FHostTest
+{
+protected:
+	void SetUp() override
+	{
+		FHostTest::SetUp();
+		WriteFile(Path("scene.json"), SceneText(MakeSmallScene()));
+		Yurayu::FEditSessionOptions Options;
+		Options.ScenePath = Path("scene.json").string();
+		Options.SavePaths = {Path("named.json").string()};
+		Session = std::make_unique<Yurayu::FEditSession>(Options);
+		Server = std::make_unique<Yurayu::FEditServer>(*Session, Yurayu::FEditServerOptions{});
+		ASSERT_TRUE(Server->Bind());
+		Port = Server->GetIdentity().Port;
+		Token = Server->GetIdentity().Token;
+		Serving = std::thread([this] { Server->Run(); });
+	}
+	void TearDown() override
+	{
+		Server->Stop();
+		Serving.join();
+		FHostTest::TearDown();
+	}
+
+	httplib::Result Get(const std::string& Target, httplib::Headers Headers = {})
+	{
+		httplib::Client Client("127.0.0.1", Port);
+		return Client.Get(Target.c_str(), Headers);
+	}
+	httplib::Result Post(const std::string& Target, const nlohmann::json& Body, httplib::Headers Headers)
+	{
+		httplib::Client Client("127.0.0.1", Port);
+		return Client.Post(Target.c_str(), Headers, Body.dump(), "application/json");
+	}
+	httplib::Headers WithToken(httplib::Headers Headers = {}) const
+	{
+		Headers.emplace("X-Yurayu-Token", Token);
+		return Headers;
+	}
+
+	std::unique_ptr<Yurayu::FEditSession> Session;
+	std::unique_ptr<Yurayu::FEditServer> Server;
+	std::thread Serving;
+	int Port = 0;
+	std::string Token;
+};
+
+TEST_F(EditServerTest, AnswersOnlyItsOwnHostOriginAndToken)
+{
+	const std::string Own = "http://127.0.0.1:" + std::to_string(Port);
+	struct FCase
+	{
+		const char* Name;
+		std::string Target;
+		httplib::Headers Headers;
+		int Status;
+	};
+	const std::vector<FCase> Cases = {
+		{"the page", "/", {}, 200},
+		{"the page from its own origin", "/", {{"Origin", Own}}, 200},
+		{"a frame with the token", "/api/frame", WithToken(), 200},
+		{"the token as a query parameter", "/api/frame?token=" + Token, {}, 200},
+		{"a rebinding host name", "/", {{"Host", "attacker.example:" + std::to_string(Port)}}, 403},
+		{"localhost by name", "/", {{"Host", "localhost:" + std::to_string(Port)}}, 403},
+		{"another port", "/", {{"Host", "127.0.0.1:" + std::to_string(Port + 1)}}, 403},
+		{"a foreign origin", "/api/frame", WithToken({{"Origin", "http://attacker.example"}}), 403},
+		{"a foreign origin for the page", "/", {{"Origin", "null"}}, 403},
+		{"no token", "/api/frame", {}, 403},
+		{"a wrong token", "/api/frame", {{"X-Yurayu-Token", std::string(Token.size(), '0')}}, 403},
+		{"a token prefix", "/api/frame", {{"X-Yurayu-Token", Token.substr(0, 10)}}, 403},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const httplib::Result Result = Get(Case.Target, Case.Headers);
+		ASSERT_TRUE(Result) << Case.Name;
+		EXPECT_EQ(Result->status, Case.Status) << Case.Name << ": " << Result->body.substr(0, 200);
+	}
+
+	// State-changing requests: a foreign origin or a missing token changes nothing.
+	const int32 Before = Session->GetFrameNumber();
+	EXPECT_EQ(Post("/api/playback", {{"command", "step"}}, {})->status, 403);
+	EXPECT_EQ(Post("/api/playback", {{"command", "step"}}, WithToken({{"Origin", "http://attacker.example"}}))->status, 403);
+	EXPECT_EQ(Session->GetFrameNumber(), Before);
+	EXPECT_EQ(Post("/api/playback", {{"command", "step"}}, WithToken({{"Origin", Own}}))->status, 200);
+	EXPECT_EQ(Session->GetFrameNumber(), Before + 1);
+}
+
+TEST_F(EditServerTest, ServesOnlyItsOwnAssets)
+{
+	for (const char* Name : {"index.html", "editor.js", "three.module.js", "TransformControls.js"})
+	{
+		ASSERT_NE(Yurayu::FindWebAsset(Name), nullptr) << Name;
+		const httplib::Result Result = Get(std::string("/assets/") + Name);
+		ASSERT_TRUE(Result);
+		EXPECT_EQ(Result->status, 200) << Name;
+		EXPECT_EQ(Result->body, std::string(Yurayu::FindWebAsset(Name)->Bytes)) << Name;
+	}
+	for (const char* Target : {"/assets/../../../etc/passwd", "/assets/%2e%2e%2f%2e%2e%2fetc%2fpasswd", "/assets/..%2fscene.json",
+	                           "/etc/passwd", "/scene.json", "/assets/", "/assets/nothing.js", "/api/../scene.json"})
+	{
+		const httplib::Result Result = Get(Target);
+		ASSERT_TRUE(Result) << Target;
+		EXPECT_NE(Result->status, 200) << Target;
+		EXPECT_EQ(Result->body.find("\"skeleton\""), std::string::npos) << Target;
+		EXPECT_EQ(Result->body.find("root:"), std::string::npos) << Target;
+	}
+}
+
+TEST_F(EditServerTest, SavesOnlyWhereTheCommandLineSaid)
+{
+	const std::vector<std::string> Refused = {Path("other.json").string(), "/tmp/yurayu-edit-should-not-exist.json",
+	                                          Path("sub/../other.json").string(), ""};
+	for (const std::string& Target : Refused)
+	{
+		const httplib::Result Result = Post("/api/save", {{"path", Target}}, WithToken());
+		ASSERT_TRUE(Result);
+		EXPECT_EQ(Result->status, 400) << Target;
+		EXPECT_NE(Result->body.find("refused"), std::string::npos) << Result->body;
+	}
+	EXPECT_EQ(ListFiles(Directory), std::vector<std::string>{"scene.json"});
+	EXPECT_FALSE(std::filesystem::exists("/tmp/yurayu-edit-should-not-exist.json"));
+
+	// The named path and the scene itself (written as the same path spelled otherwise).
+	ASSERT_EQ(Post("/api/save", {{"path", Path("named.json").string()}}, WithToken())->status, 200);
+	ASSERT_EQ(Post("/api/save", {{"path", (Directory / "." / "scene.json").string()}}, WithToken())->status, 200);
+	EXPECT_EQ(ListFiles(Directory), (std::vector<std::string>{"named.json", "scene.json"}));
+	EXPECT_NO_THROW(Yurayu::LoadScene(Path("named.json").string()));
+}
+
+TEST_F(EditServerTest, ClosingThePageStopsTheServer)
+{
+	ASSERT_EQ(Post("/api/close", nlohmann::json::object(), WithToken())->status, 200);
+	Serving.join();
+	Serving = std::thread([] {});
+	EXPECT_FALSE(Server->IsRunning());
+}
+
+TEST(EditSessionTest, PropertyEditsAreCheckedAndChangeTheMotion)
+{
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("yurayu-edit-session-" + std::to_string(::getpid()));
+	std::filesystem::create_directories(Directory);
+	WriteFile(Directory / "scene.json", SceneText(MakeSmallScene()));
+	Yurayu::FEditSessionOptions Options;
+	Options.ScenePath = (Directory / "scene.json").string();
+	Yurayu::FEditSession Session(Options);
+	Session.Playback({{"command", "scrub"}, {"frame", 20}});
+	const nlohmann::json Before = Session.GetFrameState()["primitives"];
+
+	// A value the scene reader refuses leaves everything as it was, with the reader's message.
+	try
+	{
+		Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", "stiff"}}}});
+		ADD_FAILURE() << "a string stiffness was taken";
+	}
+	catch (const Yurayu::FInputError& Error)
+	{
+		EXPECT_NE(Error.Path.find("Stiffness"), std::string::npos) << Error.Path;
+	}
+	EXPECT_EQ(Session.GetFrameNumber(), 20);
+	EXPECT_EQ(Session.GetFrameState()["primitives"], Before);
+
+	// A stiffer tail moves differently at the same frame; the edit is what a save writes.
+	Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.9}}}});
+	EXPECT_EQ(Session.GetFrameNumber(), 20);
+	EXPECT_NE(Session.GetFrameState()["primitives"], Before);
+	Session.Save(Options.ScenePath);
+	const Yurayu::FScene Saved = Yurayu::LoadScene(Options.ScenePath);
+	EXPECT_FLOAT_EQ(Saved.Nodes[0].AsPhysics()->PhysicsSettings.Stiffness, 0.9f);
+
+	// Scrubbing back and forth gives the frame that playing straight through gives.
+	Session.Playback({{"command", "scrub"}, {"frame", 5}});
+	Session.Playback({{"command", "scrub"}, {"frame", 20}});
+	const nlohmann::json Scrubbed = Session.GetFrameState()["primitives"];
+	Yurayu::FEditSession Straight(Options);
+	Straight.Playback({{"command", "scrub"}, {"frame", 20}});
+	EXPECT_EQ(Straight.GetFrameState()["primitives"], Scrubbed);
+	std::filesystem::remove_all(Directory);
+}
+} // namespace
