@@ -74,6 +74,7 @@ int Run(int argc, char** argv)
 	Yurayu::AddEditCommand(App);
 #if YURAYU_WITH_BAKE
 	Yurayu::AddBakeCommand(App);
+	Yurayu::AddBonesCommand(App);
 #endif
 
 	if (ReportUnknownCommand(App, argc, argv))

@@ -21,4 +21,6 @@ void AddDrawCommand(CLI::App& App);
 void AddEditCommand(CLI::App& App);
 /** `yurayu bake`: glTF characters (Source/Gltf/BakeCommand.cpp). */
 void AddBakeCommand(CLI::App& App);
+/** `yurayu bones`: a glTF character's skeleton (Source/Gltf/BonesCommand.cpp). */
+void AddBonesCommand(CLI::App& App);
 } // namespace Yurayu

@@ -76,22 +76,32 @@ void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 	}
 }
 
-FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName)
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame)
 {
 	FOrderedJson Result = MakeResultHeader(Scene, SceneName);
 	FOrderedJson& Frames = Result["frames"];
-	PlayScene(Scene, [&Frames](const FSceneRunner& Runner, int32 Frame) { Frames.push_back(MakeFrameResult(Runner, Frame)); });
+	PlayScene(Scene, [&Frames, &OnFrame](const FSceneRunner& Runner, int32 Frame) {
+		Frames.push_back(MakeFrameResult(Runner, Frame));
+		if (OnFrame)
+		{
+			OnFrame(Runner, Frame);
+		}
+	});
 	return Result;
 }
 
-void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File)
+void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File, const FFrameCallback& OnFrame)
 {
 	// The compact text of the header ends in "\"frames\":[]}": the frames go between the brackets.
 	const std::string Header = DumpJson(MakeResultHeader(Scene, SceneName), false);
 	const std::string Closing = "]}";
 	File.Write(std::string_view(Header).substr(0, Header.size() - Closing.size()));
-	PlayScene(Scene, [&File](const FSceneRunner& Runner, int32 Frame) {
+	PlayScene(Scene, [&File, &OnFrame](const FSceneRunner& Runner, int32 Frame) {
 		File.Write((Frame > 0 ? "," : "") + DumpJson(MakeFrameResult(Runner, Frame), false));
+		if (OnFrame)
+		{
+			OnFrame(Runner, Frame);
+		}
 	});
 	File.Write(Closing);
 }

@@ -22,12 +22,13 @@ using FFrameCallback = std::function<void(const FSceneRunner& Runner, int32 Fram
  */
 void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame = -1);
 
-/** Plays the scene and returns its result (see Scene/SceneResult.h). */
-FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName);
+/** Plays the scene and returns its result (see Scene/SceneResult.h); OnFrame, when given, is also
+ *  called after each frame. */
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame = {});
 
 /** Plays the scene and writes its result to File frame by frame, the same text as
  *  DumpJson(SimulateScene(...), false) without holding more than one frame's result. */
-void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File);
+void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File, const FFrameCallback& OnFrame = {});
 
 struct FStatsSummary
 {

@@ -1,0 +1,43 @@
+#include "YurayuPhysicsStep.h"
+
+namespace YurayuPhysics
+{
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep)
+{
+	if (!(Params.FrameDeltaTime > 0.0f))
+	{
+		return false;
+	}
+
+	OutStep.DeltaTime = Params.FrameDeltaTime;
+	OutStep.InvPrevDeltaTime = 1.0f / Params.PrevFrameDeltaTime;
+	// The exponent counts target frames in this frame. A negative frame rate would make the pull
+	// 1 - (1 - Stiffness)^E negative, or minus infinity at Stiffness 1, pushing points away from
+	// the pose without bound; it counts no frames instead, as a frame rate of 0 does: no pull.
+	OutStep.StiffnessExponent = (float)Params.TargetFramerate * Params.FrameDeltaTime;
+	if (OutStep.StiffnessExponent < 0.0f)
+	{
+		OutStep.StiffnessExponent = 0.0f;
+	}
+
+	// World gravity in component space: unrotate first, then undo the component's scale.
+	const FVector Gravity = ComponentTransform.InverseTransformVector(Params.Gravity);
+	if (Params.GravityMethod == EGravityMethod::GTimesDt)
+	{
+		OutStep.GravityOffset = Gravity * Params.FrameDeltaTime;
+	}
+	else
+	{
+		OutStep.GravityOffset = Gravity * 0.5f * Params.FrameDeltaTime * Params.FrameDeltaTime;
+	}
+
+	OutStep.ComponentMoveVector = Params.ComponentMoveVector;
+	OutStep.ComponentMoveRotation = Params.ComponentMoveRotation;
+	OutStep.WindScene = Params.bEnableWind ? WindScene : nullptr;
+	OutStep.WindScale = Params.WindScale;
+	OutStep.TargetFramerate = (float)Params.TargetFramerate;
+	OutStep.ComponentTransform = ComponentTransform;
+	OutStep.InverseComponentTransform = ComponentTransform.Inverse();
+	return true;
+}
+} // namespace YurayuPhysics
