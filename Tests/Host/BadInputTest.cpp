@@ -131,6 +131,11 @@ const FBadInputCase Cases[] = {
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
 	 "/SphericalLimitsData/0/DrivingBoneName", "\xff", "not valid JSON: invalid string: ill-formed UTF-8 byte",
 	 "{\n  \"SphericalLimitsData\": [\n    {\"DrivingBoneName\": \"b\xff\xfe\"}\n  ]\n}\n"},
+	{"engine-format limits data asset below a clamp",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
+	 "/Properties/SphericalLimitsData/0/Radius", "-5", "expected at least 0",
+	 "{\n  \"FormatVersion\": 1,\n  \"Class\": \"/Script/YurayuPhysics.YurayuPhysicsLimitsDataAsset\",\n"
+	 "  \"Properties\": {\"SphericalLimitsData\": [\n    {\"DrivingBoneName\": \"body\", \"Radius\": -5}\n  ]}\n}\n"},
 	{"limits data asset that is a device",
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "/dev/zero"; }, nullptr,
 	 "/nodes/0/properties/LimitsDataAsset", "/dev/zero", "it is a character device, not a regular file"},
