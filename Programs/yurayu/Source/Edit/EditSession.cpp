@@ -255,9 +255,7 @@ nlohmann::json FEditSession::GetFrameState(int64_t Since)
 		return {{"unchanged", true}, {"revision", Revision}};
 	}
 	FDrawListRecorder Recorder;
-	// The page draws in the world at any zoom: three pixels per centimetre keeps a dummy tip's
-	// dashes a centimetre long, as they were before dashes were measured in pixels.
-	DrawFrame(Recorder, TakeSnapshot(*Runner, FrameNumber), GetViewAxes(EDrawView::Front), 3.0f);
+	DrawFrame(Recorder, TakeSnapshot(*Runner, FrameNumber), GetViewAxes(EDrawView::Front));
 	nlohmann::json State = Recorder.ToJson();
 	State["frame"] = FrameNumber;
 	State["frames"] = Scene->GetTotalFrames();
