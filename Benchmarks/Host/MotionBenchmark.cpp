@@ -1,7 +1,7 @@
 // What the host's fixed steps cost and what they change. Each run is one whole simulation, timed;
 // its counters are the motion figures quoted in docs/MOTION.md:
 //   HorizontalTail/FPS/HZ  a tail of five 10 cm bones held out horizontally behind the hips under
-//                          gravity for 3 s at FPS frames per second, with fixed steps of HZ (0: one
+//                          gravity (TailScene.h) for 3 s at FPS frames per second, with fixed steps of HZ (0: one
 //                          step per frame). sag_cm: the tip's drop below its pose at the end;
 //                          overshoot_cm: how far the tip dropped below that during the fall.
 //   FoxTailBake/FPS/HZ     the fox's tail baked over its walk (examples/bake/fox-tail.json, one
@@ -16,6 +16,7 @@
 #include "Scene/Scene.h"
 #include "Scene/SceneReader.h"
 #include "Scene/SceneRunner.h"
+#include "TailScene.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,20 +29,7 @@ using namespace Yurayu;
 
 FScene HorizontalTail(int FramesPerSecond, double Seconds)
 {
-	nlohmann::json Scene;
-	Scene["skeleton"] = {{{"name", "root"}, {"parent", -1}}, {{"name", "hips"}, {"parent", 0}, {"t", {0, 0, 100}}}};
-	for (int Bone = 0; Bone < 5; ++Bone)
-	{
-		Scene["skeleton"].push_back({{"name", "tail_" + std::to_string(Bone)}, {"parent", Bone + 1}, {"t", {Bone == 0 ? -5 : -10, 0, 0}}});
-	}
-	Scene["nodes"] = {{{"type", "YurayuPhysics"},
-	                   {"properties",
-	                    {{"RootBone", "tail_0"}, {"Gravity", {0, 0, -980}}, {"PhysicsSettings", {{"Damping", 0.1}, {"Stiffness", 0.05}}}}}}};
-	const int Frames = static_cast<int>(std::lround(Seconds * FramesPerSecond));
-	for (int Frame = 0; Frame < Frames; ++Frame)
-	{
-		Scene["frames"].push_back({{"dt", 1.0 / FramesPerSecond}});
-	}
+	const nlohmann::json Scene = YurayuMotion::MakeTailScene(FramesPerSecond, Seconds);
 	return LoadScene(std::make_shared<const FJsonDocument>(FJsonDocument::Parse(Scene.dump(), "tail.json")));
 }
 
@@ -52,8 +40,11 @@ void HorizontalTailSag(benchmark::State& State)
 	double Deepest = 0.0;
 	for (auto _ : State)
 	{
+		// Only the run is timed, not the reading of the scene.
+		State.PauseTiming();
 		FScene Scene = HorizontalTail(Fps, 3.0);
 		Scene.FixedStepHz = static_cast<double>(State.range(1));
+		State.ResumeTiming();
 		Deepest = 0.0;
 		PlayScene(Scene, [&](const FSceneRunner& Runner, int32) {
 			const TArray<FYurayuPhysicsModifyBone>& Bones = Scene.Nodes[0].AsPhysics()->ModifyBones;
@@ -96,6 +87,7 @@ void FoxTailBake(benchmark::State& State)
 	double StepsPerFrame = 1.0;
 	for (auto _ : State)
 	{
+		State.PauseTiming();
 		FGltfDocument Document = LoadGltfDocument(Fox);
 		FGltfBakeOptions Options;
 		Options.Animation = "Walk";
@@ -104,7 +96,9 @@ void FoxTailBake(benchmark::State& State)
 		Options.WarmupPasses = 1;
 		FGltfBake Bake(Document, Options);
 		std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, FJsonDocument::FPath("/nodes"), Bake.MakeNodeReadOptions(Config.GetDirectory()));
+		State.ResumeTiming();
 		Bake.Simulate({&Nodes[0].GetNode()});
+		State.PauseTiming();
 		const int32 Frames = static_cast<int32>(Bake.GetFrameTimes().size());
 		if (Options.FixedStepHz > 0.0)
 		{
@@ -122,6 +116,7 @@ void FoxTailBake(benchmark::State& State)
 			}
 			Bend = std::max(Bend, TailBendDegrees(Baked, Animated));
 		}
+		State.ResumeTiming();
 	}
 	State.counters["bend_deg"] = Bend;
 	State.counters["steps/frame"] = StepsPerFrame;

@@ -69,6 +69,7 @@ int Run(int argc, char** argv)
 	Yurayu::AddSimulateCommand(App);
 	Yurayu::AddDescribeCommand(App);
 	Yurayu::AddDrawCommand(App);
+	Yurayu::AddBenchCommand(App);
 	Yurayu::AddEditCommand(App);
 #if YURAYU_WITH_BAKE
 	Yurayu::AddBakeCommand(App);

@@ -24,6 +24,7 @@
 #include "BoneControllers/AnimNode_SkeletalControlBase.h"
 #include "YurayuPhysicsComponentMove.h"
 #include "YurayuPhysicsSettingsAlongChain.h"
+#include "YurayuPhysicsStep.h"
 #include "YurayuPhysicsWind.h"
 
 namespace YurayuPhysics
@@ -36,7 +37,7 @@ struct TNodeFrame
 	// and whether the node runs in an editor world.
 	static void StartRun(FNode& Node, const FAnimationInitializeContext& Context, const FName& WindSeedName)
 	{
-		Node.PrevFrameDeltaTime = 1.0f / static_cast<float>(Node.TargetFramerate);
+		Node.PrevFrameDeltaTime = 1.0f / static_cast<float>(CountedFramerate(Node.TargetFramerate));
 		Node.bResetPending = false;
 		SeedWindRandom(Node.WindRandomState, WindSeedName);
 #if WITH_EDITORONLY_DATA

@@ -11,14 +11,8 @@ bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform
 
 	OutStep.DeltaTime = Params.FrameDeltaTime;
 	OutStep.InvPrevDeltaTime = 1.0f / Params.PrevFrameDeltaTime;
-	// The exponent counts target frames in this frame. A negative frame rate would make the pull
-	// 1 - (1 - Stiffness)^E negative, or minus infinity at Stiffness 1, pushing points away from
-	// the pose without bound; it counts no frames instead, as a frame rate of 0 does: no pull.
+	// The exponent counts target frames in this frame (never negative: see CountedFramerate).
 	OutStep.StiffnessExponent = (float)Params.TargetFramerate * Params.FrameDeltaTime;
-	if (OutStep.StiffnessExponent < 0.0f)
-	{
-		OutStep.StiffnessExponent = 0.0f;
-	}
 
 	// World gravity in component space: unrotate first, then undo the component's scale.
 	const FVector Gravity = ComponentTransform.InverseTransformVector(Params.Gravity);

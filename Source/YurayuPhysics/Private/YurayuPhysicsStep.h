@@ -34,6 +34,15 @@ enum class EGravityMethod : uint8
 	GTimesDt,            // displacement G dt per step (the calculation used before version 1.3.1)
 };
 
+// The frame rate the step counts with. TargetFramerate is not clamped; a negative one counts as 0
+// wherever the step uses it: no target frames in a frame (1 - (1 - Stiffness)^E with a negative E
+// would push points away from the pose, or be minus infinity at Stiffness 1; the wind, scaled by
+// the frame rate, would blow backward), and the first velocity divisor of a frame rate of 0.
+inline int32 CountedFramerate(int32 TargetFramerate)
+{
+	return TargetFramerate < 0 ? 0 : TargetFramerate;
+}
+
 // What a node feeds into one step, straight from its fields.
 struct FStepParams
 {
@@ -55,7 +64,7 @@ FStepParams MakeStepParams(const FNode& Node, EGravityMethod GravityMethod)
 	FStepParams Params;
 	Params.FrameDeltaTime = Node.FrameDeltaTime;
 	Params.PrevFrameDeltaTime = Node.PrevFrameDeltaTime;
-	Params.TargetFramerate = Node.TargetFramerate;
+	Params.TargetFramerate = CountedFramerate(Node.TargetFramerate);
 	Params.Gravity = Node.Gravity;
 	Params.GravityMethod = GravityMethod;
 	Params.bEnableWind = Node.bEnableWind;

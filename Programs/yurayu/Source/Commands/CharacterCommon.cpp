@@ -7,9 +7,8 @@
 #include "Gltf/GltfCharacter.h"
 #include "Gltf/GltfDocument.h"
 #include "Scene/JsonDocument.h"
+#include "Util/PathText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +40,8 @@ void AddStrictFlag(CLI::App* Command, bool& bStrict)
 
 bool IsGltfFile(const std::string& Path)
 {
-	std::string Lower = Path;
-	std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
-	const auto EndsWith = [&Lower](const std::string& Suffix) {
-		return Lower.size() >= Suffix.size() && Lower.compare(Lower.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
-	};
-	if (EndsWith(".glb") || EndsWith(".gltf"))
+	const std::string Extension = LowercaseExtension(Path);
+	if (Extension == ".glb" || Extension == ".gltf")
 	{
 		return true;
 	}

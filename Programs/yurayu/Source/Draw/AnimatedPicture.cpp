@@ -4,6 +4,7 @@
 #include "Draw/SceneDrawing.h"
 #include "Scene/JsonDocument.h"
 #include "Util/OutputFile.h"
+#include "Util/PathText.h"
 #include "Util/Progress.h"
 
 #include <gif_lib.h>
@@ -20,19 +21,6 @@ namespace Yurayu
 {
 namespace
 {
-std::string LowerExtension(const std::string& Path)
-{
-	const size_t Dot = Path.find_last_of('.');
-	const size_t Slash = Path.find_last_of('/');
-	if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash))
-	{
-		return std::string();
-	}
-	std::string Extension = Path.substr(Dot);
-	std::transform(Extension.begin(), Extension.end(), Extension.begin(), [](unsigned char C) { return char(std::tolower(C)); });
-	return Extension;
-}
-
 // One drawn frame as 8-bit RGB, top row first.
 struct FRgbImage
 {
@@ -77,10 +65,13 @@ public:
 		WebPAnimEncoderOptions Options;
 		WebPAnimEncoderOptionsInit(&Options);
 		Options.anim_params.loop_count = 0; // loop for ever
+		// Each frame lossy or lossless, whichever is smaller: lossless suits the flat page and the
+		// thin lines, lossy the translucent solids.
+		Options.allow_mixed = 1;
 		Encoder = WebPAnimEncoderNew(Width, Height, &Options);
 		WebPConfigInit(&Config);
-		// Thin lines on a flat page: lossless keeps them sharp and is small; the fastest effort.
-		WebPConfigLosslessPreset(&Config, 0);
+		Config.quality = 85.0f;
+		Config.method = 2;
 		if (Encoder == nullptr)
 		{
 			throw FInputError(Path, "", 0, "cannot make an animated WebP of " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels");
@@ -243,7 +234,7 @@ private:
 
 bool AnimationFormatFromPath(const std::string& Path, EAnimationFormat& OutFormat)
 {
-	const std::string Extension = LowerExtension(Path);
+	const std::string Extension = LowercaseExtension(Path);
 	if (Extension == ".webp")
 	{
 		OutFormat = EAnimationFormat::WebP;

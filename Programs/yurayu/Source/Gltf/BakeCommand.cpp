@@ -13,13 +13,11 @@
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneReader.h"
 #include "Util/OutputFile.h"
+#include "Util/PathText.h"
 #include "Util/Progress.h"
 
 #include <cmath>
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace Yurayu
@@ -40,11 +38,6 @@ struct FBakeArguments
 
 // `--animation all` bakes every clip of the file; a clip named "all" is then chosen by its index.
 const char* const AllAnimations = "all";
-
-bool EndsWith(const std::string& Text, const std::string& Suffix)
-{
-	return Text.size() >= Suffix.size() && Text.compare(Text.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
-}
 
 std::string JoinNames(const std::vector<std::string>& Names)
 {
@@ -95,12 +88,10 @@ void PrintReport(const FGltfBakeReport& Report, double Fps, const std::string& O
 
 void RunBake(const FBakeArguments& Arguments)
 {
-	std::string Lower = Arguments.Output;
-	std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
-	const EGltfContainer Container = Arguments.bText || EndsWith(Lower, ".gltf") ? EGltfContainer::Text : EGltfContainer::Binary;
+	const std::string Extension = LowercaseExtension(Arguments.Output);
+	const EGltfContainer Container = Arguments.bText || Extension == ".gltf" ? EGltfContainer::Text : EGltfContainer::Binary;
 	// A picture or a scene name here is a slip that would leave a glTF file under a name that says
 	// otherwise; a name without an extension is the user's choice.
-	const std::string Extension = std::filesystem::path(Lower).extension().string();
 	if (!Extension.empty() && Extension != ".glb" && Extension != ".gltf")
 	{
 		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
