@@ -111,7 +111,8 @@ void RunBake(const FBakeArguments& Arguments)
 	}
 	const bool bAll = Arguments.Options.Animation == AllAnimations;
 	const int32 AnimationCount = bAll ? int32(Document.Model.animations.size()) : 1;
-	if (bAll)
+	// A file without animations gets the error for that from the bake.
+	if (bAll && AnimationCount > 0)
 	{
 		FirstOptions.AnimationIndex = 0;
 	}
