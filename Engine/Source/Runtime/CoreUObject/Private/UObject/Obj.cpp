@@ -4,6 +4,7 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObjectRegistry.h"
+#include "Misc/ITransaction.h"
 
 #include <algorithm>
 #include <vector>
@@ -189,6 +190,21 @@ bool UObjectBaseUtility::MarkPackageDirty() const
 	return true;
 }
 
+bool UObject::Modify(bool bAlwaysMarkDirty)
+{
+	bool bSaved = false;
+	if (GUndo != nullptr && !GIsTransacting && HasAnyFlags(RF_Transactional))
+	{
+		GUndo->SaveObject(this);
+		bSaved = true;
+	}
+	if (bAlwaysMarkDirty)
+	{
+		MarkPackageDirty();
+	}
+	return bSaved;
+}
+
 bool UObjectBaseUtility::IsA(const UClass* SomeBase) const
 {
 	return SomeBase && GetClass() && GetClass()->IsChildOf(SomeBase);
@@ -244,6 +260,11 @@ UObject* UObject::GetArchetype() const
 }
 
 // ----- Global functions -----
+
+bool UObjectInitialized()
+{
+	return !FUObjectRegistry::Get().IsShuttingDown();
+}
 
 FName MakeUniqueObjectName(UObject* Outer, const UClass* Class)
 {

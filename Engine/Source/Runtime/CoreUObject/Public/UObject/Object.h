@@ -70,6 +70,10 @@ public:
 		return IsA(T::StaticClass());
 	}
 
+	/** Marks the object as about to be destroyed; users that check IsPendingKill stop using it. */
+	void MarkPendingKill() { SetFlags(RF_PendingKill); }
+	bool IsPendingKill() const { return HasAnyFlags(RF_PendingKill); }
+
 	/** Whether this is a class default object. */
 	bool IsTemplate() const { return HasAnyFlags(RF_ClassDefaultObject | RF_ArchetypeObject); }
 	/** Whether Outer appears in this object's outer chain. */
@@ -95,6 +99,17 @@ public:
 	virtual void PostEditChangeProperty(FPropertyChangedEvent& PropertyChangedEvent) {}
 	/** Before the object is destroyed. */
 	virtual void BeginDestroy() {}
+
+	/**
+	 * Announces a change: a transactional object (RF_Transactional) is recorded in the open undo
+	 * transaction, if there is one, before the caller changes it; with bAlwaysMarkDirty the
+	 * package is marked dirty. Returns whether the object was recorded.
+	 */
+	virtual bool Modify(bool bAlwaysMarkDirty = true);
+	/** Before an undo or redo restores the object's recorded state. */
+	virtual void PreEditUndo() {}
+	/** After an undo or redo restored the object's recorded state. */
+	virtual void PostEditUndo() {}
 
 	/**
 	 * Destroys the object now, together with the objects inside it (those it is an outer of).
