@@ -4,7 +4,8 @@ set -euo pipefail
 
 PACKAGES=(cmake g++ ninja-build python3 pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libtinygltf-dev libcli11-dev libcairo2-dev libglm-dev)
+  nlohmann-json3-dev libtinygltf-dev libcli11-dev libcairo2-dev libglm-dev
+  libhwy-dev libwebp-dev libgif-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

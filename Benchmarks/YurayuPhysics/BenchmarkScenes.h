@@ -3,6 +3,7 @@
 #pragma once
 
 #include "StandardWorkload.h"
+#include "HAL/PlatformTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,24 +15,27 @@ namespace YurayuBench
 		State.counters[Name] = benchmark::Counter(Count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	}
 
+	/** Wall-clock seconds that Run takes. */
+	template <typename FRun>
+	double TimeSeconds(FRun&& Run)
+	{
+		const double Start = FPlatformTime::Seconds();
+		Run();
+		return FPlatformTime::Seconds() - Start;
+	}
+
 	/**
 	 * The standard workload's run, whatever nodes the host drives: anchors swaying ±30 cm sideways
 	 * at 0.5 Hz, 60 steps per second, 2000 steps per iteration after a two-second warm-up,
 	 * reported in nanoseconds per simulated bone-step (10 simulated bones per chain).
+	 *
+	 * Each iteration also runs the two hand-written reference solvers of the same work (see
+	 * ReferenceSolvers.h) over the same steps, outside the benchmark's own timing, so that the
+	 * ratios x_aos and x_soa (the nodes' time over each reference's) come from one process under
+	 * one machine load. ref_dev_cm is the largest distance between a reference point and the same
+	 * bone after the nodes at the end: a few hundredths of a millimetre for the single-tree nodes,
+	 * whose step the references follow; tens of centimetres for the mesh node, whose gravity
+	 * displaces a point by g dt per step instead of g dt^2 / 2.
 	 */
-	inline void RunStandardWorkload(benchmark::State& State, FAnimHostRuntime& Host, const FChainGrid& Grid)
-	{
-		Host.Initialize();
-		TArray<FTransform> Pose;
-		double Time = 0.0;
-		RunSway(Host, Grid, 120, Time, Pose);
-
-		constexpr int32 Steps = 2000;
-		for (auto _ : State)
-		{
-			RunSway(Host, Grid, Steps, Time, Pose);
-		}
-		SetCostPer(State, "per_bone_step", static_cast<double>(Grid.ChainCount) * Grid.BonesPerChain * Steps);
-		State.SetLabel(STATS ? "stats on" : "stats compiled out");
-	}
+	void RunStandardWorkload(benchmark::State& State, FAnimHostRuntime& Host, const FChainGrid& Grid);
 }

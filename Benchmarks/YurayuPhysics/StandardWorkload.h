@@ -19,6 +19,14 @@ namespace YurayuBench
 {
 	constexpr float StepSeconds = 1.0f / 60.0f;
 	constexpr float BoneSpacing = 10.0f; // cm between neighbouring bones of a chain
+	constexpr float SwayAmplitude = 30.0f; // cm, the anchors' sideways sway
+	constexpr float SwayHz = 0.5f;
+
+	/** Sideways offset of swaying anchors at a time: Amplitude × sin(2π f t). */
+	inline float SwayOffset(double TimeSeconds, float Amplitude, float Hz)
+	{
+		return Amplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * Hz * TimeSeconds));
+	}
 
 	/**
 	 * A root bone with ChainCount anchors on a square grid GridWidth wide, each anchor followed
@@ -53,11 +61,11 @@ namespace YurayuBench
 			}
 		}
 
-		/** The reference pose with every anchor swayed sideways by SwayAmplitude × sin(2π f t). */
-		void SwayPose(double TimeSeconds, float SwayAmplitude, float SwayHz, TArray<FTransform>& OutLocalPose) const
+		/** The reference pose with every anchor swayed sideways by Amplitude × sin(2π f t). */
+		void SwayPose(double TimeSeconds, float Amplitude, float Hz, TArray<FTransform>& OutLocalPose) const
 		{
 			OutLocalPose = RefSkeleton.GetRefBonePose();
-			const float Offset = SwayAmplitude * static_cast<float>(std::sin(2.0 * 3.14159265358979 * SwayHz * TimeSeconds));
+			const float Offset = SwayOffset(TimeSeconds, Amplitude, Hz);
 			for (int32 Chain = 0; Chain < ChainCount; ++Chain)
 			{
 				OutLocalPose[AnchorIndices[Chain]].SetTranslation(AnchorRestLocations[Chain] + FVector(0.0f, Offset, 0.0f));
@@ -137,7 +145,7 @@ namespace YurayuBench
 		for (int32 Step = 0; Step < Steps; ++Step)
 		{
 			TimeSeconds += StepSeconds;
-			Grid.SwayPose(TimeSeconds, 30.0f, 0.5f, Pose);
+			Grid.SwayPose(TimeSeconds, SwayAmplitude, SwayHz, Pose);
 			Host.Tick(StepSeconds, &Pose);
 		}
 	}

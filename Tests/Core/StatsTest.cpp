@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,3 +76,71 @@ TEST(Stats, ScopesOnManyThreadsLoseNoCall)
 	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount, 4000u);
 #endif
 }
+
+#if STATS
+TEST(Stats, ReadOutAndResetSeeTheCountsOfARunningThread)
+{
+	// The worker's counts live in its own block until it ends: the registry must sum that block
+	// while the worker runs, and a reset must not lose the worker's later scopes.
+	ResetStats();
+	std::atomic<int> Phase{0};
+	std::thread Worker([&Phase]
+	{
+		for (int I = 0; I < 5; ++I)
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+		}
+		Phase.store(1);
+		while (Phase.load() != 2)
+		{
+			std::this_thread::yield();
+		}
+		for (int I = 0; I < 7; ++I)
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+		}
+		Phase.store(3);
+		while (Phase.load() != 4)
+		{
+			std::this_thread::yield();
+		}
+	});
+	const auto Calls = [] { return FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount; };
+	while (Phase.load() != 1)
+	{
+		std::this_thread::yield();
+	}
+	EXPECT_EQ(Calls(), 5u);
+	ResetStats();
+	EXPECT_EQ(Calls(), 0u);
+	Phase.store(2);
+	while (Phase.load() != 3)
+	{
+		std::this_thread::yield();
+	}
+	EXPECT_EQ(Calls(), 7u);
+	Phase.store(4);
+	Worker.join();
+	EXPECT_EQ(Calls(), 7u) << "an ended thread's counts stay in the totals";
+}
+
+TEST(Stats, StatsPastTheThreadBlocksAreStillCounted)
+{
+	// Every thread block has a fixed number of slots; stats registered beyond them are counted
+	// in their shared totals instead.
+	static std::deque<std::string> Names;
+	FStatData* Last = nullptr;
+	for (int I = 0; I < StatsPrivate::SlotsPerThread + 4; ++I)
+	{
+		Names.push_back("STAT_CoreTest_Many_" + std::to_string(I));
+		Last = &FStatRegistry::Get().FindOrAdd(Names.back().c_str(), Names.back().c_str(), "STATGROUP_Anim", "Anim", "STATCAT_Advanced");
+	}
+	ASSERT_EQ(Last->Slot, INDEX_NONE);
+	ResetStats();
+	for (int I = 0; I < 3; ++I)
+	{
+		FScopeCycleCounter Scope(TStatId{Last});
+	}
+	EXPECT_EQ(FindStat(GetStatSnapshots(), Names.back().c_str())->CallCount, 3u);
+}
+#endif

@@ -1,5 +1,10 @@
 // What the engine types show to reflection: the one saved field of a bone reference, the enum
 // of spherical limits, and the class tree of the engine objects in the Engine package.
+#include "Animation/AnimBlueprint.h"
+#include "Animation/AnimBlueprintGeneratedClass.h"
+#include "Animation/AnimInstance.h"
+#include "Components/MeshComponent.h"
+#include "EdGraph/EdGraphNode.h"
 #include "EngineTestHelpers.h"
 
 #include "BoneContainer.h"
@@ -72,7 +77,13 @@ TEST(EngineReflectionTest, EngineClassesDeriveAsTheEngineDerivesThem)
 		{UDataAsset::StaticClass(), UObject::StaticClass()},
 		{UWorld::StaticClass(), UObject::StaticClass()},
 		{USkeletalMeshComponent::StaticClass(), USkinnedMeshComponent::StaticClass()},
-		{USkinnedMeshComponent::StaticClass(), USceneComponent::StaticClass()},
+		{USkinnedMeshComponent::StaticClass(), UMeshComponent::StaticClass()},
+		{UMeshComponent::StaticClass(), UPrimitiveComponent::StaticClass()},
+		{UPrimitiveComponent::StaticClass(), USceneComponent::StaticClass()},
+		{UAnimInstance::StaticClass(), UObject::StaticClass()},
+		{UAnimBlueprintGeneratedClass::StaticClass(), UClass::StaticClass()},
+		{UAnimBlueprint::StaticClass(), UBlueprint::StaticClass()},
+		{UEdGraphNode::StaticClass(), UObject::StaticClass()},
 		{USceneComponent::StaticClass(), UActorComponent::StaticClass()},
 	};
 	for (const auto& Case : Cases)

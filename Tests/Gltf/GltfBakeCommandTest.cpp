@@ -46,7 +46,9 @@ TEST(GltfBakeCommand, BakesTheFoxsTailOverItsWalk)
 	const FScratchDirectory Scratch;
 	const std::string Output = Scratch / "fox-walk.glb";
 	const FRunResult Run =
-	    RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "-o", Output}, Scratch);
+	    RunYurayu({"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk", "--unit-scale", "1",
+	               "-o", Output},
+	              Scratch);
 	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
 	EXPECT_NE(Run.Out.find("rotation: b_Tail01_012, b_Tail02_013, b_Tail03_014"), std::string::npos) << Run.Out;
 	EXPECT_EQ(Run.Err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
@@ -254,12 +256,14 @@ TEST(GltfBakeCommand, InputsThatCannotBeBakedAreClearErrorsAndWriteNothing)
 	    {"no skin", Unskinned, NoNodes, Outputs + "/a.glb", {}, 1, {Unskinned, "has no skin"}},
 	    {"no animation", Still, NoNodes, Outputs + "/a.glb", {}, 1, {Still, "has no animation"}},
 	    {"frame rate out of range", Still, NoNodes, Outputs + "/a.glb", {"--fps", "0"}, 2, {"--fps"}},
+	    {"output named as a picture", Still, NoNodes, Outputs + "/a.png", {}, 1, {"a.png", ".glb or .gltf"}},
+	    {"unit scale of zero", Still, NoNodes, Outputs + "/a.glb", {"--unit-scale", "0"}, 2, {"--unit-scale"}},
 	};
 	if (!Truncated.empty())
 	{
 		Cases.push_back({"truncated glb", Truncated, NoNodes, Outputs + "/a.glb", {}, 1, {Truncated, "truncated"}});
 		Cases.push_back({"config naming a missing joint", Fox, MissingBone, Outputs + "/a.glb", {}, 1,
-		                 {MissingBone + ":4:", "/nodes/0/properties/RootBone", "b_Tail99"}});
+		                 {MissingBone + ":4:", "/nodes/0/properties/RootBone", "b_Tail99", "closest bone names are b_Tail01_012"}});
 		Cases.push_back({"output directory missing", Fox, NoNodes, Outputs + "/missing/a.glb", {}, 1,
 		                 {"a.glb", "cannot write", "does not exist"}});
 		Cases.push_back({"output is a directory", Fox, NoNodes, Outputs, {}, 1, {"cannot write", "directory"}});

@@ -298,3 +298,59 @@ TEST(GltfBake, TheFoxsTailLagsBehindTurnsOfItsComponent)
 	}
 }
 } // namespace
+
+namespace
+{
+// The fox's tail baked over its walk at Fps, as examples/bake/fox-tail.json sets it up: the
+// baked local rotation of its last joint at every frame.
+std::vector<glm::dquat> FoxTailRotations(double Fps, double FixedStepHz)
+{
+	FGltfDocument Fox = LoadGltfDocument(AssetPath("Fox.glb"));
+	FGltfBakeOptions Options;
+	Options.Animation = "Walk";
+	Options.Fps = Fps;
+	Options.FixedStepHz = FixedStepHz;
+	FGltfBake Bake(Fox, Options);
+	FAnimNode_YurayuPhysics Node = ChainNode("b_Tail01_012", FVector(0, 0, -980));
+	Node.DummyBoneLength = 1000.0f;
+	Node.BoneForwardAxis = EBoneForwardAxis::Y_Positive;
+	Node.PhysicsSettings.Damping = 0.1f;
+	Node.PhysicsSettings.WorldDampingLocation = 0.8f;
+	Node.PhysicsSettings.WorldDampingRotation = 0.8f;
+	Node.PhysicsSettings.Stiffness = 0.05f;
+	Bake.Simulate({&Node});
+	const int32 Tip = Bake.GetRig().FindBone("b_Tail03_014");
+	const auto Moved = std::find(Bake.GetMovedBones().begin(), Bake.GetMovedBones().end(), Tip);
+	EXPECT_NE(Moved, Bake.GetMovedBones().end());
+	std::vector<glm::dquat> Rotations;
+	for (size_t Frame = 0; Frame < Bake.GetFrameTimes().size(); ++Frame)
+	{
+		Rotations.push_back(Bake.GetBakedLocal(int32(Moved - Bake.GetMovedBones().begin()), int32(Frame)).Rotation);
+	}
+	return Rotations;
+}
+
+// The largest angle, in degrees, between the tail's rotations baked at 30 and at 60 fps at their common frames.
+double LargestDifference30To60(double FixedStepHz)
+{
+	const std::vector<glm::dquat> At30 = FoxTailRotations(30.0, FixedStepHz);
+	const std::vector<glm::dquat> At60 = FoxTailRotations(60.0, FixedStepHz);
+	double Largest = 0.0;
+	for (size_t Frame = 0; Frame + 1 < At30.size() && 2 * Frame < At60.size(); ++Frame)
+	{
+		const double Cosine = std::min(1.0, std::fabs(glm::dot(At30[Frame], At60[2 * Frame])));
+		Largest = std::max(Largest, 2.0 * std::acos(Cosine) * 180.0 / Pi);
+	}
+	return Largest;
+}
+} // namespace
+
+TEST(GltfBake, FixedStepsBakeTheSameTailAt30And60Fps)
+{
+	if (!HaveAsset("Fox.glb"))
+	{
+		GTEST_SKIP() << "Fox.glb not found";
+	}
+	EXPECT_GT(LargestDifference30To60(0.0), 5.0) << "one step per frame: the tail swings wider at 30 fps";
+	EXPECT_LT(LargestDifference30To60(120.0), 1.0) << "fixed steps: the same swing at both rates";
+}

@@ -26,6 +26,12 @@ TEST_F(CommandLineTest, WrongCommandLinesExitWithTwoAndWriteNothing)
 		{"draw", "small.json", "-o", "sheet.png", "--frames", "1,,2"},
 		{"describe", "--jsn"},
 		{"demo", "--out"},
+		{"simulate", "small.json", "--fixed-step", "0"},
+		{"simulate", "small.json", "--fixed-step", "5000"},
+		{"simulate", "small.json", "--fixed-step", "fast"},
+		{"draw", "small.json", "-o", "sheet.png", "--settle", "-1"},
+		{"demo", "--settle", "700"},
+		{"demo", "--fixed-step"},
 	};
 	for (const std::vector<std::string>& Arguments : Cases)
 	{

@@ -163,3 +163,16 @@ TEST_F(DemoCommandTest, SkirtSwingsAndStaysOffTheThighs)
 	}
 	EXPECT_GT(LargestSwing, 2.0f) << "the front of the skirt should move away from its rest position";
 }
+
+TEST_F(DemoCommandTest, MotionControlsAreWrittenIntoTheSceneSoThatSimulateRepeatsThem)
+{
+	const FRunResult Demo = RunYurayu({"demo", "--out", "motion", "--fixed-step", "120", "--settle", "1"}, Shared);
+	ASSERT_EQ(Demo.ExitCode, 0) << Demo.Err;
+	const nlohmann::json Scene = nlohmann::json::parse(ReadFile(Shared / "motion" / "demo.scene.json"));
+	EXPECT_EQ(Scene["fixedStep"], 120);
+	EXPECT_EQ(Scene["settle"], 1);
+	const FRunResult Again = RunYurayu({"simulate", "motion/demo.scene.json", "-o", "motion-again.json"}, Shared);
+	ASSERT_EQ(Again.ExitCode, 0) << Again.Err;
+	EXPECT_TRUE(ReadFile(Shared / "motion-again.json") == ReadFile(Shared / "motion" / "demo.result.json"));
+	EXPECT_FALSE(ReadFile(Shared / "motion" / "demo.result.json") == ReadFile(Shared / "out" / "demo.result.json"));
+}

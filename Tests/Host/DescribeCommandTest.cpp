@@ -162,3 +162,41 @@ TEST_F(DescribeCommandTest, TextListsTypesAndPropertiesAndAnUnknownTypeIsBadInpu
 	EXPECT_EQ(Unknown.ExitCode, 1);
 	EXPECT_NE(Unknown.Err.find("unknown type \"FNoSuchType\""), std::string::npos) << Unknown.Err;
 }
+
+TEST_F(DescribeCommandTest, FindsEngineEnumsTheSettingsUseAndTheSceneFilesNodeTypeNames)
+{
+	struct FCase
+	{
+		const char* Asked;
+		const char* Described; // the "name" of the description
+		std::vector<std::string> Values; // an enum's values, in order
+	};
+	const FCase Cases[] = {
+		{"ESphericalLimitType", "ESphericalLimitType", {"Inner", "Outer"}}, // the engine's, used by sphere limits
+		{"EBoneForwardAxis", "EBoneForwardAxis", {"X_Positive", "X_Negative", "Y_Positive", "Y_Negative", "Z_Positive", "Z_Negative"}},
+		{"YurayuPhysics", "FAnimNode_YurayuPhysics", {}},
+		{"YurayuMeshPhysics", "FAnimNode_YurayuMeshPhysics", {}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Asked);
+		const FRunResult Run = this->Run({"describe", Case.Asked, "--json"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+		const nlohmann::json Type = nlohmann::json::parse(Run.Out);
+		EXPECT_EQ(Type["name"], Case.Described);
+		if (!Case.Values.empty())
+		{
+			std::vector<std::string> Values;
+			for (const nlohmann::json& Value : Type["values"])
+			{
+				Values.push_back(Value["name"]);
+			}
+			EXPECT_EQ(Values, Case.Values);
+		}
+	}
+	const FRunResult Listing = this->Run({"describe"});
+	EXPECT_NE(Listing.Out.find("enum   ESphericalLimitType (engine)"), std::string::npos) << Listing.Out;
+	const FRunResult Misspelt = this->Run({"describe", "ESphericalLimitTyp"});
+	EXPECT_EQ(Misspelt.ExitCode, 1);
+	EXPECT_NE(Misspelt.Err.find("did you mean \"ESphericalLimitType\"?"), std::string::npos) << Misspelt.Err;
+}

@@ -1,6 +1,10 @@
 // `yurayu draw`: pictures of the expected size, in PNG and SVG, with the animated pose and each
 // node's simulated bones actually drawn.
+#include "AnimatedPictureDecode.h"
 #include "HostTestSupport.h"
+
+#include <numeric>
+#include <set>
 
 #include <cairo.h>
 
@@ -98,4 +102,48 @@ TEST_F(DrawCommandTest, SvgSheetHasTheSameLayoutAndDrawnShapes)
 	}
 	EXPECT_GT(Paths, 100u);
 	EXPECT_EQ(ListFiles(Directory), (std::vector<std::string>{"sheet.svg", "small.json"}));
+}
+
+TEST_F(DrawCommandTest, AnimatedPicturesPlayTheFramesAtTheScenesRate)
+{
+	// The small scene: 21 frames, 0.36 s in all (one frame in seven lasts 0.02 s, the others 1/60 s).
+	WriteFile(Path("small.json"), SceneText(MakeSmallScene()));
+	struct FCase
+	{
+		const char* Output;
+		std::vector<std::string> Options;
+		size_t Frames;
+		int SpanMs; // from the first frame to the last, plus the last frame's own interval
+	};
+	const FCase Cases[] = {
+		{"small.webp", {}, 21, 360},                    // every frame
+		{"small.gif", {}, 11, 377},                     // every second frame: GIF delays are 1/100 s, at least 2
+		{"part.webp", {"--frames", "0-20/5"}, 5, 430},  // the frames listed, each until the next
+		{"top.gif", {"--frames", "3,9", "--view", "top"}, 2, 200},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Output);
+		std::vector<std::string> Arguments = {"draw", "small.json", "-o", Case.Output};
+		Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+		const FRunResult Run = this->Run(Arguments);
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+		EXPECT_EQ(Run.Err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+		const bool bGif = std::string(Case.Output).find(".gif") != std::string::npos;
+		const FDecodedAnimation Animation = bGif ? DecodeGif(Path(Case.Output).string()) : DecodeWebP(ReadFile(Path(Case.Output)));
+		ASSERT_TRUE(Animation.bValid);
+		EXPECT_EQ(Animation.DelaysMs.size(), Case.Frames);
+		// One panel with the sheet's title and legend.
+		const bool bTop = std::find(Case.Options.begin(), Case.Options.end(), "top") != Case.Options.end();
+		EXPECT_EQ(Animation.Width, 480);
+		EXPECT_EQ(Animation.Height, 28 + (bTop ? 300 : 400) + 44);
+		const int Span = std::accumulate(Animation.DelaysMs.begin(), Animation.DelaysMs.end(), 0);
+		EXPECT_NEAR(Span, Case.SpanMs, bGif ? 10 : 1);
+		for (const int Delay : Animation.DelaysMs)
+		{
+			EXPECT_GE(Delay, bGif ? 20 : 16);
+		}
+		EXPECT_GT(std::set<size_t>(Animation.Digests.begin(), Animation.Digests.end()).size(), Case.Frames / 2)
+			<< "the frames show the motion";
+	}
 }

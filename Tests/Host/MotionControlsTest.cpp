@@ -12,6 +12,7 @@
 #include "ReferenceSkeleton.h"
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
+#include "TailScene.h"
 
 #include <cmath>
 #include <map>
@@ -30,42 +31,10 @@ FVector Vec(const nlohmann::ordered_json& Json)
 	return FVector(Json[0].get<float>(), Json[1].get<float>(), Json[2].get<float>());
 }
 
-/**
- * A horizontal tail of five bones behind the hips, under gravity, on a component that sways
- * sideways while the hips turn to and fro: both start at rest, A (1 - cos wt), so that a coarse
- * frame rate does not begin with a jump that a fine one spreads out.
- */
-nlohmann::json MakeSwayScene(int FramesPerSecond, double Seconds)
-{
-	nlohmann::json Scene;
-	Scene["skeleton"] = {{{"name", "root"}, {"parent", -1}}, {{"name", "hips"}, {"parent", 0}, {"t", {0, 0, 100}}}};
-	for (int Bone = 0; Bone < 5; ++Bone)
-	{
-		Scene["skeleton"].push_back({{"name", "tail_" + std::to_string(Bone)}, {"parent", Bone + 1}, {"t", {Bone == 0 ? -5 : -10, 0, 0}}});
-	}
-	Scene["nodes"] = {{{"type", "YurayuPhysics"},
-	                   {"properties",
-	                    {{"RootBone", "tail_0"},
-	                     {"Gravity", {0, 0, -980}},
-	                     {"PhysicsSettings", {{"Damping", 0.1}, {"Stiffness", 0.05}, {"WorldDampingLocation", 0.5}}}}}}};
-	const double Omega = 2.0 * PI / 2.0; // slow enough that straight lines between 30 fps frames follow it
-	const int Frames = static_cast<int>(std::lround(Seconds * FramesPerSecond));
-	for (int Frame = 0; Frame < Frames; ++Frame)
-	{
-		const double Time = static_cast<double>(Frame + 1) / FramesPerSecond;
-		const double Ease = 1.0 - std::cos(Omega * Time);
-		const double HalfYaw = FMath::DegreesToRadians(15.0 * Ease) / 2.0;
-		Scene["frames"].push_back({{"dt", 1.0 / FramesPerSecond},
-		                           {"component", {{"t", {0, 12.0 * Ease, 0}}}},
-		                           {"local", {{"hips", {{"r", {0, 0, std::sin(HalfYaw), std::cos(HalfYaw)}}}}}}});
-	}
-	return Scene;
-}
-
 /** The tail's tip in component space at every 1/30 s (by the number of thirtieths). */
 std::map<int, FVector> TipEveryThirtieth(int FramesPerSecond, double FixedStepHz)
 {
-	Yurayu::FScene Scene = LoadSceneJson(MakeSwayScene(FramesPerSecond, 3.0));
+	Yurayu::FScene Scene = LoadSceneJson(YurayuMotion::MakeTailScene(FramesPerSecond, 3.0, 12.0, 15.0));
 	Scene.FixedStepHz = FixedStepHz;
 	const Yurayu::FOrderedJson Result = Yurayu::SimulateScene(Scene, "sway");
 	std::map<int, FVector> Tips;
@@ -212,7 +181,7 @@ TEST(FixedSteps, AResetIsNotBlendedWithTheStateBeforeIt)
 {
 	// 120 output frames a second on 40 steps a second: a step every third frame. Frame 3 (at
 	// 4/120 s) runs the step at 6/120 s and lies a third of the way toward it.
-	nlohmann::json Json = MakeSwayScene(120, 0.1);
+	nlohmann::json Json = YurayuMotion::MakeTailScene(120, 0.1, 12.0, 15.0);
 	Json["frames"][3]["reset"] = true;
 	Yurayu::FScene Scene = LoadSceneJson(Json);
 	Scene.FixedStepHz = 40.0;
@@ -238,7 +207,7 @@ TEST(FixedSteps, ALevelOfDetailChangeBetweenStepsPresentsTheLaterOutput)
 {
 	// Dropping the last tail bones changes what the node outputs; the frame that falls between the
 	// steps before and after the change has nothing to blend its output with.
-	nlohmann::json Json = MakeSwayScene(120, 0.1);
+	nlohmann::json Json = YurayuMotion::MakeTailScene(120, 0.1, 12.0, 15.0);
 	Json["frames"][3]["required"] = {"root", "hips", "tail_0", "tail_1"};
 	Yurayu::FScene Scene = LoadSceneJson(Json);
 	Scene.FixedStepHz = 40.0;
@@ -273,7 +242,7 @@ TEST(PausedFrames, KeepThePointsAndAreListed)
 	for (const FPauseCase& Case : {FPauseCase{"one step per frame", 0.0}, FPauseCase{"fixed steps", 120.0}})
 	{
 		SCOPED_TRACE(Case.Name);
-		nlohmann::json Json = MakeSwayScene(60, 0.5);
+		nlohmann::json Json = YurayuMotion::MakeTailScene(60, 0.5, 12.0, 15.0);
 		Json["frames"][10]["dt"] = 0; // the game is paused; the pose of the frame still moves
 		Yurayu::FScene Scene = LoadSceneJson(Json);
 		Scene.FixedStepHz = Case.FixedStepHz;

@@ -149,7 +149,8 @@ TEST_F(SceneLimitsAssetTest, LimitsFromAnAssetFileActAsTheSameLimitsOnTheNode)
 	{
 		const FRunResult Run = this->Run({"simulate", Scene, "-o", std::string("out-") + Scene});
 		ASSERT_EQ(Run.ExitCode, 0) << Scene << ": " << Run.Err;
-		EXPECT_EQ(Run.Err, "") << "no progress bar when standard error is not a terminal";
+		// The small scene's tail points along -X under the default X_Positive, which is warned about.
+		EXPECT_EQ(Run.Err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
 	}
 	const nlohmann::json Node = nlohmann::json::parse(ReadFile(Path("out-node.json")))["frames"];
 	const nlohmann::json Asset = nlohmann::json::parse(ReadFile(Path("out-asset.json")))["frames"];

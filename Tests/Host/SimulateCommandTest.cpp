@@ -250,3 +250,34 @@ TEST_F(SimulateCommandTest, ConsoleVariablesWorldTypeAndTeleportTypesReachTheNod
 	// A teleport keeps the simulation where a reset restarts it at rest on the pose.
 	EXPECT_NE(Tails["teleport"], Tails["plain"]);
 }
+
+TEST_F(SimulateCommandTest, MotionControlsFromTheCommandLineOrTheSceneAreTheSame)
+{
+	// The scene's keys, the options in their place, and the options over other keys: one result.
+	nlohmann::json Plain = MakeSmallScene();
+	nlohmann::json Keyed = Plain;
+	Keyed["fixedStep"] = 90;
+	Keyed["settle"] = 0.5;
+	nlohmann::json OtherKeys = Plain;
+	OtherKeys["fixedStep"] = 30;
+	OtherKeys["settle"] = 3;
+	const auto Simulate = [&](const nlohmann::json& Scene, const std::vector<std::string>& Options) {
+		WriteFile(Path("small.json"), SceneText(Scene));
+		std::vector<std::string> Arguments = {"simulate", "small.json", "-o", "out.json"};
+		Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+		const FRunResult Run = this->Run(Arguments);
+		EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+		return ReadFile(Path("out.json"));
+	};
+	const std::string FromKeys = Simulate(Keyed, {});
+	EXPECT_EQ(Simulate(Plain, {"--fixed-step", "90", "--settle", "0.5"}), FromKeys);
+	EXPECT_EQ(Simulate(OtherKeys, {"--fixed-step", "90", "--settle", "0.5"}), FromKeys);
+	const std::string Unchanged = Simulate(Plain, {});
+	EXPECT_NE(Unchanged, FromKeys);
+
+	const nlohmann::json Result = nlohmann::json::parse(FromKeys);
+	EXPECT_EQ(Result["fixedStep"], 90);
+	EXPECT_EQ(Result["settle"], 0.5);
+	EXPECT_FALSE(nlohmann::json::parse(Unchanged).contains("fixedStep")) << "a run without them reads as before";
+	EXPECT_EQ(Result["frames"].size(), nlohmann::json::parse(Unchanged)["frames"].size());
+}

@@ -394,3 +394,67 @@ TEST(ReflectionJsonFloat, FloatsWriteTheShortestDecimalThatReadsBack)
 	EXPECT_EQ(FReflectionJson::FloatToJson(0.1f).dump(), "0.1");
 	EXPECT_TRUE(FReflectionJson::FloatToJson(std::numeric_limits<float>::quiet_NaN()).is_null());
 }
+
+// The options the host reads its files with: exact names, clamps as errors, and a filter that
+// refuses some properties by reason. Without them the same JSON reads as before.
+TEST_F(ReflectionJsonTest, HostReadOptionsRefuseWhatTheDefaultsAccept)
+{
+	FJsonReadOptions Strict;
+	Strict.bExactPropertyNames = true;
+	Strict.bCheckClampMetadata = true;
+	Strict.PropertyFilter = [](const FProperty* Property)
+	{ return Property->GetName() == TEXT("Precise") ? FString(TEXT("computed, not a setting")) : FString(); };
+	struct FCase
+	{
+		const char* Json;
+		const char* Error; // with the strict options
+	};
+	const FCase Cases[] = {
+		{R"({"Settings": {"damping": 0.5}})", "at /Settings/damping: unknown property \"damping\" of FTestSettings; did you mean \"Damping\"?"},
+		{R"({"Settings": {"Damping": 1.5}})", "at /Settings/Damping: expected at most 1, got 1.5"},
+		{R"({"Settings": {"Damping": -0.25}})", "at /Settings/Damping: expected at least 0, got -0.25"},
+		{R"({"Records": [{"Radius": -1}]})", "at /Records/0/Radius: expected at least 0, got -1"},
+		{R"({"Settings": {"Precise": 1}})", "at /Settings/Precise: \"Precise\" of FTestSettings is not read here (computed, not a setting)"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FTestEverything Target;
+		FJsonReadError Error;
+		EXPECT_TRUE(FReflectionJson::Read(Target, Parse(Case.Json), &Error)) << Case.Json << ": " << *Error.ToString();
+		FTestEverything Strictly;
+		EXPECT_FALSE(FReflectionJson::Read(Strictly, Parse(Case.Json), &Error, Strict)) << Case.Json;
+		EXPECT_EQ(Error.ToString(), FString(Case.Error));
+	}
+	FTestEverything Edge;
+	EXPECT_TRUE(FReflectionJson::Read(Edge, Parse(R"({"Settings": {"Damping": 1, "Radius": -4}})"), nullptr, Strict))
+		<< "the clamp bounds themselves are allowed, and a field without clamps takes any number";
+	EXPECT_FLOAT_EQ(Edge.Settings.Damping, 1.f);
+}
+
+// Writing only what differs from a default-constructed struct, at every depth, with a filter that
+// leaves properties out: what scene files write of a node. Reading it back gives the same value.
+TEST_F(ReflectionJsonTest, WritingSkipsDefaultsAndFilteredPropertiesAtEveryDepth)
+{
+	FTestEverything Value;
+	Value.Count = 7;
+	Value.Settings.Radius = 5.f;
+	Value.Settings.Precise = 2.0;
+	Value.Records.AddDefaulted(2);
+	Value.Records[1].Radius = 8.f;
+	FJsonWriteOptions Changed;
+	Changed.bSkipDefaults = true;
+	Changed.PropertyFilter = [](const FProperty* Property)
+	{ return Property->GetName() == TEXT("Precise") || Property->GetName() == TEXT("Guid") ? FString(TEXT("no")) : FString(); };
+	const FJsonValue Json = FReflectionJson::Write(Value, Changed);
+	EXPECT_EQ(Json["Count"], 7);
+	EXPECT_EQ(Json["Settings"].dump(), R"({"Radius":5.0})");
+	EXPECT_EQ(Json["Records"].dump(), R"([{},{"Radius":8.0}])");
+	EXPECT_FALSE(Json.contains("Single")) << "a default value is left out";
+	FTestEverything Back;
+	Back.Settings.Precise = 2.0; // filtered out: not written, so kept from before
+	ASSERT_TRUE(FReflectionJson::Read(Back, Json, nullptr));
+	EXPECT_EQ(Back.Count, 7);
+	EXPECT_FLOAT_EQ(Back.Settings.Radius, 5.f);
+	ASSERT_EQ(Back.Records.Num(), 2);
+	EXPECT_FLOAT_EQ(Back.Records[1].Radius, 8.f);
+}

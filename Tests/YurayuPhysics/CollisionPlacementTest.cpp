@@ -2,6 +2,7 @@
 #include "YurayuPhysicsCollision.h"
 
 #include "Animation/AnimHostRuntime.h"
+#include "Stats/StatSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +236,20 @@ TEST_F(LimitPlacement, TimesEachLimitInTheGivenStat)
 	Capsules.Add(Driven<FCapsuleLimit>("body"));
 	Capsules.Add(Driven<FCapsuleLimit>(""));
 	Capsules.Add(Driven<FCapsuleLimit>("lod"));
-	const uint64 Before = StatPtr_STAT_CollisionPlacementTest_PerLimit.CallCount.load();
+	const auto Calls = []
+	{
+		for (const FStatSnapshot& Stat : GetStatSnapshots())
+		{
+			if (Stat.StatName == "STAT_CollisionPlacementTest_PerLimit")
+			{
+				return Stat.CallCount;
+			}
+		}
+		return uint64(0);
+	};
+	const uint64 Before = Calls();
 	PlaceCapsuleLimits(Capsules, Pose(), Bones(), Host.GetComponentTransform(), GET_STATID(STAT_CollisionPlacementTest_PerLimit));
-	EXPECT_EQ(StatPtr_STAT_CollisionPlacementTest_PerLimit.CallCount.load() - Before, 3u);
+	EXPECT_EQ(Calls() - Before, 3u);
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include "AnimNode_YurayuMeshPhysics.h"
 #include "AnimNode_YurayuPhysics.h"
 
+#include "Animation/AnimHostCrowd.h"
 #include "Animation/AnimHostRuntime.h"
 #include "HAL/IConsoleManager.h"
 
@@ -75,19 +76,32 @@ namespace
 		// Destroy the host first: it refers to the nodes.
 		~FCharacter() { Host.reset(); }
 
-		std::vector<float> Run()
+		// The component walks and turns; characters of different seeds at different speeds.
+		void MoveComponent(int32 Frame, int32 Seed)
+		{
+			const float T = static_cast<float>(Frame) * Dt;
+			Host->SetComponentTransform(FTransform(FRotator(0.0f, 40.0f * T, 0.0f), FVector((120.0f + 5.0f * Seed) * T, 0.0f, 0.0f)));
+		}
+
+		// Every bone's component-space transform, bit for bit.
+		void AppendPose(std::vector<float>& Out) const
+		{
+			for (const FTransform& Bone : Host->GetComponentSpaceTransforms())
+			{
+				const FVector L = Bone.GetLocation();
+				const FQuat R = Bone.GetRotation();
+				Out.insert(Out.end(), {L.X, L.Y, L.Z, R.X, R.Y, R.Z, R.W});
+			}
+		}
+
+		std::vector<float> Run(int32 Seed)
 		{
 			std::vector<float> Points;
 			for (int32 Frame = 0; Frame < Frames; ++Frame)
 			{
-				const float T = static_cast<float>(Frame) * Dt;
-				Host->SetComponentTransform(FTransform(FRotator(0.0f, 40.0f * T, 0.0f), FVector(120.0f * T, 0.0f, 0.0f)));
+				MoveComponent(Frame, Seed);
 				Host->Tick(Dt);
-				for (const FTransform& Bone : Host->GetComponentSpaceTransforms())
-				{
-					const FVector L = Bone.GetLocation();
-					Points.insert(Points.end(), {L.X, L.Y, L.Z});
-				}
+				AppendPose(Points);
 			}
 			return Points;
 		}
@@ -100,7 +114,7 @@ TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
 	std::vector<std::vector<float>> Alone;
 	for (int32 Seed = 0; Seed < Characters; ++Seed)
 	{
-		Alone.push_back(FCharacter(Seed).Run());
+		Alone.push_back(FCharacter(Seed).Run(Seed));
 	}
 
 	std::vector<std::unique_ptr<FCharacter>> Crowd;
@@ -112,7 +126,7 @@ TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
 	std::vector<std::thread> Workers;
 	for (int32 Seed = 0; Seed < Characters; ++Seed)
 	{
-		Workers.emplace_back([Seed, &Together, &Crowd] { Together[static_cast<size_t>(Seed)] = Crowd[static_cast<size_t>(Seed)]->Run(); });
+		Workers.emplace_back([Seed, &Together, &Crowd] { Together[static_cast<size_t>(Seed)] = Crowd[static_cast<size_t>(Seed)]->Run(Seed); });
 	}
 	for (std::thread& Worker : Workers)
 	{
@@ -128,5 +142,46 @@ TEST(ConcurrentEvaluation, CharactersOnWorkerThreadsMoveAsWhenRunAlone)
 		}
 	}
 	// The wind does reach the strands: characters with different wind differ.
+	EXPECT_NE(Alone[0], Alone[1]);
+}
+
+TEST(ConcurrentEvaluation, CrowdOverAThreadPoolMovesAsEachCharacterAlone)
+{
+	// More characters than threads, so that threads take several characters in a frame and a
+	// character goes to different threads from frame to frame.
+	constexpr int32 Characters = 13;
+	std::vector<std::vector<float>> Alone;
+	for (int32 Seed = 0; Seed < Characters; ++Seed)
+	{
+		Alone.push_back(FCharacter(Seed).Run(Seed));
+	}
+
+	for (const int32 Threads : {1, 4})
+	{
+		std::vector<std::unique_ptr<FCharacter>> Members;
+		FAnimHostCrowd Crowd(Threads);
+		for (int32 Seed = 0; Seed < Characters; ++Seed)
+		{
+			Members.push_back(std::make_unique<FCharacter>(Seed));
+			Crowd.AddCharacter(Members.back()->Host.get());
+		}
+		std::vector<std::vector<float>> Together(Characters);
+		for (int32 Frame = 0; Frame < Frames; ++Frame)
+		{
+			for (int32 Seed = 0; Seed < Characters; ++Seed)
+			{
+				Members[static_cast<size_t>(Seed)]->MoveComponent(Frame, Seed);
+			}
+			Crowd.Tick(Dt);
+			for (int32 Seed = 0; Seed < Characters; ++Seed)
+			{
+				Members[static_cast<size_t>(Seed)]->AppendPose(Together[static_cast<size_t>(Seed)]);
+			}
+		}
+		for (int32 Seed = 0; Seed < Characters; ++Seed)
+		{
+			EXPECT_EQ(Together[static_cast<size_t>(Seed)], Alone[static_cast<size_t>(Seed)]) << "character " << Seed << ", " << Threads << " threads";
+		}
+	}
 	EXPECT_NE(Alone[0], Alone[1]);
 }

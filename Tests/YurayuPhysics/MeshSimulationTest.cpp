@@ -470,3 +470,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshComponentMove, testing::Values(
 	FMoveCase{"SmallTurnWithNegatedQuaternionFollowed", FTransform(TurnZ5Negated), FVector::ZeroVector, 5.0f},
 	FMoveCase{"LargeTurnIgnored", FTransform(FQuat(FVector(0, 0, 1), FMath::DegreesToRadians(20.0f))), FVector::ZeroVector, 0.0f}));
 } // namespace
+
+// The mesh node shares the step and its start with the single-tree node: a negative frame rate
+// counts as 0 there too, for the first velocity divisor, the pull and the wind.
+TEST(MeshStep, NegativeFramerateStepsAsAFramerateOfZero)
+{
+	FMeshNodeHost Negative;
+	FMeshNodeHost Zero;
+	for (const auto& [Mesh, Framerate] : {std::pair<FMeshNodeHost*, int32>{&Negative, -30}, {&Zero, 0}})
+	{
+		Mesh->SetChains({{"h0"}, {"c0"}});
+		Mesh->Node.TargetFramerate = Framerate;
+		Mesh->Node.Gravity = FVector(0, 0, -980);
+		Mesh->Node.PhysicsSettings.Stiffness = 0.5f;
+		Mesh->Node.bEnableWind = true;
+		FSceneWindSource Wind;
+		Wind.Direction = FVector(0, 1, 0);
+		Wind.Speed = 0.5f;
+		Mesh->Host.SetWindSource(Wind);
+		Mesh->Host.Initialize();
+	}
+	EXPECT_TRUE(std::isinf(Negative.Node.PrevFrameDeltaTime));
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Negative.Tick();
+		Zero.Tick();
+		for (int32 Chain = 0; Chain < 2; ++Chain)
+		{
+			const TArray<FYurayuPhysicsModifyBone>& Bones = Negative.Node.ModifyBoneChains[Chain].BoneArray;
+			for (int32 Index = 0; Index < Bones.Num(); ++Index)
+			{
+				ASSERT_EQ(Bones[Index].Location, Zero.Node.ModifyBoneChains[Chain].BoneArray[Index].Location)
+				    << "frame " << Frame << " chain " << Chain << " bone " << Index;
+			}
+		}
+	}
+}

@@ -658,3 +658,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeDroppedChild, testing::Values(
 	FDroppedChildCase{"EndBone", 0.0f},
 	FDroppedChildCase{"EndBoneWithDummy", 5.0f}));
 } // namespace
+
+// A negative frame rate counts as 0 wherever the step uses it: the stiffness pull, the wind's
+// factor and the first velocity divisor. A node at a negative rate and one at 0, alike in all else,
+// under gravity, a stiffness, a steady wind and a turning root, step alike frame after frame.
+class SingleTreeNegativeFramerate : public testing::TestWithParam<int32>
+{
+};
+
+TEST_P(SingleTreeNegativeFramerate, StepsAsAFramerateOfZero)
+{
+	FSingleTreeRig Negative(MakeChain(3, Rest));
+	FSingleTreeRig Zero(MakeChain(3, Rest));
+	for (const auto& [Rig, Framerate] : {std::pair<FSingleTreeRig*, int32>{&Negative, GetParam()}, {&Zero, 0}})
+	{
+		Rig->Node.TargetFramerate = Framerate;
+		Rig->Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Rig->Node.PhysicsSettings.Stiffness = 0.5f;
+		Rig->Node.bEnableWind = true;
+		Rig->Host->SetWindSource(SteadyWind(FVector(0.0f, 1.0f, 0.0f), 0.5f));
+		Rig->Host->Initialize();
+	}
+	EXPECT_TRUE(std::isinf(Negative.Node.PrevFrameDeltaTime)) << "the first divisor is that of a frame rate of 0";
+	TArray<FTransform> Pose = Negative.Host->GetReferenceSkeleton().GetRefBonePose();
+	for (int32 Frame = 0; Frame < 20; ++Frame)
+	{
+		Pose[0].SetRotation(Yaw(4.0f * Frame));
+		Negative.Tick(Dt60, &Pose);
+		Zero.Tick(Dt60, &Pose);
+		for (int32 Index = 1; Index < 3; ++Index)
+		{
+			ASSERT_EQ(Negative.Bone(Index).Location, Zero.Bone(Index).Location) << "frame " << Frame << " bone " << Index;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Framerates, SingleTreeNegativeFramerate, testing::Values(-1, -30, std::numeric_limits<int32>::min()));

@@ -2,7 +2,7 @@
 // child) and translations, in an output sorted by compact index with no dummy in it.
 #include "SingleTreeTestSupport.h"
 
-#include "YurayuPhysicsSolver.h"
+#include "YurayuPhysicsPoseRefresh.h"
 
 namespace
 {

@@ -69,9 +69,11 @@ int Run(int argc, char** argv)
 	Yurayu::AddSimulateCommand(App);
 	Yurayu::AddDescribeCommand(App);
 	Yurayu::AddDrawCommand(App);
+	Yurayu::AddBenchCommand(App);
 	Yurayu::AddEditCommand(App);
 #if YURAYU_WITH_BAKE
 	Yurayu::AddBakeCommand(App);
+	Yurayu::AddBonesCommand(App);
 #endif
 
 	if (ReportUnknownCommand(App, argc, argv))

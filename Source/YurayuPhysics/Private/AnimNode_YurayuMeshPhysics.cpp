@@ -5,8 +5,13 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 #include "YurayuMeshPhysicsLock.h"
+#include "YurayuPhysicsCollection.h"
 #include "YurayuPhysicsCollision.h"
-#include "YurayuPhysicsSolver.h"
+#include "YurayuPhysicsNodeFrame.h"
+#include "YurayuPhysicsPoseRefresh.h"
+#include "YurayuPhysicsSettingsAlongChain.h"
+#include "YurayuPhysicsStep.h"
+#include "YurayuPhysicsWriteBack.h"
 
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Eval"), STAT_YurayuMeshPhysics_Eval, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_InitModifyBoneChains"), STAT_YurayuMeshPhysics_InitModifyBoneChains, STATGROUP_Anim);
@@ -21,43 +26,7 @@ DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_SimulatemodifyBoneChain"), STAT_Yuray
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_AdjustBone"), STAT_YurayuMeshPhysics_AdjustBone, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Wind"), STAT_YurayuMeshPhysics_Wind, STATGROUP_Anim);
 
-namespace YurayuPhysics
-{
-bool AdjustLockedPairByCapsule(FVector& DriverLocation, FVector& FollowLocation, float LengthFromMaster,
-	const FVector& AxisTop, const FVector& AxisBottom, float Radius)
-{
-	// Copies: the two references may name the same point.
-	const FVector A = DriverLocation;
-	const FVector B = FollowLocation;
-
-	FVector P1; // on the pair's segment
-	FVector P2; // on the capsule's axis
-	FMath::SegmentDistToSegmentSafe(A, B, AxisTop, AxisBottom, P1, P2);
-
-	if ((P2 - P1).SizeSquared() >= Radius * Radius)
-	{
-		return false;
-	}
-
-	// P1 lies on A-B, so the two ratios add up to 1 and the directions point away from P1 in
-	// opposite senses: the pair keeps its direction and gets length LengthFromMaster.
-	const float PairLength = (A - B).Size();
-	float RatioD = 0.5f;
-	float RatioF = 0.5f;
-	if (PairLength > 0.0f)
-	{
-		RatioD = (A - P1).Size() / PairLength;
-		RatioF = (B - P1).Size() / PairLength;
-	}
-	const FVector DirD = (A - P1).GetSafeNormal();
-	const FVector DirF = (B - P1).GetSafeNormal();
-
-	const FVector Surface = P2 + (P1 - P2).GetSafeNormal() * Radius;
-	DriverLocation = Surface + DirD * (LengthFromMaster * RatioD);
-	FollowLocation = Surface + DirF * (LengthFromMaster * RatioF);
-	return true;
-}
-}
+using FFrame = YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
 FModifyBoneChain::FModifyBoneChain() = default;
 FModifyBoneChain::FModifyBoneChain(const FModifyBoneChain& Other) = default;
@@ -78,17 +47,7 @@ void FAnimNode_YurayuMeshPhysics::Initialize_AnyThread(const FAnimationInitializ
 	ModifyBoneChains.Empty();
 	HorizontalModifyBoneLocks.Empty();
 
-	PrevFrameDeltaTime = 1.0f / static_cast<float>(TargetFramerate);
-	bResetPending = false;
-	YurayuPhysics::SeedWindRandom(WindRandomState, BoneChains.Num() > 0 ? BoneChains[0].ChainRoot.BoneName : FName(NAME_None));
-
-#if WITH_EDITORONLY_DATA
-	// Nothing sets it back: a node once seen in an editor world keeps recomputing its settings.
-	if (YurayuPhysics::IsInEditorWorld(Context.AnimInstanceProxy))
-	{
-		bEditing = true;
-	}
-#endif
+	FFrame::StartRun(*this, Context, BoneChains.Num() > 0 ? BoneChains[0].ChainRoot.BoneName : FName(NAME_None));
 }
 
 void FAnimNode_YurayuMeshPhysics::CacheBones_AnyThread(const FAnimationCacheBonesContext& Context)
@@ -103,10 +62,7 @@ bool FAnimNode_YurayuMeshPhysics::NeedsDynamicReset() const
 
 void FAnimNode_YurayuMeshPhysics::ResetDynamics(ETeleportType InTeleportType)
 {
-	if (InTeleportType == ETeleportType::ResetPhysics)
-	{
-		bResetPending = true;
-	}
+	FFrame::RequestReset(*this, InTeleportType);
 }
 
 void FAnimNode_YurayuMeshPhysics::UpdateInternal(const FAnimationUpdateContext& Context)
@@ -162,63 +118,81 @@ void FAnimNode_YurayuMeshPhysics::ClearChainsAndLocks()
 
 // ---- Evaluation ------------------------------------------------------------------------------
 
+// The mesh node's stages: a chain of points below each configured chain root, locked sideways to
+// neighbouring chains; only the node's own limits.
+template <>
+void FFrame::DropPoints(FAnimNode_YurayuMeshPhysics& Node)
+{
+	Node.ClearChainsAndLocks();
+}
+
+template <>
+void FFrame::CopyLimitsData(FAnimNode_YurayuMeshPhysics& Node, const FBoneContainer& BoneContainer)
+{
+	// The mesh node has no limits data asset.
+}
+
+template <>
+bool FFrame::AreRootsEvaluable(const FAnimNode_YurayuMeshPhysics& Node, const FBoneContainer& BoneContainer)
+{
+	return Node.AreChainRootsValidToEvaluate(BoneContainer);
+}
+
+template <>
+bool FFrame::CollectPoints(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	const bool bCollect = Node.ModifyBoneChains.Num() == 0;
+	if (bCollect)
+	{
+		Node.InitModifyBoneChains(Output, BoneContainer);
+	}
+	// Locks that resolved to none are looked for again on every evaluation.
+	if (Node.HorizontalModifyBoneLocks.Num() == 0)
+	{
+		Node.InitHorizontalBoneLocks(Output, BoneContainer);
+	}
+	return bCollect;
+}
+
+template <>
+void FFrame::UpdateSettings(FAnimNode_YurayuMeshPhysics& Node)
+{
+	Node.UpdatePhysicsSettingsOfModifyBoneChains();
+}
+
+template <>
+void FFrame::PlaceLimits(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	Node.UpdateSphericalLimits(Node.SphericalLimits, Output, BoneContainer, ComponentTransform);
+	Node.UpdateCapsuleLimits(Node.CapsuleLimits, Output, BoneContainer, ComponentTransform);
+	Node.UpdatePlanerLimits(Node.PlanarLimits, Output, BoneContainer, ComponentTransform);
+}
+
+template <>
+void FFrame::RefreshPoses(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	Node.UpdateChainPoses(Output, BoneContainer);
+}
+
+template <>
+void FFrame::Step(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	Node.SimulateModifyBoneChains(Output, BoneContainer, ComponentTransform);
+}
+
+template <>
+void FFrame::WriteBack(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	Node.ApplySimulateResultOnBoneChains(Output, BoneContainer, OutBoneTransforms);
+}
+
 void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuMeshPhysics_Eval);
-	check(OutBoneTransforms.Num() == 0);
-
-	if (bResetPending)
-	{
-		ClearChainsAndLocks();
-		bResetPending = false;
-	}
-
-	FTransform ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
-	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
-
-	if (!AreChainRootsValidToEvaluate(BoneContainer))
-	{
-		return;
-	}
-
-	bool bCollectedNow = false;
-	if (ModifyBoneChains.Num() == 0)
-	{
-		InitModifyBoneChains(Output, BoneContainer);
-		// The component's movement is measured from the moment the chains were collected.
-		PreSkelCompTransform = ComponentTransform;
-		bCollectedNow = true;
-	}
-
-	if (HorizontalModifyBoneLocks.Num() == 0)
-	{
-		InitHorizontalBoneLocks(Output, BoneContainer);
-	}
-
-#if WITH_EDITORONLY_DATA
-	const bool bEditorWorld = bEditing;
-#else
-	const bool bEditorWorld = false;
-#endif
-	if (YurayuPhysics::TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditorWorld, bInitPhysicsSettings))
-	{
-		UpdatePhysicsSettingsOfModifyBoneChains();
-	}
-
-	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);
-	UpdateCapsuleLimits(CapsuleLimits, Output, BoneContainer, ComponentTransform);
-	UpdatePlanerLimits(PlanarLimits, Output, BoneContainer, ComponentTransform);
-
-	UpdateChainPoses(Output, BoneContainer);
-
-	const YurayuPhysics::FComponentMove Move = YurayuPhysics::MeasureComponentMove(
-		ComponentTransform, PreSkelCompTransform, TeleportDistanceThreshold, TeleportRotationThreshold);
-	ComponentMoveVector = Move.MoveVector;
-	ComponentMoveRotation = Move.MoveRotation;
-	PreSkelCompTransform = ComponentTransform;
-
-	SimulateModifyBoneChains(Output, BoneContainer, ComponentTransform);
-	ApplySimulateResultOnBoneChains(Output, BoneContainer, OutBoneTransforms);
+	FFrame::Evaluate(*this, Output, OutBoneTransforms);
 }
 
 void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
@@ -296,13 +270,7 @@ void FAnimNode_YurayuMeshPhysics::CalcBoneChainLength(FModifyBoneChain& Chain, c
 
 void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 {
-	YurayuPhysics::FSettingsCurves Curves;
-	Curves.Damping = DampingCurve;
-	Curves.WorldDampingLocation = WorldDampingLocationCurve;
-	Curves.WorldDampingRotation = WorldDampingRotationCurve;
-	Curves.Stiffness = StiffnessCurve;
-	Curves.Radius = RadiusCurve;
-	Curves.LimitAngle = LimitAngleCurve;
+	const YurayuPhysics::FSettingsCurves Curves = YurayuPhysics::GetSettingsCurves(*this);
 
 	// Each chain is shaped along its own length, so the tips of a short and a long chain both
 	// sample the curves at rate 1.
@@ -341,47 +309,32 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuMeshPhysics_SimulatemodifyBones);
 
-	YurayuPhysics::FStepParams Params;
-	Params.FrameDeltaTime = FrameDeltaTime;
-	Params.PrevFrameDeltaTime = PrevFrameDeltaTime;
-	Params.TargetFramerate = TargetFramerate;
-	Params.Gravity = Gravity;
 	// The mesh node has only ever used the displacement G dt; it reads no console variable.
-	Params.GravityMethod = YurayuPhysics::EGravityMethod::GTimesDt;
-	Params.bEnableWind = bEnableWind;
-	Params.WindScale = WindScale;
-	Params.ComponentMoveVector = ComponentMoveVector;
-	Params.ComponentMoveRotation = ComponentMoveRotation;
-
-	YurayuPhysics::FStepContext Step;
-	if (!YurayuPhysics::PrepareStep(Params, ComponentTransform, YurayuPhysics::FindWindScene(Output.AnimInstanceProxy), Step))
+	YurayuPhysics::StepNode(*this, Output.AnimInstanceProxy, ComponentTransform, YurayuPhysics::EGravityMethod::GTimesDt,
+		[&](const YurayuPhysics::FStepContext& Step)
 	{
-		return;
-	}
+		const YurayuPhysics::FSolverStats Stats{
+			GET_STATID(STAT_YurayuMeshPhysics_SimulatemodifyBone),
+			GET_STATID(STAT_YurayuMeshPhysics_Wind),
+			GET_STATID(STAT_YurayuMeshPhysics_AdjustBone)};
 
-	YurayuPhysics::FSolverStats Stats;
-	Stats.Bone = GET_STATID(STAT_YurayuMeshPhysics_SimulatemodifyBone);
-	Stats.Wind = GET_STATID(STAT_YurayuMeshPhysics_Wind);
-	Stats.Adjust = GET_STATID(STAT_YurayuMeshPhysics_AdjustBone);
+		// Chains do not see each other here: every bone's parent is in its own chain. The locks,
+		// afterwards, are the only coupling between chains.
+		for (FModifyBoneChain& Chain : ModifyBoneChains)
+		{
+			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
+				[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+				{
+					AdjustBySphereCollision(Bone, SphericalLimits);
+					AdjustByCapsuleCollision(Bone, CapsuleLimits);
+					AdjustByPlanerCollision(Bone, PlanarLimits);
+					AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
+					AdjustByPlanarConstraint(Bone, Parent);
+				});
+		}
 
-	// Chains do not see each other here: every bone's parent is in its own chain. The locks,
-	// afterwards, are the only coupling between chains.
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
-	{
-		YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
-			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
-			{
-				AdjustBySphereCollision(Bone, SphericalLimits);
-				AdjustByCapsuleCollision(Bone, CapsuleLimits);
-				AdjustByPlanerCollision(Bone, PlanarLimits);
-				AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
-				AdjustByPlanarConstraint(Bone, Parent);
-			});
-	}
-
-	AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
-
-	PrevFrameDeltaTime = FrameDeltaTime;
+		AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
+	});
 }
 
 void FAnimNode_YurayuMeshPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)

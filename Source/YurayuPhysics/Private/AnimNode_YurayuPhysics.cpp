@@ -5,9 +5,14 @@
 #include "Animation/Skeleton.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
+#include "YurayuPhysicsCollection.h"
 #include "YurayuPhysicsCollision.h"
 #include "YurayuPhysicsConsoleVariables.h"
-#include "YurayuPhysicsSolver.h"
+#include "YurayuPhysicsNodeFrame.h"
+#include "YurayuPhysicsPoseRefresh.h"
+#include "YurayuPhysicsSettingsAlongChain.h"
+#include "YurayuPhysicsStep.h"
+#include "YurayuPhysicsWriteBack.h"
 
 DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_Eval"), STAT_YurayuPhysics_Eval, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_InitModifyBones"), STAT_YurayuPhysics_InitModifyBones, STATGROUP_Anim);
@@ -19,6 +24,8 @@ DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_SimulatemodifyBones"), STAT_YurayuPhysics
 DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_SimulatemodifyBone"), STAT_YurayuPhysics_SimulatemodifyBone, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_Wind"), STAT_YurayuPhysics_Wind, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuPhysics_AdjustBone"), STAT_YurayuPhysics_AdjustBone, STATGROUP_Anim);
+
+using FFrame = YurayuPhysics::TNodeFrame<FAnimNode_YurayuPhysics>;
 
 void FYurayuPhysicsModifyBone::UpdatePoseTranform(const FBoneContainer& BoneCont, FCSPose<FCompactPose>& Pose)
 {
@@ -51,17 +58,7 @@ void FAnimNode_YurayuPhysics::Initialize_AnyThread(const FAnimationInitializeCon
 	InitializeBoneReferences(RequiredBones);
 
 	ModifyBones.Empty();
-	PrevFrameDeltaTime = 1.0f / (float)TargetFramerate;
-	bResetPending = false;
-	YurayuPhysics::SeedWindRandom(WindRandomState, RootBone.BoneName);
-
-#if WITH_EDITORONLY_DATA
-	// Nothing sets it back: a node once seen in an editor world keeps recomputing its settings.
-	if (YurayuPhysics::IsInEditorWorld(Context.AnimInstanceProxy))
-	{
-		bEditing = true;
-	}
-#endif
+	FFrame::StartRun(*this, Context, RootBone.BoneName);
 }
 
 void FAnimNode_YurayuPhysics::CacheBones_AnyThread(const FAnimationCacheBonesContext& Context)
@@ -76,11 +73,7 @@ bool FAnimNode_YurayuPhysics::NeedsDynamicReset() const
 
 void FAnimNode_YurayuPhysics::ResetDynamics(ETeleportType InTeleportType)
 {
-	// A teleport keeps the simulation: component movement is judged by the teleport thresholds.
-	if (InTeleportType == ETeleportType::ResetPhysics)
-	{
-		bResetPending = true;
-	}
+	FFrame::RequestReset(*this, InTeleportType);
 }
 
 void FAnimNode_YurayuPhysics::UpdateInternal(const FAnimationUpdateContext& Context)
@@ -89,65 +82,84 @@ void FAnimNode_YurayuPhysics::UpdateInternal(const FAnimationUpdateContext& Cont
 	FrameDeltaTime = Context.GetDeltaTime();
 }
 
+// ---- Evaluation: the shared cycle (YurayuPhysicsNodeFrame.h) with this node's stages ------------
+
+// The single-tree node's stages: one tree of points below RootBone; the node's own limits and those
+// copied from its limits data asset.
+template <>
+void FFrame::DropPoints(FAnimNode_YurayuPhysics& Node)
+{
+	Node.ModifyBones.Reset();
+}
+
+template <>
+void FFrame::CopyLimitsData(FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer)
+{
+	if (Node.LimitsDataAsset != nullptr)
+	{
+		Node.ApplyLimitsDataAsset(BoneContainer);
+	}
+}
+
+template <>
+bool FFrame::AreRootsEvaluable(const FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer)
+{
+	return Node.RootBone.IsValidToEvaluate(BoneContainer);
+}
+
+template <>
+bool FFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	if (Node.ModifyBones.Num() != 0)
+	{
+		return false;
+	}
+	Node.InitModifyBones(Output, BoneContainer);
+	return true;
+}
+
+template <>
+void FFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node)
+{
+	Node.UpdatePhysicsSettingsOfModifyBones();
+}
+
+template <>
+void FFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	Node.UpdateSphericalLimits(Node.SphericalLimits, Output, BoneContainer, ComponentTransform);
+	Node.UpdateSphericalLimits(Node.SphericalLimitsData, Output, BoneContainer, ComponentTransform);
+	Node.UpdateCapsuleLimits(Node.CapsuleLimits, Output, BoneContainer, ComponentTransform);
+	Node.UpdateCapsuleLimits(Node.CapsuleLimitsData, Output, BoneContainer, ComponentTransform);
+	Node.UpdatePlanerLimits(Node.PlanarLimits, Output, BoneContainer, ComponentTransform);
+	Node.UpdatePlanerLimits(Node.PlanarLimitsData, Output, BoneContainer, ComponentTransform);
+}
+
+template <>
+void FFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
+{
+	YurayuPhysics::RefreshPoses(Node.ModifyBones, Output.Pose, BoneContainer, Node.DummyBoneLength, Node.BoneForwardAxis);
+}
+
+template <>
+void FFrame::Step(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform)
+{
+	Node.SimulateModifyBones(Output, BoneContainer, ComponentTransform);
+}
+
+template <>
+void FFrame::WriteBack(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	Node.ApplySimuateResult(Output, BoneContainer, OutBoneTransforms);
+}
+
 void FAnimNode_YurayuPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_Eval);
-	check(OutBoneTransforms.Num() == 0);
-
-	if (bResetPending)
-	{
-		ModifyBones.Reset();
-		bResetPending = false;
-	}
-
-	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
-	FTransform ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
-
-	if (LimitsDataAsset != nullptr)
-	{
-		ApplyLimitsDataAsset(BoneContainer);
-	}
-
-	if (!RootBone.IsValidToEvaluate(BoneContainer))
-	{
-		return;
-	}
-
-	bool bCollectedNow = false;
-	if (ModifyBones.Num() == 0)
-	{
-		InitModifyBones(Output, BoneContainer);
-		PreSkelCompTransform = ComponentTransform;
-		bCollectedNow = true;
-	}
-
-#if WITH_EDITORONLY_DATA
-	const bool bEditorWorld = bEditing;
-#else
-	const bool bEditorWorld = false;
-#endif
-	if (YurayuPhysics::TakePhysicsSettingsUpdate(bCollectedNow, bUpdatePhysicsSettingsInGame, bEditorWorld, bInitPhysicsSettings))
-	{
-		UpdatePhysicsSettingsOfModifyBones();
-	}
-
-	UpdateSphericalLimits(SphericalLimits, Output, BoneContainer, ComponentTransform);
-	UpdateSphericalLimits(SphericalLimitsData, Output, BoneContainer, ComponentTransform);
-	UpdateCapsuleLimits(CapsuleLimits, Output, BoneContainer, ComponentTransform);
-	UpdateCapsuleLimits(CapsuleLimitsData, Output, BoneContainer, ComponentTransform);
-	UpdatePlanerLimits(PlanarLimits, Output, BoneContainer, ComponentTransform);
-	UpdatePlanerLimits(PlanarLimitsData, Output, BoneContainer, ComponentTransform);
-
-	YurayuPhysics::RefreshPoses(ModifyBones, Output.Pose, BoneContainer, DummyBoneLength, BoneForwardAxis);
-
-	const YurayuPhysics::FComponentMove Move = YurayuPhysics::MeasureComponentMove(
-		ComponentTransform, PreSkelCompTransform, TeleportDistanceThreshold, TeleportRotationThreshold);
-	ComponentMoveVector = Move.MoveVector;
-	ComponentMoveRotation = Move.MoveRotation;
-	PreSkelCompTransform = ComponentTransform;
-
-	SimulateModifyBones(Output, BoneContainer, ComponentTransform);
-	ApplySimuateResult(Output, BoneContainer, OutBoneTransforms);
+	FFrame::Evaluate(*this, Output, OutBoneTransforms);
 }
 
 bool FAnimNode_YurayuPhysics::IsValidToEvaluate(const USkeleton* Skeleton, const FBoneContainer& RequiredBones)
@@ -220,14 +232,7 @@ void FAnimNode_YurayuPhysics::CalcBoneLength(FYurayuPhysicsModifyBone& Bone, con
 
 void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
 {
-	YurayuPhysics::FSettingsCurves Curves;
-	Curves.Damping = DampingCurve;
-	Curves.WorldDampingLocation = WorldDampingLocationCurve;
-	Curves.WorldDampingRotation = WorldDampingRotationCurve;
-	Curves.Stiffness = StiffnessCurve;
-	Curves.Radius = RadiusCurve;
-	Curves.LimitAngle = LimitAngleCurve;
-	YurayuPhysics::UpdatePhysicsSettingsAlongChain(ModifyBones, TotalBoneLength, PhysicsSettings, Curves,
+	YurayuPhysics::UpdatePhysicsSettingsAlongChain(ModifyBones, TotalBoneLength, PhysicsSettings, YurayuPhysics::GetSettingsCurves(*this),
 		GET_STATID(STAT_YurayuPhysics_UpdatePhysicsSetting));
 }
 
@@ -253,48 +258,32 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_SimulatemodifyBones);
 
-	YurayuPhysics::FStepParams Params;
-	Params.FrameDeltaTime = FrameDeltaTime;
-	Params.PrevFrameDeltaTime = PrevFrameDeltaTime;
-	Params.TargetFramerate = TargetFramerate;
-	Params.Gravity = Gravity;
-	Params.GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
+	const YurayuPhysics::EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
 		? YurayuPhysics::EGravityMethod::HalfGTimesDtSquared
 		: YurayuPhysics::EGravityMethod::GTimesDt;
-	Params.bEnableWind = bEnableWind;
-	Params.WindScale = WindScale;
-	Params.ComponentMoveVector = ComponentMoveVector;
-	Params.ComponentMoveRotation = ComponentMoveRotation;
-
-	YurayuPhysics::FStepContext Step;
-	const FSceneInterface* WindScene = bEnableWind ? YurayuPhysics::FindWindScene(Output.AnimInstanceProxy) : nullptr;
-	if (!YurayuPhysics::PrepareStep(Params, ComponentTransform, WindScene, Step))
+	YurayuPhysics::StepNode(*this, Output.AnimInstanceProxy, ComponentTransform, GravityMethod, [&](const YurayuPhysics::FStepContext& Step)
 	{
-		return;
-	}
+		bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
 
-	bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
+		const YurayuPhysics::FSolverStats Stats{
+			GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
+			GET_STATID(STAT_YurayuPhysics_Wind),
+			GET_STATID(STAT_YurayuPhysics_AdjustBone)};
 
-	const YurayuPhysics::FSolverStats Stats{
-		GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
-		GET_STATID(STAT_YurayuPhysics_Wind),
-		GET_STATID(STAT_YurayuPhysics_AdjustBone)};
-
-	YurayuPhysics::StepBones(ModifyBones, BoneContainer, Step, WindRandomState, Stats,
-		[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
-		{
-			// The node's own limits come before the ones copied from the limits data asset.
-			AdjustBySphereCollision(Bone, SphericalLimits);
-			AdjustBySphereCollision(Bone, SphericalLimitsData);
-			AdjustByCapsuleCollision(Bone, CapsuleLimits);
-			AdjustByCapsuleCollision(Bone, CapsuleLimitsData);
-			AdjustByPlanerCollision(Bone, PlanarLimits);
-			AdjustByPlanerCollision(Bone, PlanarLimitsData);
-			AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
-			AdjustByPlanarConstraint(Bone, Parent);
-		});
-
-	PrevFrameDeltaTime = FrameDeltaTime;
+		YurayuPhysics::StepBones(ModifyBones, BoneContainer, Step, WindRandomState, Stats,
+			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+			{
+				// The node's own limits come before the ones copied from the limits data asset.
+				AdjustBySphereCollision(Bone, SphericalLimits);
+				AdjustBySphereCollision(Bone, SphericalLimitsData);
+				AdjustByCapsuleCollision(Bone, CapsuleLimits);
+				AdjustByCapsuleCollision(Bone, CapsuleLimitsData);
+				AdjustByPlanerCollision(Bone, PlanarLimits);
+				AdjustByPlanerCollision(Bone, PlanarLimitsData);
+				AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
+				AdjustByPlanarConstraint(Bone, Parent);
+			});
+	});
 }
 
 void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)

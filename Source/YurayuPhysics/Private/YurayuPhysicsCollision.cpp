@@ -4,6 +4,23 @@
 
 namespace YurayuPhysics
 {
+	void InitializeDrivingBones(TArray<FSphericalLimit>& SphericalLimits, TArray<FCapsuleLimit>& CapsuleLimits,
+		TArray<FPlanarLimit>& PlanarLimits, const FBoneContainer& RequiredBones)
+	{
+		for (FSphericalLimit& Limit : SphericalLimits)
+		{
+			Limit.DrivingBone.Initialize(RequiredBones);
+		}
+		for (FCapsuleLimit& Limit : CapsuleLimits)
+		{
+			Limit.DrivingBone.Initialize(RequiredBones);
+		}
+		for (FPlanarLimit& Limit : PlanarLimits)
+		{
+			Limit.DrivingBone.Initialize(RequiredBones);
+		}
+	}
+
 namespace
 {
 	// Places the offset transform of a limit in its driving bone's frame. Returns false, leaving

@@ -14,6 +14,11 @@
 
 namespace YurayuPhysics
 {
+	// Resolves the driving bone of every limit of the three arrays against the required bones, spheres
+	// first, then capsules, then planes (at initialization and whenever the required bones change).
+	void InitializeDrivingBones(TArray<FSphericalLimit>& SphericalLimits, TArray<FCapsuleLimit>& CapsuleLimits,
+		TArray<FPlanarLimit>& PlanarLimits, const FBoneContainer& RequiredBones);
+
 	// Placement: moves each limit of the array onto its driving bone for this frame, in array order.
 	// A limit whose driving bone is unset, names no skeleton bone, or names a bone that the evaluated
 	// pose does not contain, sits at OffsetLocation taken as a component-space position. Each limit is

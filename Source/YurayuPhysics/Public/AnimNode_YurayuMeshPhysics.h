@@ -270,6 +270,9 @@ private:
 	// State of the node's own wind random generator (see the single-tree node).
 	uint32 WindRandomState = 1;
 
+	// The evaluation cycle both nodes share runs on this run-time state.
+	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
+
 public:
 	FAnimNode_YurayuMeshPhysics();
 

@@ -8,6 +8,11 @@
 #include "BoneControllers/AnimNode_AnimDynamics.h"
 #include "AnimNode_YurayuPhysics.generated.h"
 
+namespace YurayuPhysics
+{
+template <typename FNode> struct TNodeFrame;
+}
+
 class UCurveFloat;
 class UYurayuPhysicsLimitsDataAsset;
 
@@ -499,6 +504,9 @@ private:
 	// The sphere-limit console variable as the current step read it: once per step, not once per
 	// bone and limit array.
 	bool bStepUsesOldSphereLimitMethod = false;
+
+	// The evaluation cycle both nodes share runs on this run-time state.
+	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuPhysics>;
 
 public:
 	FAnimNode_YurayuPhysics();

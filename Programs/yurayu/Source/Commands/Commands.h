@@ -17,8 +17,12 @@ void AddDemoCommand(CLI::App& App);
 void AddSimulateCommand(CLI::App& App);
 void AddDescribeCommand(CLI::App& App);
 void AddDrawCommand(CLI::App& App);
+/** `yurayu bench`: a crowd of copies of a scene over a thread pool (Source/Commands/BenchCommand.cpp). */
+void AddBenchCommand(CLI::App& App);
 /** `yurayu edit`: the preview editor in the browser (Source/Edit/). */
 void AddEditCommand(CLI::App& App);
 /** `yurayu bake`: glTF characters (Source/Gltf/BakeCommand.cpp). */
 void AddBakeCommand(CLI::App& App);
+/** `yurayu bones`: a glTF character's skeleton (Source/Gltf/BonesCommand.cpp). */
+void AddBonesCommand(CLI::App& App);
 } // namespace Yurayu

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Util/ClosestName.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneReader.h"
@@ -334,6 +335,41 @@ void PrintType(const FOrderedJson& Type)
 	}
 }
 
+// The type a user names: a type of the plug-in ("FAnimNode_YurayuPhysics" or "AnimNode_YurayuPhysics"),
+// a node type as scene files write it ("YurayuPhysics"), or any other reflected enum or struct, such
+// as the engine's enums that the plug-in's settings use (ESphericalLimitType).
+const UField* FindDescribedType(const std::string& Wanted, const std::vector<UField*>& PluginTypes)
+{
+	for (const UField* Type : PluginTypes)
+	{
+		if (Wanted == TypeName(Type) || Wanted == ToStd(Type->GetName()))
+		{
+			return Type;
+		}
+	}
+	for (const ESceneNodeType NodeType : {ESceneNodeType::YurayuPhysics, ESceneNodeType::YurayuMeshPhysics})
+	{
+		if (Wanted == ToStd(FString(GetSceneNodeTypeName(NodeType))))
+		{
+			return FSceneNode(NodeType).GetStruct();
+		}
+	}
+	for (UClass* Kind : {UEnum::StaticClass(), UScriptStruct::StaticClass()})
+	{
+		TArray<UObject*> Objects;
+		GetObjectsOfClass(Kind, Objects, false);
+		for (UObject* Object : Objects)
+		{
+			const UField* Type = static_cast<const UField*>(Object);
+			if (Wanted == TypeName(Type) || Wanted == ToStd(Type->GetName()))
+			{
+				return Type;
+			}
+		}
+	}
+	return nullptr;
+}
+
 void RunDescribe(const FDescribeOptions& Options)
 {
 	const std::vector<UField*> Types = GetPluginTypes();
@@ -354,28 +390,61 @@ void RunDescribe(const FDescribeOptions& Options)
 		{
 			std::printf("  %-6s %s\n", KindOf(Type), TypeName(Type).c_str());
 		}
-		std::printf("\nScene files write the nodes' settings by these property names; see docs/SCENE_FORMAT.md.\n");
+		// Enums of other packages (the engine's) that the plug-in's settings use.
+		std::vector<std::string> Borrowed;
+		for (const UField* Type : Types)
+		{
+			const UStruct* Struct = dynamic_cast<const UStruct*>(Type);
+			if (Struct == nullptr)
+			{
+				continue;
+			}
+			for (TFieldIterator<FProperty> It(Struct); It; ++It)
+			{
+				const FEnumProperty* EnumProperty = CastField<FEnumProperty>(*It);
+				const UEnum* Enum = EnumProperty != nullptr ? EnumProperty->GetEnum() : nullptr;
+				if (Enum != nullptr && std::find(Types.begin(), Types.end(), Enum) == Types.end() &&
+				    std::find(Borrowed.begin(), Borrowed.end(), TypeName(Enum)) == Borrowed.end())
+				{
+					Borrowed.push_back(TypeName(Enum));
+				}
+			}
+		}
+		for (const std::string& Name : Borrowed)
+		{
+			std::printf("  %-6s %s (engine)\n", "enum", Name.c_str());
+		}
+		std::printf("\nScene files write the nodes' settings by these property names; see docs/SCENE_FORMAT.md. Their node "
+		            "types are YurayuPhysics (FAnimNode_YurayuPhysics) and YurayuMeshPhysics (FAnimNode_YurayuMeshPhysics); "
+		            "`yurayu describe YurayuPhysics` works too.\n");
 		return;
 	}
-	for (const UField* Type : Types)
+	const UField* Type = FindDescribedType(Options.Type, Types);
+	if (Type == nullptr)
 	{
-		const std::string Name = TypeName(Type);
-		// Both "FAnimNode_YurayuPhysics" and "AnimNode_YurayuPhysics" name the struct.
-		if (Options.Type == Name || Options.Type == ToStd(Type->GetName()))
+		std::vector<std::string> Names = {"YurayuPhysics", "YurayuMeshPhysics"};
+		for (UClass* Kind : {UScriptStruct::StaticClass(), UClass::StaticClass(), UEnum::StaticClass()})
 		{
-			const FOrderedJson Description = DescribeType(Type);
-			if (Options.bJson)
+			TArray<UObject*> Objects;
+			GetObjectsOfClass(Kind, Objects, false);
+			for (UObject* Object : Objects)
 			{
-				std::fputs(DumpJson(Description, true).c_str(), stdout);
+				Names.push_back(TypeName(static_cast<const UField*>(Object)));
 			}
-			else
-			{
-				PrintType(Description);
-			}
-			return;
 		}
+		const std::string Closest = FindClosestName(Options.Type, Names);
+		throw FInputError("", "", 0, "unknown type \"" + Options.Type + "\"" + (Closest.empty() ? "" : "; did you mean \"" + Closest + "\"?") +
+		                                 " `yurayu describe` lists the types");
 	}
-	throw FInputError("", "", 0, "unknown type \"" + Options.Type + "\"; `yurayu describe` lists the types");
+	const FOrderedJson Description = DescribeType(Type);
+	if (Options.bJson)
+	{
+		std::fputs(DumpJson(Description, true).c_str(), stdout);
+	}
+	else
+	{
+		PrintType(Description);
+	}
 }
 } // namespace
 

@@ -1,11 +1,18 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
+#include "Commands/CharacterCommon.h"
 #include "Commands/MotionOptions.h"
 #include "Commands/RunScene.h"
 #include "Commands/FrameList.h"
+#include "Checks/Warnings.h"
+#include "Draw/AnimatedPicture.h"
 #include "Draw/SceneDrawing.h"
+#include "Gltf/GltfBake.h"
+#include "Gltf/GltfDocument.h"
+#include "Scene/JsonDocument.h"
 #include "Scene/SceneRunner.h"
+#include "Util/Progress.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,34 +25,46 @@ namespace
 {
 struct FDrawOptions
 {
-	std::string ScenePath;
+	std::string InputPath;
 	std::string OutputPath;
 	std::string Frames;
 	std::string View = "front";
+	// glTF characters only.
+	std::string Config;
+	std::string Animation;
+	std::string Skin;
+	double UnitScale = GltfToEngineScale;
+	double Fps = 60.0;
+	bool bStrict = false;
 	FMotionOverrides Motion;
 };
 
-void RunDraw(const FDrawOptions& Options)
+// The frames to draw: the list given, or by default eight spread over the run for a sheet and
+// every frame (every few for a GIF) for an animation.
+std::vector<int32> ChooseFrames(const FDrawOptions& Options, int32 TotalFrames, double SecondsPerFrame)
 {
-	EDrawView View = EDrawView::Front;
-	ParseDrawView(Options.View, View); // checked by the option's validator
-	FScene Scene = LoadScene(Options.ScenePath);
-	ApplyMotionOverrides(Options.Motion, Scene);
-	const std::vector<int32> Frames = Options.Frames.empty() ? DefaultFrameList(Scene.GetTotalFrames())
-	                                                         : ResolveFrameList(Options.Frames, Scene.GetTotalFrames());
-	std::vector<FFrameSnapshot> Snapshots;
-	// Nothing after the last frame drawn can change the picture.
-	const int32 LastFrame = *std::max_element(Frames.begin(), Frames.end());
-	PlayScene(
-		Scene,
-		[&](const FSceneRunner& Runner, int32 Frame) {
-			if (std::find(Frames.begin(), Frames.end(), Frame) != Frames.end())
-			{
-				Snapshots.push_back(TakeSnapshot(Runner, Frame));
-			}
-		},
-		LastFrame);
-	// Panels in the order the frames were asked for.
+	EAnimationFormat Format;
+	const bool bAnimated = AnimationFormatFromPath(Options.OutputPath, Format);
+	if (!Options.Frames.empty())
+	{
+		return ResolveFrameList(Options.Frames, TotalFrames, bAnimated ? 0 : MaxSheetFrames);
+	}
+	if (!bAnimated)
+	{
+		return DefaultFrameList(TotalFrames);
+	}
+	std::vector<int32> Frames;
+	const int32 Step = GetAnimationFrameStep(Format, SecondsPerFrame);
+	for (int32 Frame = 0; Frame < TotalFrames; Frame += Step)
+	{
+		Frames.push_back(Frame);
+	}
+	return Frames;
+}
+
+// Snapshots in the order the frames were asked for.
+std::vector<FFrameSnapshot> InListOrder(const std::vector<int32>& Frames, const std::vector<FFrameSnapshot>& Snapshots)
+{
 	std::vector<FFrameSnapshot> Ordered;
 	for (int32 Wanted : Frames)
 	{
@@ -58,13 +77,139 @@ void RunDraw(const FDrawOptions& Options)
 			}
 		}
 	}
+	return Ordered;
+}
+
+void WritePicture(const std::vector<FFrameSnapshot>& Snapshots, EDrawView View, const std::string& Title, double SecondsPerFrame,
+                  const FDrawOptions& Options)
+{
+	EAnimationFormat Format;
+	if (AnimationFormatFromPath(Options.OutputPath, Format))
+	{
+		DrawAnimatedPicture(Snapshots, View, Title, SecondsPerFrame, Options.OutputPath);
+	}
+	else
+	{
+		DrawContactSheet(Snapshots, View, Title, Options.OutputPath);
+	}
+	std::printf("drew %zu frame%s of %s\npicture: %s\n", Snapshots.size(), Snapshots.size() == 1 ? "" : "s",
+	            Options.InputPath.c_str(), Options.OutputPath.c_str());
+}
+
+void DrawScene(const FDrawOptions& Options, EDrawView View)
+{
+	FScene Scene = LoadScene(Options.InputPath);
+	ApplyMotionOverrides(Options.Motion, Scene);
+	double Seconds = 0.0;
+	for (int32 Frame = 0; Frame < Scene.GetTotalFrames(); ++Frame)
+	{
+		Seconds += Scene.GetFrame(Frame).DeltaTime;
+	}
+	const double SecondsPerFrame = Scene.GetTotalFrames() > 0 ? Seconds / Scene.GetTotalFrames() : 1.0 / 60.0;
+	const std::vector<int32> Frames = ChooseFrames(Options, Scene.GetTotalFrames(), SecondsPerFrame);
+	std::vector<FFrameSnapshot> Snapshots;
+	FWarnings Warnings(Options.bStrict);
+	FNodeChecks Checks(Options.InputPath, Warnings);
+	// Nothing after the last frame drawn can change the picture.
+	const int32 LastFrame = *std::max_element(Frames.begin(), Frames.end());
+	PlayScene(
+		Scene,
+		[&](const FSceneRunner& Runner, int32 Frame) {
+			Checks.CheckFrame(Runner.GetRuntime(), Scene.Nodes, Frame);
+			if (std::find(Frames.begin(), Frames.end(), Frame) != Frames.end())
+			{
+				Snapshots.push_back(TakeSnapshot(Runner, Frame));
+			}
+		},
+		LastFrame);
+	Warnings.ThrowIfStrict();
 	const std::string SceneName = Scene.Document->Root().contains("name") && Scene.Document->Root()["name"].is_string()
 	                                  ? Scene.Document->Root()["name"].get<std::string>()
-	                                  : std::filesystem::path(Options.ScenePath).filename().string();
-	const std::string Title = SceneName + "  -  " + GetDrawViewName(View) + " view";
-	DrawContactSheet(Ordered, View, Title, Options.OutputPath);
-	std::printf("drew %zu frame%s of %s\npicture: %s\n", Ordered.size(), Ordered.size() == 1 ? "" : "s",
-	            Options.ScenePath.c_str(), Options.OutputPath.c_str());
+	                                  : std::filesystem::path(Options.InputPath).filename().string();
+	WritePicture(InListOrder(Frames, Snapshots), View, SceneName + "  -  " + GetDrawViewName(View) + " view", SecondsPerFrame,
+	             Options);
+}
+
+void DrawCharacter(const FDrawOptions& Options, EDrawView View)
+{
+	FGltfDocument Document = LoadGltfDocument(Options.InputPath);
+	FGltfBakeOptions BakeOptions;
+	BakeOptions.Skin = Options.Skin;
+	BakeOptions.Animation = Options.Animation;
+	BakeOptions.Fps = Options.Fps;
+	BakeOptions.UnitScale = Options.UnitScale;
+	BakeOptions.FixedStepHz = Options.Motion.FixedStepHz.value_or(0.0);
+	BakeOptions.SettleSeconds = Options.Motion.SettleSeconds.value_or(0.0);
+	FGltfBake Bake(Document, BakeOptions);
+	FWarnings Warnings(Options.bStrict);
+	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Options.Config, Bake);
+	ReportCharacter(Bake, Document, Options.Skin, Options.UnitScale, Warnings);
+	std::vector<FAnimNode_SkeletalControlBase*> Running;
+	for (FSceneNode& Node : Nodes)
+	{
+		Running.push_back(&Node.GetNode());
+	}
+
+	const std::vector<double>& Times = Bake.GetFrameTimes();
+	const std::vector<int32> Frames = ChooseFrames(Options, int32(Times.size()), 1.0 / Options.Fps);
+	const FReferenceSkeleton Skeleton = Bake.MakeReferenceSkeleton();
+	TArray<int32> Parents;
+	for (int32 Bone = 0; Bone < Skeleton.GetNum(); ++Bone)
+	{
+		Parents.Add(Skeleton.GetParentIndex(Bone));
+	}
+	FNodeChecks Checks(Options.Config, Warnings);
+	std::vector<FFrameSnapshot> Snapshots;
+	TArray<FTransform> Animated;
+	{
+		FProgressBar Bar("simulating", Bake.GetTotalSimulatedFrames());
+		Bake.Simulate(
+			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
+			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>& LocalPose) {
+				Checks.CheckFrame(Runtime, Nodes, Frame);
+				if (std::find(Frames.begin(), Frames.end(), Frame) == Frames.end())
+				{
+					return;
+				}
+				Animated.SetNum(LocalPose.Num());
+				for (int32 Bone = 0; Bone < LocalPose.Num(); ++Bone)
+				{
+					Animated[Bone] = Parents[Bone] == INDEX_NONE ? LocalPose[Bone] : LocalPose[Bone] * Animated[Parents[Bone]];
+				}
+				// At the clip's own time, from its first key.
+				Snapshots.push_back(TakeSnapshot(Runtime, Nodes, Parents, Animated, Runtime.GetComponentTransform(),
+				                                 Times[size_t(Frame)] - Times.front(), Frame));
+			});
+	}
+	Warnings.ThrowIfStrict();
+	const std::string Clip = Bake.GetClip().GetName().empty() ? "animation " + std::to_string(Bake.GetClip().GetAnimation())
+	                                                          : Bake.GetClip().GetName();
+	const std::string Title = std::filesystem::path(Options.InputPath).filename().string() + "  -  " + Clip + "  -  " +
+	                          GetDrawViewName(View) + " view";
+	WritePicture(InListOrder(Frames, Snapshots), View, Title, 1.0 / Options.Fps, Options);
+}
+
+void RunDraw(const FDrawOptions& Options)
+{
+	EDrawView View = EDrawView::Front;
+	ParseDrawView(Options.View, View); // checked by the option's validator
+	if (IsGltfFile(Options.InputPath))
+	{
+		if (Options.Config.empty())
+		{
+			throw FInputError(Options.InputPath, "", 0,
+			                  "a glTF character needs --config NODES.json, the nodes to run on it (a scene file's \"nodes\" "
+			                  "list; see docs/BAKE.md)");
+		}
+		DrawCharacter(Options, View);
+		return;
+	}
+	if (!Options.Config.empty())
+	{
+		throw FInputError(Options.Config, "", 0,
+		                  "--config is for glTF characters; the scene " + Options.InputPath + " carries its own nodes");
+	}
+	DrawScene(Options, View);
 }
 } // namespace
 
@@ -72,20 +217,27 @@ void AddDrawCommand(CLI::App& App)
 {
 	auto Options = std::make_shared<FDrawOptions>();
 	CLI::App* Command = App.add_subcommand(
-		"draw", "Draw frames of a scene's simulation: the animated pose in grey, the simulated bones in colour, "
-		        "dummy tips, bone radii and the collision limits as placed in each frame. Several frames make a "
-		        "contact sheet with frame numbers and a legend.");
-	Command->add_option("scene", Options->ScenePath, "Scene file (JSON; see docs/SCENE_FORMAT.md)")->required();
-	CLI::Option* Output = Command->add_option("-o,--output", Options->OutputPath, "Picture to write: OUT.png or OUT.svg")->required();
+		"draw", "Draw frames of a scene's simulation, or of the nodes of a configuration run on a glTF character: the "
+		        "animated pose in grey, the simulated bones in colour, dummy tips, bone radii and the collision limits as "
+		        "placed in each frame. Several frames make a contact sheet with frame numbers and a legend; a .webp or "
+		        ".gif picture plays them as an animation at the scene's frame rate.");
+	Command->add_option("input", Options->InputPath, "Scene file (JSON; see docs/SCENE_FORMAT.md), or a glTF character with --config")
+		->required();
+	CLI::Option* Output = Command->add_option("-o,--output", Options->OutputPath, "Picture to write: OUT.png, OUT.svg, OUT.webp or OUT.gif")
+	                          ->required();
 	(Output->check)(CLI::Validator(
 		[](std::string& Path) {
 			EPictureFormat Format;
-			return PictureFormatFromPath(Path, Format) ? std::string() : std::string("the picture must end in .png or .svg");
+			EAnimationFormat Animation;
+			return PictureFormatFromPath(Path, Format) || AnimationFormatFromPath(Path, Animation)
+			           ? std::string()
+			           : std::string("the picture must end in .png, .svg, .webp or .gif");
 		},
-		"OUT.png|OUT.svg"));
+		"OUT.png|OUT.svg|OUT.webp|OUT.gif"));
 	CLI::Option* FramesOption = Command->add_option(
 		"--frames", Options->Frames,
-		"Frames to draw, e.g. 0,30,60 or 0-240/30 (from-to/step); default: 8 frames spread over the run");
+		"Frames to draw, e.g. 0,30,60 or 0-240/30 (from-to/step); default: 8 frames spread over the run for a sheet, "
+		"every frame for a .webp, every frame 1/50 s apart for a .gif");
 	(FramesOption->check)(CLI::Validator(
 		[](std::string& Text) {
 			std::string Error;
@@ -99,7 +251,16 @@ void AddDrawCommand(CLI::App& App)
 			return ParseDrawView(Text, View) ? std::string() : std::string("expected front, side or top");
 		},
 		"front|side|top"));
+	Command->add_option("-c,--config", Options->Config,
+	                    "For a glTF character: the nodes to run, a JSON file with a scene file's \"nodes\" list (as for bake)");
+	Command->add_option("-a,--animation", Options->Animation, "For a glTF character: the animation, by name or index (default: the first)");
+	Command->add_option("--skin", Options->Skin, "For a glTF character: the skin, by name or index (default: the first)");
+	CLI::Option* Fps = Command->add_option("--fps", Options->Fps, "For a glTF character: frames per second of the simulation")
+	                       ->capture_default_str();
+	(Fps->check)(CLI::Range(1.0, 1000.0));
 	AddMotionOptions(*Command, Options->Motion);
+	AddUnitScaleOption(Command, Options->UnitScale);
+	AddStrictFlag(Command, Options->bStrict);
 	Command->callback([Options] { RunDraw(*Options); });
 }
 } // namespace Yurayu

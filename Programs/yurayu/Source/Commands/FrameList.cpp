@@ -75,7 +75,7 @@ bool ParseFrameList(const std::string& Text, std::vector<FFrameRange>* OutRanges
 	return true;
 }
 
-std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames)
+std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames, int32 MaxFrames)
 {
 	std::vector<FFrameRange> Ranges;
 	std::string Error;
@@ -112,10 +112,10 @@ std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames)
 			}
 		}
 	}
-	if (static_cast<int32>(Frames.size()) > MaxSheetFrames)
+	if (MaxFrames > 0 && static_cast<int32>(Frames.size()) > MaxFrames)
 	{
 		throw FInputError("", "", 0, "--frames: " + std::to_string(Frames.size()) + " frames; a sheet holds at most " +
-		                                 std::to_string(MaxSheetFrames));
+		                                 std::to_string(MaxFrames));
 	}
 	return Frames;
 }

@@ -24,8 +24,8 @@ struct FFrameRange
 bool ParseFrameList(const std::string& Text, std::vector<FFrameRange>* OutRanges, std::string* OutError);
 
 /** The parsed list for a run of TotalFrames, without repeats, in the order given; FInputError for
- *  a frame past the end or a list that makes more than MaxSheetFrames panels. */
-std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames);
+ *  a frame past the end or a list of more than MaxFrames frames (0: any number, for animations). */
+std::vector<int32> ResolveFrameList(const std::string& Text, int32 TotalFrames, int32 MaxFrames = MaxSheetFrames);
 
 /** Eight frames (fewer for a short run) spread evenly from the first to the last. */
 std::vector<int32> DefaultFrameList(int32 TotalFrames);

@@ -75,11 +75,17 @@ void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame)
 	}
 }
 
-FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName)
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame)
 {
 	FOrderedJson Result = MakeResultHeader(Scene, SceneName);
 	FOrderedJson& Frames = Result["frames"];
-	PlayScene(Scene, [&Frames](const FSceneRunner& Runner, int32 Frame) { Frames.push_back(MakeFrameResult(Runner, Frame)); });
+	PlayScene(Scene, [&Frames, &OnFrame](const FSceneRunner& Runner, int32 Frame) {
+		Frames.push_back(MakeFrameResult(Runner, Frame));
+		if (OnFrame)
+		{
+			OnFrame(Runner, Frame);
+		}
+	});
 	return Result;
 }
 

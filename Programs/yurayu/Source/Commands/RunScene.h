@@ -21,8 +21,9 @@ using FFrameCallback = std::function<void(const FSceneRunner& Runner, int32 Fram
  */
 void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame = -1);
 
-/** Plays the scene and returns its result (see Scene/SceneResult.h). */
-FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName);
+/** Plays the scene and returns its result (see Scene/SceneResult.h); OnFrame, when given, is also
+ *  called after each frame. */
+FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame = {});
 
 struct FStatsSummary
 {

@@ -1,7 +1,11 @@
 #include <CLI/CLI.hpp>
 
+#include "Checks/Warnings.h"
+#include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
 #include "Commands/MotionOptions.h"
+#include "Scene/JsonDocument.h"
+#include "Scene/SceneRunner.h"
 #include "Commands/RunScene.h"
 #include "Util/OutputFile.h"
 
@@ -18,15 +22,29 @@ struct FSimulateOptions
 	std::string ScenePath;
 	std::string OutputPath;
 	bool bStats = false;
+	bool bStrict = false;
 	FMotionOverrides Motion;
 };
 
 void RunSimulate(const FSimulateOptions& Options)
 {
+	if (IsGltfFile(Options.ScenePath))
+	{
+		throw FInputError(Options.ScenePath, "", 0,
+		                  "is a glTF character, and simulate runs scene files; a glTF character needs --config NODES.json, the "
+		                  "nodes to run on it: `yurayu bake CHARACTER --config NODES.json -o OUT.glb` or `yurayu draw CHARACTER "
+		                  "--config NODES.json -o OUT.png`");
+	}
 	FScene Scene = LoadScene(Options.ScenePath);
 	ApplyMotionOverrides(Options.Motion, Scene);
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
-	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string());
+	FWarnings Warnings(Options.bStrict);
+	FNodeChecks Checks(Options.ScenePath, Warnings);
+	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string(),
+	                                          [&](const FSceneRunner& Runner, int32 Frame) {
+		                                          Checks.CheckFrame(Runner.GetRuntime(), Scene.Nodes, Frame);
+	                                          });
+	Warnings.ThrowIfStrict();
 	WriteFileAtomically(Output, DumpJson(Result, false));
 	std::printf("simulated %d frame%s of %s\nresult: %s\n", Scene.GetTotalFrames(), Scene.GetTotalFrames() == 1 ? "" : "s",
 	            Options.ScenePath.c_str(), Output.c_str());
@@ -46,6 +64,7 @@ void AddSimulateCommand(CLI::App& App)
 	                    "Result file (JSON); default: beside the scene, named <scene>.result.json");
 	Command->add_flag("--stats", Options->bStats, "Print the nodes' cycle-counter stats as a table");
 	AddMotionOptions(*Command, Options->Motion);
+	AddStrictFlag(Command, Options->bStrict);
 	Command->callback([Options] { RunSimulate(*Options); });
 }
 } // namespace Yurayu

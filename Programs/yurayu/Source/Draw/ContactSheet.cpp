@@ -138,7 +138,11 @@ FContactSheet::FContactSheet(const FSheetLayout& InLayout, EPictureFormat InForm
 	: Layout(InLayout), Format(InFormat), OutputPath(InOutputPath)
 {
 	// Checks the destination now; the picture goes to a temporary file beside it until Save().
-	Pending = std::make_unique<FPendingOutputFile>(OutputPath);
+	if (!OutputPath.empty())
+	{
+		Pending = std::make_unique<FPendingOutputFile>(OutputPath);
+	}
+	check(Pending != nullptr || Format == EPictureFormat::Png);
 	if (Format == EPictureFormat::Svg)
 	{
 		// The SVG surface streams into its file as it is drawn.
@@ -305,6 +309,7 @@ void FContactSheet::DrawLegend(const std::vector<FLegendEntry>& Entries)
 
 void FContactSheet::Save()
 {
+	check(Pending != nullptr);
 	cairo_surface_flush(Surface);
 	if (Format == EPictureFormat::Png)
 	{

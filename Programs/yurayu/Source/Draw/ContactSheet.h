@@ -98,6 +98,8 @@ struct FSheetLayout
 class FContactSheet
 {
 public:
+	/** A sheet to Save() to InOutputPath; with an empty path, a PNG-format page kept in memory for
+	 *  GetSurface() (a frame of an animated picture). */
 	FContactSheet(const FSheetLayout& InLayout, EPictureFormat InFormat, const std::string& InOutputPath);
 	~FContactSheet();
 	FContactSheet(const FContactSheet&) = delete;
@@ -105,6 +107,8 @@ public:
 
 	const FSheetLayout& GetLayout() const { return Layout; }
 	cairo_t* GetContext() const { return Context; }
+	/** The page's pixels (an ARB32 image for PNG sheets); flush before reading them. */
+	cairo_surface_t* GetSurface() const { return Surface; }
 
 	void DrawTitle(const std::string& Title);
 	/** Panel background and its label ("frame 12  0.20 s") in the top-left corner. */

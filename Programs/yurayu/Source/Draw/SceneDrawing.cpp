@@ -253,22 +253,46 @@ std::string FrameLabel(const FFrameSnapshot& Snapshot)
 
 FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 {
-	FFrameSnapshot Snapshot;
-	Snapshot.Frame = Frame;
-	Snapshot.Time = Runner.GetTimeSeconds();
-	Snapshot.Component = Runner.GetComponentTransform();
+	TArray<int32> Parents;
 	for (const FSceneBone& Bone : Runner.GetScene().Bones)
 	{
-		Snapshot.Parents.Add(Bone.ParentIndex);
+		Parents.Add(Bone.ParentIndex);
 	}
-	Snapshot.Animated = Runner.GetAnimatedComponentSpace();
+	FFrameSnapshot Snapshot = TakeSnapshot(Runner.GetRuntime(), Runner.GetScene().Nodes, Parents, Runner.GetAnimatedComponentSpace(),
+	                                       Runner.GetComponentTransform(), Runner.GetTimeSeconds(), Frame);
+	for (size_t NodeIndex = 0; NodeIndex < Snapshot.Nodes.size(); ++NodeIndex)
+	{
+		// With fixed steps the points are drawn where they are at the frame's time; the limits
+		// where the last step placed them.
+		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
+		{
+			for (TArray<FYurayuPhysicsModifyBone>& Chain : Snapshot.Nodes[NodeIndex].Chains)
+			{
+				for (FYurayuPhysicsModifyBone& Bone : Chain)
+				{
+					Bone.Location = *Presented++;
+				}
+			}
+		}
+	}
+	return Snapshot;
+}
+
+FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<FSceneNode>& Nodes, const TArray<int32>& Parents,
+                            const TArray<FTransform>& Animated, const FTransform& Component, double Time, int32 Frame)
+{
+	FFrameSnapshot Snapshot;
+	Snapshot.Frame = Frame;
+	Snapshot.Time = Time;
+	Snapshot.Component = Component;
+	Snapshot.Parents = Parents;
+	Snapshot.Animated = Animated;
 	float MinGust = 0.0f;
 	float MaxGust = 0.0f;
-	Runner.GetRuntime().GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed,
-	                                                 MinGust, MaxGust);
-	for (size_t NodeIndex = 0; NodeIndex < Runner.GetScene().Nodes.size(); ++NodeIndex)
+	Runtime.GetScene().GetWindParameters(Snapshot.Component.GetLocation(), Snapshot.WindDirection, Snapshot.WindSpeed, MinGust, MaxGust);
+	for (const FSceneNode& SceneNode : Nodes)
 	{
-		const FSceneNodeView View = ViewNode(Runner.GetScene().Nodes[NodeIndex]);
+		const FSceneNodeView View = ViewNode(SceneNode);
 		FNodeSnapshot& Node = Snapshot.Nodes.emplace_back();
 		Node.bMesh = View.bChains;
 		for (const TArray<FYurayuPhysicsModifyBone>* Points : View.PointLists)
@@ -285,18 +309,6 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame)
 		Node.Capsules.Append(*View.AssetCapsules);
 		Node.Planes.Append(*View.AssetPlanes);
 		Node.Locks = *View.Locks;
-		// With fixed steps the points are drawn where they are at the frame's time; the limits
-		// where the last step placed them.
-		if (const FVector* Presented = Runner.GetPresentedPoints(static_cast<int32>(NodeIndex)))
-		{
-			for (TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
-			{
-				for (FYurayuPhysicsModifyBone& Bone : Chain)
-				{
-					Bone.Location = *Presented++;
-				}
-			}
-		}
 	}
 	return Snapshot;
 }
@@ -405,6 +417,21 @@ std::vector<FLegendEntry> MakeLegend(const std::vector<FFrameSnapshot>& Snapshot
 	return Legend;
 }
 
+int32 DrawPanel(FContactSheet& Sheet, int32 Index, const FFrameSnapshot& Snapshot, const FPanelProjection& Projection, EDrawView View)
+{
+	const FViewAxes Axes = GetViewAxes(View);
+	Sheet.DrawPanelFrame(Index, FrameLabel(Snapshot));
+	FPanelRenderer Renderer(Sheet.GetContext(), Projection);
+	DrawFrame(Renderer, Snapshot, Axes);
+	Renderer.Flush();
+	if (Snapshot.WindSpeed > 0.0f)
+	{
+		const FVector Direction = Snapshot.WindDirection.GetSafeNormal();
+		Sheet.DrawWind(Index, Direction | Axes.Right, Direction | Axes.Up, Direction | Axes.TowardViewer, Snapshot.WindSpeed);
+	}
+	return Renderer.GetPrimitiveCount();
+}
+
 int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView View, const std::string& Title,
                        const std::string& Path)
 {
@@ -415,22 +442,10 @@ int32 DrawContactSheet(const std::vector<FFrameSnapshot>& Snapshots, EDrawView V
 	FContactSheet Sheet(Layout, Format, Path);
 	Sheet.DrawTitle(Title);
 	const std::vector<FPanelProjection> Projections = FitPanels(Snapshots, Layout, View);
-	const FViewAxes Axes = GetViewAxes(View);
 	int32 Primitives = 0;
 	for (size_t Index = 0; Index < Snapshots.size(); ++Index)
 	{
-		const FFrameSnapshot& Snapshot = Snapshots[Index];
-		Sheet.DrawPanelFrame(static_cast<int32>(Index), FrameLabel(Snapshot));
-		FPanelRenderer Renderer(Sheet.GetContext(), Projections[Index]);
-		DrawFrame(Renderer, Snapshot, Axes);
-		Renderer.Flush();
-		if (Snapshot.WindSpeed > 0.0f)
-		{
-			const FVector Direction = Snapshot.WindDirection.GetSafeNormal();
-			Sheet.DrawWind(static_cast<int32>(Index), Direction | Axes.Right, Direction | Axes.Up, Direction | Axes.TowardViewer,
-			               Snapshot.WindSpeed);
-		}
-		Primitives += Renderer.GetPrimitiveCount();
+		Primitives += DrawPanel(Sheet, static_cast<int32>(Index), Snapshots[Index], Projections[Index], View);
 	}
 	Sheet.DrawLegend(Legend);
 	Sheet.Save();

@@ -16,10 +16,12 @@
 #include <vector>
 
 class FPrimitiveDrawInterface;
+class FAnimHostRuntime;
 
 namespace Yurayu
 {
 class FSceneRunner;
+class FSceneNode;
 
 /** What one node showed in one frame: copies of its simulated points and placed limits. */
 struct FNodeSnapshot
@@ -53,6 +55,11 @@ struct FFrameSnapshot
 /** Takes the snapshot of the frame the runner has just played. */
 FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame);
 
+/** The same for any host that has just run Nodes: Animated is the incoming pose in component space,
+ *  Component the component-to-world transform, Time the frame's time in seconds. */
+FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<FSceneNode>& Nodes, const TArray<int32>& Parents,
+                            const TArray<FTransform>& Animated, const FTransform& Component, double Time, int32 Frame);
+
 /** Draws one frame. */
 void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes);
 
@@ -62,6 +69,10 @@ std::vector<FPanelProjection> FitPanels(const std::vector<FFrameSnapshot>& Snaps
 
 /** The legend of what DrawFrame draws for these snapshots. */
 std::vector<FLegendEntry> MakeLegend(const std::vector<FFrameSnapshot>& Snapshots);
+
+/** Draws one snapshot into panel Index of a sheet: its frame, label, picture and wind sign.
+ *  Returns the number of primitives drawn. */
+int32 DrawPanel(FContactSheet& Sheet, int32 Index, const FFrameSnapshot& Snapshot, const FPanelProjection& Projection, EDrawView View);
 
 /** Draws the snapshots as a contact sheet and saves it to Path (.png or .svg). Returns the
  *  number of primitives drawn. */

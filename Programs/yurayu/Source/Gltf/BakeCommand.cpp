@@ -4,6 +4,8 @@
 // CLI11 first: its Option::check must be declared before the engine's check() macro exists.
 #include <CLI/CLI.hpp>
 
+#include "Checks/Warnings.h"
+#include "Commands/CharacterCommon.h"
 #include "Commands/Commands.h"
 #include "Commands/MotionOptions.h"
 #include "Gltf/GltfBake.h"
@@ -11,6 +13,7 @@
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneReader.h"
 #include "Util/OutputFile.h"
+#include "Util/PathText.h"
 #include "Util/Progress.h"
 
 #include <cmath>
@@ -30,15 +33,11 @@ struct FBakeArguments
 	FMotionOverrides Motion;
 	std::vector<float> Travel;
 	bool bText = false;
+	bool bStrict = false;
 };
 
 // `--animation all` bakes every clip of the file; a clip named "all" is then chosen by its index.
 const char* const AllAnimations = "all";
-
-bool EndsWith(const std::string& Text, const std::string& Suffix)
-{
-	return Text.size() >= Suffix.size() && Text.compare(Text.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
-}
 
 std::string JoinNames(const std::vector<std::string>& Names)
 {
@@ -54,8 +53,8 @@ std::string JoinNames(const std::vector<std::string>& Names)
 	return Joined;
 }
 
-// Runs Nodes over the bake's clip and adds the baked animation.
-FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes)
+// Runs Nodes over the bake's clip, looking out for likely mistakes, and adds the baked animation.
+FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes, FNodeChecks& Checks, const FWarnings& Warnings)
 {
 	std::vector<FAnimNode_SkeletalControlBase*> Running;
 	for (FSceneNode& Node : Nodes)
@@ -63,9 +62,13 @@ FGltfBakeReport BakeClip(FGltfBake& Bake, std::vector<FSceneNode> Nodes)
 		Running.push_back(&Node.GetNode());
 	}
 	{
-		FProgressBar Bar("bake", int64(Bake.GetFrameTimes().size()) * (Bake.GetOptions().WarmupPasses + 1));
-		Bake.Simulate(Running, [&Bar](int32 Done, int32) { Bar.Update(Done); });
+		// The warm-up passes are frames too: the bar counts every frame simulated.
+		FProgressBar Bar("bake", Bake.GetTotalSimulatedFrames());
+		Bake.Simulate(
+			Running, [&Bar](int32 Done, int32) { Bar.Update(Done); },
+			[&](const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>&) { Checks.CheckFrame(Runtime, Nodes, Frame); });
 	}
+	Warnings.ThrowIfStrict();
 	return Bake.Write();
 }
 
@@ -85,8 +88,14 @@ void PrintReport(const FGltfBakeReport& Report, double Fps, const std::string& O
 
 void RunBake(const FBakeArguments& Arguments)
 {
-	const EGltfContainer Container = Arguments.bText || EndsWith(Arguments.Output, ".gltf") ? EGltfContainer::Text
-	                                                                                         : EGltfContainer::Binary;
+	const std::string Extension = LowercaseExtension(Arguments.Output);
+	const EGltfContainer Container = Arguments.bText || Extension == ".gltf" ? EGltfContainer::Text : EGltfContainer::Binary;
+	// A picture or a scene name here is a slip that would leave a glTF file under a name that says
+	// otherwise; a name without an extension is the user's choice.
+	if (!Extension.empty() && Extension != ".glb" && Extension != ".gltf")
+	{
+		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
+	}
 	// Refuse an output that can never be written before spending time on the simulation.
 	{
 		const FPendingOutputFile Check(Arguments.Output);
@@ -107,27 +116,13 @@ void RunBake(const FBakeArguments& Arguments)
 		FirstOptions.AnimationIndex = 0;
 	}
 	FGltfBake Bake(Document, FirstOptions);
-	for (const std::string& Note : Bake.GetRig().Notes)
-	{
-		std::fprintf(stderr, "yurayu: note: %s: %s\n", Arguments.Input.c_str(), Note.c_str());
-	}
-	if (Arguments.Options.Skin.empty() && Document.Model.skins.size() > 1)
-	{
-		std::fprintf(stderr, "yurayu: note: %s: using skin 0 of %zu (choose one with --skin)\n", Arguments.Input.c_str(),
-		             Document.Model.skins.size());
-	}
-
-	// The configuration is a scene file's `nodes` list: the object that holds it, or the list itself.
-	const FJsonDocument Config = FJsonDocument::Load(Arguments.Config);
-	const FJsonDocument::FPath NodesPath = Config.Root().is_array() ? FJsonDocument::FPath() : FJsonDocument::FPath("/nodes");
-	if (!Config.Root().is_array() && !(Config.Root().is_object() && Config.Root().contains("nodes")))
-	{
-		Config.Fail(FJsonDocument::FPath(), "expected an object with a \"nodes\" list (the nodes to run), or that list");
-	}
-	std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, NodesPath, Bake.MakeNodeReadOptions(Config.GetDirectory()));
+	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Arguments.Config, Bake);
+	FWarnings Warnings(Arguments.bStrict);
+	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
+	FNodeChecks Checks(Arguments.Config, Warnings);
 
 	std::vector<FGltfBakeReport> Reports;
-	Reports.push_back(BakeClip(Bake, std::move(Nodes)));
+	Reports.push_back(BakeClip(Bake, std::move(Nodes), Checks, Warnings));
 	// Every further clip with nodes of its own, fresh from the configuration, each into a new
 	// animation (the count is taken before the first one was added).
 	for (int32 Index = 1; Index < AnimationCount; ++Index)
@@ -135,7 +130,7 @@ void RunBake(const FBakeArguments& Arguments)
 		FGltfBakeOptions Options = Bake.GetOptions();
 		Options.AnimationIndex = Index;
 		FGltfBake Next(Document, Options);
-		Reports.push_back(BakeClip(Next, ReadSceneNodes(Config, NodesPath, Next.MakeNodeReadOptions(Config.GetDirectory()))));
+		Reports.push_back(BakeClip(Next, ReadCharacterConfig(Arguments.Config, Next), Checks, Warnings));
 	}
 	SaveGltfDocument(Document.Model, Arguments.Output, Container);
 	for (const FGltfBakeReport& Report : Reports)
@@ -201,6 +196,8 @@ void AddBakeCommand(CLI::App& App)
 		},
 		"X,Y,Z"));
 	Command->add_flag("--gltf", Arguments->bText, "Write a self-contained .gltf (JSON with embedded data) instead of a .glb");
+	AddUnitScaleOption(Command, Arguments->Options.UnitScale);
+	AddStrictFlag(Command, Arguments->bStrict);
 	Command->callback([Arguments]() { RunBake(*Arguments); });
 }
 } // namespace Yurayu

@@ -3,6 +3,7 @@
 #include "Animation/AnimHostRuntime.h"
 #include "BoneContainer.h"
 #include "Gltf/GltfAccessor.h"
+#include "Gltf/GltfCharacter.h"
 #include "Motion/FixedStepDriver.h"
 #include "ReferenceSkeleton.h"
 #include "Scene/JsonDocument.h"
@@ -17,36 +18,6 @@ namespace Yurayu
 {
 namespace
 {
-FTransform ToEngineTransform(const FGltfTrs& Trs)
-{
-	return FTransform(FQuat(float(Trs.Rotation.x), float(Trs.Rotation.y), float(Trs.Rotation.z), float(Trs.Rotation.w)),
-	                  FVector(float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)),
-	                  FVector(float(Trs.Scale.x), float(Trs.Scale.y), float(Trs.Scale.z)));
-}
-
-FGltfTrs FromEngineTransform(const FTransform& Transform)
-{
-	FGltfTrs Trs;
-	const FQuat& Q = Transform.GetRotation();
-	const FVector& T = Transform.GetTranslation();
-	const FVector& S = Transform.GetScale3D();
-	Trs.Rotation = glm::normalize(glm::dquat(Q.W, Q.X, Q.Y, Q.Z));
-	Trs.Translation = glm::dvec3(T.X, T.Y, T.Z);
-	Trs.Scale = glm::dvec3(S.X, S.Y, S.Z);
-	return Trs;
-}
-
-// The world transform of a chain of nodes, each the child of the one before.
-FGltfTrs ChainWorld(const std::vector<int32>& Chain, const std::vector<FGltfTrs>& NodeTrs)
-{
-	glm::dmat4 World(1.0);
-	for (const int32 Node : Chain)
-	{
-		World = World * TrsToMatrix(NodeTrs[size_t(Node)]);
-	}
-	return MatrixToTrs(World);
-}
-
 std::string UniqueAnimationName(const tinygltf::Model& Model, const std::string& Wanted)
 {
 	const auto Taken = [&](const std::string& Name) {
@@ -84,6 +55,7 @@ void AddChannel(tinygltf::Animation& Animation, int Sampler, int Node, const cha
 FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOptions) : Document(InDocument), Options(InOptions)
 {
 	check(Options.Fps > 0.0 && std::isfinite(Options.Fps));
+	check(Options.UnitScale > 0.0 && std::isfinite(Options.UnitScale));
 	check(Options.FixedStepHz >= 0.0 && Options.SettleSeconds >= 0.0);
 	const tinygltf::Model& Model = Document.Model;
 	Rig = BuildGltfRig(Model, FindGltfSkin(Model, Options.Skin, Document.FileName), Document.FileName);
@@ -92,11 +64,7 @@ FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOption
 	check(Animation < int32(Model.animations.size()));
 	Clip = FGltfClip::Read(Model, Animation, Document.FileName);
 	FrameTimes = Clip.GetFrameTimes(Options.Fps);
-	RestNodeTrs.reserve(Model.nodes.size());
-	for (const tinygltf::Node& Node : Model.nodes)
-	{
-		RestNodeTrs.push_back(GetNodeTrs(Node));
-	}
+	RestNodeTrs = GetRestNodeTransforms(Model);
 }
 
 FSceneNodeReadOptions FGltfBake::MakeNodeReadOptions(const std::string& AssetDirectory) const
@@ -156,12 +124,13 @@ void FGltfBake::SampleInput(double ClipTime, double TravelSeconds, std::vector<F
                             TArray<FTransform>& OutLocalPose) const
 {
 	SampleNodes(ClipTime, NodeTrs);
+	OutLocalPose.SetNum(int32(Rig.Bones.size()));
 	for (size_t Bone = 0; Bone < Rig.Bones.size(); ++Bone)
 	{
 		const int32 Node = Rig.Bones[Bone].Node;
-		OutLocalPose[int32(Bone)] = Node >= 0 ? ToEngineTransform(GltfToEngine(NodeTrs[size_t(Node)])) : FTransform::Identity;
+		OutLocalPose[int32(Bone)] = Node >= 0 ? GltfToEngineTransform(NodeTrs[size_t(Node)], Options.UnitScale) : FTransform::Identity;
 	}
-	OutComponent = ToEngineTransform(GltfToEngine(ChainWorld(Rig.ComponentChain, NodeTrs)));
+	OutComponent = GetGltfComponentTransform(Rig, NodeTrs, Options.UnitScale);
 	// Travel moves only what the nodes see; adding a zero vector would still turn -0 into +0.
 	if (!Options.Travel.IsZero())
 	{
@@ -183,21 +152,23 @@ double FGltfBake::ClipTimeAt(double PassTime) const
 	return std::min(FrameTimes.back(), Start + PassTime - Pass * Length);
 }
 
+FReferenceSkeleton FGltfBake::MakeReferenceSkeleton() const
+{
+	return MakeGltfReferenceSkeleton(Rig, RestNodeTrs, Options.UnitScale);
+}
+
+FTransform FGltfBake::GetRestComponentTransform() const
+{
+	return GetGltfComponentTransform(Rig, RestNodeTrs, Options.UnitScale);
+}
+
 void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
-                         const std::function<void(int32, int32)>& Progress)
+                         const std::function<void(int32, int32)>& Progress, const FGltfFrameObserver& Observer)
 {
 	const int32 NumBones = int32(Rig.Bones.size());
 	const int32 NumFrames = int32(FrameTimes.size());
 
-	FReferenceSkeleton RefSkeleton;
-	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		for (const FGltfBone& Bone : Rig.Bones)
-		{
-			const FGltfTrs Rest = Bone.Node >= 0 ? RestNodeTrs[size_t(Bone.Node)] : FGltfTrs();
-			Modifier.AddBone(FName(Bone.Name.c_str()), Bone.ParentIndex, ToEngineTransform(GltfToEngine(Rest)));
-		}
-	}
+	const FReferenceSkeleton RefSkeleton = MakeReferenceSkeleton();
 	FAnimHostRuntime Runtime(RefSkeleton);
 	for (FAnimNode_SkeletalControlBase* Node : Nodes)
 	{
@@ -276,7 +247,17 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 				const TArray<FTransform>& After = Driver ? Driver->GetLocalTransforms() : Runtime.GetLocalTransforms();
 				for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
 				{
-					Baked[Slot].push_back(EngineToGltf(FromEngineTransform(After[SlotBone[Slot]])));
+					Baked[Slot].push_back(EngineToGltfTrs(After[SlotBone[Slot]], Options.UnitScale));
+				}
+				if (Observer)
+				{
+					if (Driver)
+					{
+						// The driver stepped on poses of its own; the frame's pose is sampled again.
+						SampleInput(FrameTimes[size_t(Frame)], double(Pass) * Length + (FrameTimes[size_t(Frame)] - FrameTimes.front()),
+						            NodeTrs, Component, LocalPose);
+					}
+					Observer(Runtime, Frame, LocalPose);
 				}
 			}
 			if (Progress)

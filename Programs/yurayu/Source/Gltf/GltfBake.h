@@ -16,6 +16,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "ReferenceSkeleton.h"
 #include "Gltf/GltfClip.h"
 #include "Gltf/GltfDocument.h"
 #include "Gltf/GltfRig.h"
@@ -56,7 +57,13 @@ struct FGltfBakeOptions
 	/** Velocity of the component in world space (cm/s, +Z up) while the nodes run; the written
 	 *  animation keeps the clip's own placement. For clips that walk in place. */
 	FVector Travel = FVector::ZeroVector;
+	/** Centimetres per glTF unit (100: the file is in metres, as glTF says it should be). */
+	double UnitScale = GltfToEngineScale;
 };
+
+/** Called after each frame of the recorded pass with the host that ran it, the frame's number
+ *  and the incoming local pose (engine space) that the nodes were given. */
+using FGltfFrameObserver = std::function<void(const FAnimHostRuntime& Runtime, int32 Frame, const TArray<FTransform>& LocalPose)>;
 
 struct FGltfBakeReport
 {
@@ -93,7 +100,15 @@ public:
 	 * each frame how many of all frames are done. The nodes are not kept after the call.
 	 */
 	void Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Nodes,
-	              const std::function<void(int32, int32)>& Progress = {});
+	              const std::function<void(int32, int32)>& Progress = {}, const FGltfFrameObserver& Observer = {});
+
+	/** Frames that Simulate runs: the warm-up passes and the recorded one. */
+	int32 GetTotalSimulatedFrames() const { return (Options.WarmupPasses + 1) * int32(FrameTimes.size()); }
+
+	/** The skeleton in its rest pose in engine space (bones' reference transforms and parents). */
+	FReferenceSkeleton MakeReferenceSkeleton() const;
+	/** The component transform of the rest pose, in engine space. */
+	FTransform GetRestComponentTransform() const;
 
 	/** Adds (or, with bReplace, puts in place of the clip) the baked animation. Call after Simulate. */
 	FGltfBakeReport Write();

@@ -33,7 +33,8 @@ struct FGltfTrs
 	glm::dvec3 Scale{1.0, 1.0, 1.0};
 };
 
-/** Centimetres per metre. */
+/** Centimetres per glTF unit by default: glTF's unit is the metre. A file authored in other units
+ *  is carried across with its own scale (`--unit-scale`), which takes the place of the 100 below. */
 constexpr double GltfToEngineScale = 100.0;
 
 inline glm::dvec3 GltfToEngineVector(const glm::dvec3& V)
@@ -46,11 +47,12 @@ inline glm::dvec3 EngineToGltfVector(const glm::dvec3& V)
 	return glm::dvec3(V.y, V.z, V.x);
 }
 
-/** A transform (node local or component-to-world) from glTF into engine space. */
-inline FGltfTrs GltfToEngine(const FGltfTrs& Trs)
+/** A transform (node local or component-to-world) from glTF into engine space; Scale is
+ *  centimetres per glTF unit. */
+inline FGltfTrs GltfToEngine(const FGltfTrs& Trs, double Scale = GltfToEngineScale)
 {
 	FGltfTrs Out;
-	Out.Translation = GltfToEngineVector(Trs.Translation) * GltfToEngineScale;
+	Out.Translation = GltfToEngineVector(Trs.Translation) * Scale;
 	// Conjugating a rotation by R keeps its angle (w) and turns its axis (x, y, z) by R.
 	Out.Rotation = glm::dquat(Trs.Rotation.w, Trs.Rotation.z, Trs.Rotation.x, Trs.Rotation.y);
 	Out.Scale = GltfToEngineVector(Trs.Scale);
@@ -58,10 +60,10 @@ inline FGltfTrs GltfToEngine(const FGltfTrs& Trs)
 }
 
 /** The inverse of GltfToEngine. */
-inline FGltfTrs EngineToGltf(const FGltfTrs& Trs)
+inline FGltfTrs EngineToGltf(const FGltfTrs& Trs, double Scale = GltfToEngineScale)
 {
 	FGltfTrs Out;
-	Out.Translation = EngineToGltfVector(Trs.Translation) / GltfToEngineScale;
+	Out.Translation = EngineToGltfVector(Trs.Translation) / Scale;
 	Out.Rotation = glm::dquat(Trs.Rotation.w, Trs.Rotation.y, Trs.Rotation.z, Trs.Rotation.x);
 	Out.Scale = EngineToGltfVector(Trs.Scale);
 	return Out;

@@ -9,6 +9,7 @@
 #include "Serialization/ReflectionJson.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 #include "UObject/AssetFile.h"
+#include "Util/ClosestName.h"
 #include "UObject/UnrealType.h"
 
 #include <cmath>
@@ -167,7 +168,18 @@ private:
 		const FName BoneName(Text.c_str(), FNAME_Find);
 		if (BoneName.IsNone() || Options.BoneNames.Find(BoneName) == INDEX_NONE)
 		{
-			OutError = FString("expected the name of a bone of the skeleton, got \"" + Text + "\"");
+			std::vector<std::string> Known;
+			for (const FName& Bone : Options.BoneNames)
+			{
+				Known.push_back(std::string(*Bone.ToString()));
+			}
+			std::string Closest;
+			for (const std::string& Candidate : FindClosestNames(Text, Known, 3))
+			{
+				Closest += (Closest.empty() ? "" : ", ") + Candidate;
+			}
+			OutError = FString("expected the name of a bone of the skeleton, got \"" + Text + "\"" +
+			                   (Closest.empty() ? std::string() : "; the closest bone names are " + Closest));
 			return EJsonHookResult::Failed;
 		}
 		*static_cast<FBoneReference*>(Data) = FBoneReference(BoneName);

@@ -13,9 +13,11 @@
 //   ]
 //
 // - `type` is "YurayuPhysics" (FAnimNode_YurayuPhysics) or "YurayuMeshPhysics" (FAnimNode_YurayuMeshPhysics).
-// - `properties` holds property values by their reflected names, read through the reflection, so
-//   `yurayu describe` documents every name, type and default. Properties not written keep their
-//   defaults; a struct value may name only some of its fields (the others keep their defaults).
+// - `properties` holds property values by their reflected names, read through FReflectionJson (the
+//   forms of docs/REFLECTION.md, the same as in asset files), so `yurayu describe` documents every
+//   name, type and default. Properties not written keep their defaults; a struct value may name
+//   only some of its fields (the others keep their defaults). Names are written in their own case;
+//   run-time state is refused; numbers must lie within their ClampMin/ClampMax.
 // - A bone reference (FBoneReference) is written as the bone's name ("hair_01"), or as an object
 //   { "BoneName": "hair_01" }; "" or null means no bone. A non-empty name must be a bone of the
 //   skeleton: a typo is an error here rather than a node that silently does nothing.
@@ -108,8 +110,8 @@ std::vector<FSceneNode> ReadSceneNodes(const FJsonDocument& Doc, const FJsonDocu
 /**
  * Sets the properties in the JSON object at PropertiesPath on an existing node, with the same rules
  * as `properties` above (the scene's per-frame `set`: pins driven at run time). Only the named
- * properties change; a struct value changes only the fields it names. Throws FInputError; on a
- * fault the node may have taken the values before the faulty one.
+ * properties change; a struct value changes only the fields it names. All or nothing: on a fault
+ * (an FInputError) the node is left as it was.
  */
 void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const FJsonDocument::FPath& PropertiesPath,
                               const FSceneNodeReadOptions& Options);
@@ -121,9 +123,9 @@ void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const 
  */
 nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node);
 
-/** One property value (at Value) as scene files write it: bone references as bone names,
- *  vectors and quaternions as arrays, rotators as [Pitch, Yaw, Roll], enums by name, inline curves
- *  as [time, value] keys, structs as objects of their settings that differ from the defaults (or,
- *  with bAllFields, of all their reflected fields). */
+/** One property value (at Value) as scene files write it (FReflectionJson's forms): bone references
+ *  as bone names, vectors and quaternions as arrays, rotators as [Pitch, Yaw, Roll], enums by name,
+ *  inline curves as [time, value] keys, structs as objects of their settings that differ from the
+ *  defaults (or, with bAllFields, of all their reflected fields). */
 nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value, bool bAllFields = false);
 } // namespace Yurayu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace Yurayu
 {
@@ -74,5 +75,30 @@ std::string FindClosestName(const std::string& Typed, const std::vector<std::str
 		}
 	}
 	return Best != nullptr ? *Best : std::string();
+}
+
+std::vector<std::string> FindClosestNames(const std::string& Typed, const std::vector<std::string>& Names, size_t Count)
+{
+	// Ranked by slips, then by how much of the name the typed text shares from its start (bone
+	// names share prefixes: "b_Tail99" is nearest the b_Tail bones), then in the names' order.
+	const std::string Wanted = Lower(Typed);
+	std::vector<std::tuple<size_t, size_t, size_t>> Ranked;
+	for (size_t Index = 0; Index < Names.size(); ++Index)
+	{
+		const std::string Name = Lower(Names[Index]);
+		size_t Shared = 0;
+		while (Shared < Name.size() && Shared < Wanted.size() && Name[Shared] == Wanted[Shared])
+		{
+			++Shared;
+		}
+		Ranked.emplace_back(SlipDistance(Wanted, Name), Wanted.size() - Shared, Index);
+	}
+	std::sort(Ranked.begin(), Ranked.end());
+	std::vector<std::string> Closest;
+	for (size_t Rank = 0; Rank < Ranked.size() && Rank < Count; ++Rank)
+	{
+		Closest.push_back(Names[std::get<2>(Ranked[Rank])]);
+	}
+	return Closest;
 }
 } // namespace Yurayu

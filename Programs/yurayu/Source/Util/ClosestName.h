@@ -12,4 +12,8 @@ namespace Yurayu
  * name is that close, or when a shortened name fits several names.
  */
 std::string FindClosestName(const std::string& Typed, const std::vector<std::string>& Names);
+
+/** Up to Count names of Names nearest to Typed (fewest typing slips first, ignoring case), for
+ *  listing the likely ones when there are too many names to list them all. */
+std::vector<std::string> FindClosestNames(const std::string& Typed, const std::vector<std::string>& Names, size_t Count);
 } // namespace Yurayu

@@ -112,6 +112,9 @@ private:
 	TArray<FTransform> Bones;
 };
 
+/** A compact pose kept beyond one evaluation (this build has one pose storage, so it is the same type). */
+typedef FCompactPose FCompactHeapPose;
+
 /**
  * A pose whose component-space transforms are derived from its local transforms on demand:
  * a bone's component-space transform is its local transform followed by its parent's
@@ -154,6 +157,17 @@ struct FCSPose
 	{
 		ResetComponentSpace();
 		Fill(Pose);
+	}
+
+	/**
+	 * This pose becomes a copy of Other, local and cached component-space transforms alike. The
+	 * storage is reused once it is large enough, so copying a pose of steady size allocates nothing.
+	 */
+	void CopyPose(const FCSPose& Other)
+	{
+		Pose = Other.Pose;
+		ComponentSpaceTransforms = Other.ComponentSpaceTransforms;
+		ComponentSpaceFlags = Other.ComponentSpaceFlags;
 	}
 
 	/** The local transforms. */

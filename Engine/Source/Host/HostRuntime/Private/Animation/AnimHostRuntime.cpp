@@ -39,6 +39,11 @@ FAnimHostRuntime::FAnimHostRuntime(const FReferenceSkeleton& InRefSkeleton)
 FAnimHostRuntime::~FAnimHostRuntime()
 {
 	Proxy.SetSkelMeshComponent(nullptr);
+	// A host owned by an object that the registry destroys at exit finds its objects gone already.
+	if (!UObjectInitialized())
+	{
+		return;
+	}
 	Component->ConditionalBeginDestroy();
 	World->ConditionalBeginDestroy();
 	Skeleton->ConditionalBeginDestroy();

@@ -544,32 +544,28 @@ namespace
 				Numeric->SetFloatingPointPropertyValue(Ptr, Double);
 				return true;
 			}
-			if (Json.is_number_unsigned())
+			if (Json.is_number_unsigned() || Json.is_number_integer())
 			{
-				const uint64 Unsigned = Json.get<uint64>();
-				if (!Numeric->CanHoldUnsignedValue(Unsigned))
+				// Unsigned numbers above the int64 range keep their value only as uint64.
+				const bool bUnsigned = Json.is_number_unsigned();
+				const uint64 Unsigned = bUnsigned ? Json.get<uint64>() : 0;
+				const int64 Signed = bUnsigned ? 0 : Json.get<int64>();
+				if (bUnsigned ? !Numeric->CanHoldUnsignedValue(Unsigned) : !Numeric->CanHoldSignedValue(Signed))
 				{
 					return Fail(Path, OutOfRange(Numeric, Json));
 				}
-				if (!InClamps(Numeric, double(Unsigned), Json, Path))
+				if (!InClamps(Numeric, bUnsigned ? double(Unsigned) : double(Signed), Json, Path))
 				{
 					return false;
 				}
-				Numeric->SetIntPropertyValue(Ptr, Unsigned);
-				return true;
-			}
-			if (Json.is_number_integer())
-			{
-				const int64 Signed = Json.get<int64>();
-				if (!Numeric->CanHoldSignedValue(Signed))
+				if (bUnsigned)
 				{
-					return Fail(Path, OutOfRange(Numeric, Json));
+					Numeric->SetIntPropertyValue(Ptr, Unsigned);
 				}
-				if (!InClamps(Numeric, double(Signed), Json, Path))
+				else
 				{
-					return false;
+					Numeric->SetIntPropertyValue(Ptr, Signed);
 				}
-				Numeric->SetIntPropertyValue(Ptr, Signed);
 				return true;
 			}
 			// A float in the file for an integer property: accepted when it is a whole number.
@@ -835,25 +831,20 @@ FJsonValue FReflectionJson::FloatToJson(float Value)
 	return FJsonValue(std::strtod(Buffer, nullptr));
 }
 
-namespace
+bool FJsonPropertySelection::Selects(const FProperty* Property) const
 {
-	template <class TOptions>
-	bool PassesFlags(const FProperty* Property, const TOptions& Options)
-	{
-		return !(Property->IsEditorOnlyProperty() && !Options.bIncludeEditorOnly) && !Property->HasAnyPropertyFlags(Options.SkipFlags) &&
-			(Options.RequiredFlags == CPF_None || Property->HasAllPropertyFlags(Options.RequiredFlags)) &&
-			(!Options.PropertyFilter || Options.PropertyFilter(Property).IsEmpty());
-	}
+	return !(Property->IsEditorOnlyProperty() && !bIncludeEditorOnly) && !Property->HasAnyPropertyFlags(SkipFlags) &&
+		(RequiredFlags == CPF_None || Property->HasAllPropertyFlags(RequiredFlags)) && (!PropertyFilter || PropertyFilter(Property).IsEmpty());
 }
 
 bool FReflectionJson::ShouldWrite(const FProperty* Property, const FJsonWriteOptions& Options)
 {
-	return PassesFlags(Property, Options);
+	return Options.Selects(Property);
 }
 
 bool FReflectionJson::ShouldRead(const FProperty* Property, const FJsonReadOptions& Options)
 {
-	return PassesFlags(Property, Options);
+	return Options.Selects(Property);
 }
 
 FJsonValue FReflectionJson::WriteStruct(const UScriptStruct* Struct, const void* StructData, const FJsonWriteOptions& Options)

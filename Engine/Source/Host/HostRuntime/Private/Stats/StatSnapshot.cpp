@@ -3,7 +3,7 @@
 TArray<FStatSnapshot> GetStatSnapshots()
 {
 	TArray<FStatSnapshot> Result;
-	FStatRegistry::Get().ForEachStat([&Result](FStatData& Stat)
+	FStatRegistry::Get().ForEachStat([&Result](const FStatData& Stat, uint64 Cycles, uint64 Calls)
 		{
 			FStatSnapshot& Snapshot = Result.AddDefaulted_GetRef();
 			Snapshot.StatName = Stat.StatName;
@@ -11,17 +11,13 @@ TArray<FStatSnapshot> GetStatSnapshots()
 			Snapshot.GroupName = Stat.GroupName;
 			Snapshot.GroupDescription = Stat.GroupDescription;
 			Snapshot.GroupCategory = Stat.GroupCategory;
-			Snapshot.InclusiveSeconds = static_cast<double>(Stat.Cycles.load(std::memory_order_relaxed)) * FPlatformTime::GetSecondsPerCycle64();
-			Snapshot.CallCount = Stat.CallCount.load(std::memory_order_relaxed);
+			Snapshot.InclusiveSeconds = static_cast<double>(Cycles) * FPlatformTime::GetSecondsPerCycle64();
+			Snapshot.CallCount = Calls;
 		});
 	return Result;
 }
 
 void ResetStats()
 {
-	FStatRegistry::Get().ForEachStat([](FStatData& Stat)
-		{
-			Stat.Cycles.store(0, std::memory_order_relaxed);
-			Stat.CallCount.store(0, std::memory_order_relaxed);
-		});
+	FStatRegistry::Get().ResetAll();
 }

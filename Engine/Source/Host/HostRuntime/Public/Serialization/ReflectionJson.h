@@ -48,16 +48,23 @@ using FJsonObjectWriter = std::function<bool(const FObjectProperty* Property, co
 /** Why a property is not read or written ("computed by the node, not a setting that can be written"); empty when it is. */
 using FJsonPropertyFilter = std::function<FString(const FProperty* Property)>;
 
-struct COREUOBJECT_API FJsonWriteOptions
+/** Which properties are written or read (at every depth); naming another one in a file is an error. */
+struct HOSTRUNTIME_API FJsonPropertySelection
 {
-	/** Whether editor-only properties (declared under WITH_EDITORONLY_DATA) are written. */
+	/** Whether editor-only properties (declared under WITH_EDITORONLY_DATA) are taken. */
 	bool bIncludeEditorOnly = true;
-	/** Properties with any of these flags are left out (CPF_Transient to write saved data only). */
+	/** Properties with any of these flags are left out (CPF_Transient for saved data only). */
 	EPropertyFlags SkipFlags = CPF_None;
-	/** When set, only properties with all of these flags are written (CPF_Edit: editable ones). */
+	/** When set, only properties with all of these flags are taken (CPF_Edit: editable ones). */
 	EPropertyFlags RequiredFlags = CPF_None;
-	/** When set, the properties it gives a reason for are left out, at every depth. */
+	/** When set, the properties it gives a reason for are left out; a file that names one gets the reason. */
 	FJsonPropertyFilter PropertyFilter;
+
+	bool Selects(const FProperty* Property) const;
+};
+
+struct HOSTRUNTIME_API FJsonWriteOptions : FJsonPropertySelection
+{
 	/** Whether a struct's properties equal to those of a default-constructed instance are left out. */
 	bool bSkipDefaults = false;
 	FJsonObjectWriter ObjectWriter;
@@ -66,16 +73,8 @@ struct COREUOBJECT_API FJsonWriteOptions
 	void AddStructWriter(const UScriptStruct* Struct, FJsonStructWriter Writer) { StructWriters.emplace_back(Struct, MoveTemp(Writer)); }
 };
 
-struct COREUOBJECT_API FJsonReadOptions
+struct HOSTRUNTIME_API FJsonReadOptions : FJsonPropertySelection
 {
-	/** Whether editor-only properties are read; when not, naming one is an error. */
-	bool bIncludeEditorOnly = true;
-	/** Properties with any of these flags are not read; naming one is an error. */
-	EPropertyFlags SkipFlags = CPF_None;
-	/** When set, only properties with all of these flags are read; naming another is an error. */
-	EPropertyFlags RequiredFlags = CPF_None;
-	/** When set, naming a property it gives a reason for is an error that quotes the reason. */
-	FJsonPropertyFilter PropertyFilter;
 	/** Whether keys that name no property are skipped (else they are an error). */
 	bool bIgnoreUnknownProperties = false;
 	/** Whether a key must name its property in the property's own case ("gravity" for Gravity is then an error). */
@@ -91,7 +90,7 @@ struct COREUOBJECT_API FJsonReadOptions
 };
 
 /** Where and why a read failed. */
-struct COREUOBJECT_API FJsonReadError
+struct HOSTRUNTIME_API FJsonReadError
 {
 	/** JSON pointer of the faulty value, e.g. "/nodes/0/properties/PhysicsSettings/Damping"; empty for the root. */
 	FString Path;
@@ -102,7 +101,7 @@ struct COREUOBJECT_API FJsonReadError
 	FString ToString() const;
 };
 
-class COREUOBJECT_API FReflectionJson
+class HOSTRUNTIME_API FReflectionJson
 {
 public:
 	/** The struct as a JSON object (or its compact form, see above). */

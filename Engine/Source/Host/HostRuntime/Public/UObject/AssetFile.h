@@ -11,8 +11,8 @@
 // object in place. Saving writes a temporary file next to the target and renames it over the
 // target, so a failed save never leaves a half-written file. Loading is all or nothing: the
 // file is decoded into a scratch object first, and the asset (a new one, or the one already
-// loaded) changes only when the whole file decoded. Errors name the file, the JSON line where
-// it is known, and the property path.
+// loaded) changes only when the whole file decoded. Errors have the shape of every message
+// about a file (Serialization/JsonText.h): "file:line: at /Properties/Records/1/Radius: what".
 #pragma once
 
 #include "CoreMinimal.h"
@@ -30,7 +30,7 @@ constexpr int32 GAssetFileFormatVersion = 1;
  * path names unless an ObjectWriter decides otherwise); the property filter is always
  * "saved properties".
  */
-COREUOBJECT_API bool SavePackageToFile(UObject* Asset, const FString& Filename, FString* OutError = nullptr,
+HOSTRUNTIME_API bool SavePackageToFile(UObject* Asset, const FString& Filename, FString* OutError = nullptr,
 	const FJsonWriteOptions* Options = nullptr);
 
 /**
@@ -39,7 +39,7 @@ COREUOBJECT_API bool SavePackageToFile(UObject* Asset, const FString& Filename, 
  * PostLoad. Returns null with OutError set when the file is missing, not an asset file,
  * damaged, or of another class; nothing changes then.
  */
-COREUOBJECT_API UObject* LoadAssetFromFile(const FString& Filename, UClass* ExpectedClass = nullptr, FString* OutError = nullptr,
+HOSTRUNTIME_API UObject* LoadAssetFromFile(const FString& Filename, UClass* ExpectedClass = nullptr, FString* OutError = nullptr,
 	const FJsonReadOptions* Options = nullptr);
 
 template <class T>
@@ -52,8 +52,8 @@ T* LoadAssetFromFile(const FString& Filename, FString* OutError = nullptr, const
  * Loads a file into an existing asset of exactly the file's class: all or nothing, then
  * PostLoad. The asset's package is not dirty afterwards.
  */
-COREUOBJECT_API bool LoadAssetFromFileInto(UObject* Asset, const FString& Filename, FString* OutError = nullptr,
+HOSTRUNTIME_API bool LoadAssetFromFileInto(UObject* Asset, const FString& Filename, FString* OutError = nullptr,
 	const FJsonReadOptions* Options = nullptr);
 
 /** The package name of the asset of a file: its absolute path without the extension. */
-COREUOBJECT_API FString GetPackageNameForAssetFile(const FString& Filename);
+HOSTRUNTIME_API FString GetPackageNameForAssetFile(const FString& Filename);

@@ -24,6 +24,9 @@ void FAnimNode_SkeletalControlBase::EvaluateComponentSpace_AnyThread(FComponentS
 	// Emptied before the validity test, so that the list always holds this frame's output.
 	BoneTransforms.Reset();
 	FAnimInstanceProxy& Proxy = *Output.AnimInstanceProxy;
+#if WITH_EDITORONLY_DATA
+	ForwardedPose.CopyPose(Output.Pose);
+#endif
 	if (!IsValidToEvaluate(Proxy.GetSkeleton(), Proxy.GetRequiredBones()))
 	{
 		return;

@@ -50,4 +50,12 @@ public:
 	 * host can report a node's output without reaching into the node.
 	 */
 	const TArray<FBoneTransform>& GetEvaluatedBoneTransforms() const { return BoneTransforms; }
+
+#if WITH_EDITORONLY_DATA
+	/**
+	 * The pose the control received in its last evaluation, before it changed it: editor widgets
+	 * are placed on the bones as the control saw them.
+	 */
+	FCSPose<FCompactHeapPose> ForwardedPose;
+#endif
 };

@@ -100,3 +100,71 @@ const FString& FText::GetKey() const
 {
 	return Data ? Data->Key : EmptyString();
 }
+
+FText FText::AsCultureInvariant(const FText& Text)
+{
+	return AsCultureInvariant(Text.ToString());
+}
+
+FString FText::BuildSourceString() const
+{
+	// One culture: every display string is its own source.
+	return ToString();
+}
+
+FText FText::Format(const FText& Pattern, const FFormatNamedArguments& Arguments)
+{
+	const std::string& In = Pattern.ToString().ToStdString();
+	std::string Out;
+	Out.reserve(In.size());
+	for (size_t Pos = 0; Pos < In.size(); ++Pos)
+	{
+		const char Ch = In[Pos];
+		if (Ch == '`' && Pos + 1 < In.size() && (In[Pos + 1] == '{' || In[Pos + 1] == '}' || In[Pos + 1] == '`'))
+		{
+			Out.push_back(In[++Pos]);
+			continue;
+		}
+		if (Ch == '{')
+		{
+			const size_t Close = In.find('}', Pos + 1);
+			if (Close != std::string::npos)
+			{
+				const FString Name(In.substr(Pos + 1, Close - Pos - 1));
+				if (const FFormatArgumentValue* Value = Arguments.Find(Name))
+				{
+					Out += Value->GetTextValue().ToString().ToStdString();
+					Pos = Close;
+					continue;
+				}
+			}
+		}
+		Out.push_back(Ch);
+	}
+	return FromString(FString(MoveTemp(Out)));
+}
+
+void FFormatNamedArguments::Add(const FString& Name, const FFormatArgumentValue& Value)
+{
+	for (FEntry& Entry : Entries)
+	{
+		if (Entry.Name.Equals(Name, ESearchCase::IgnoreCase))
+		{
+			Entry.Value = Value;
+			return;
+		}
+	}
+	Entries.Add(FEntry{Name, Value});
+}
+
+const FFormatArgumentValue* FFormatNamedArguments::Find(const FString& Name) const
+{
+	for (const FEntry& Entry : Entries)
+	{
+		if (Entry.Name.Equals(Name, ESearchCase::IgnoreCase))
+		{
+			return &Entry.Value;
+		}
+	}
+	return nullptr;
+}

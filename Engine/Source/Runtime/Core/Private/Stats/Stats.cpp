@@ -1,8 +1,12 @@
 #include "Stats/Stats.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
+
+__thread StatsPrivate::FThreadBlock* StatsPrivate::GThreadBlock = nullptr;
 
 namespace
 {
@@ -10,13 +14,80 @@ namespace
 	{
 		std::mutex Mutex;
 		std::deque<FStatData> Stats; // a deque never moves its elements
+		std::vector<StatsPrivate::FThreadBlock*> Blocks; // of the running threads
 	};
 
 	FRegistryStorage& Storage()
 	{
+		// Never destroyed: threads that end after the static destructors still fold their blocks in.
 		static FRegistryStorage* Instance = new FRegistryStorage();
 		return *Instance;
 	}
+
+	// Set once this thread's block has been folded into the totals at thread exit; scopes after
+	// that (in other thread-local destructors) count straight into the shared totals.
+	__thread bool GThreadEnded = false;
+
+	// Owns this thread's block; at thread exit adds its counts to the retired totals.
+	struct FThreadBlockOwner
+	{
+		StatsPrivate::FThreadBlock* Block = new StatsPrivate::FThreadBlock();
+
+		FThreadBlockOwner()
+		{
+			FRegistryStorage& S = Storage();
+			std::lock_guard<std::mutex> Lock(S.Mutex);
+			S.Blocks.push_back(Block);
+			StatsPrivate::GThreadBlock = Block;
+		}
+
+		~FThreadBlockOwner()
+		{
+			FRegistryStorage& S = Storage();
+			{
+				std::lock_guard<std::mutex> Lock(S.Mutex);
+				for (FStatData& Stat : S.Stats)
+				{
+					if (Stat.Slot >= 0)
+					{
+						const StatsPrivate::FSlot& Slot = Block->Slots[Stat.Slot];
+						Stat.RetiredCycles.fetch_add(Slot.Cycles.load(std::memory_order_relaxed), std::memory_order_relaxed);
+						Stat.RetiredCalls.fetch_add(Slot.Calls.load(std::memory_order_relaxed), std::memory_order_relaxed);
+					}
+				}
+				S.Blocks.erase(std::find(S.Blocks.begin(), S.Blocks.end(), Block));
+			}
+			GThreadEnded = true;
+			StatsPrivate::GThreadBlock = nullptr;
+			delete Block;
+		}
+	};
+
+	// Both totals of a stat over the retired counts and every running thread's block (under the lock).
+	void SumTotals(const FRegistryStorage& S, const FStatData& Stat, uint64& OutCycles, uint64& OutCalls)
+	{
+		OutCycles = Stat.RetiredCycles.load(std::memory_order_relaxed);
+		OutCalls = Stat.RetiredCalls.load(std::memory_order_relaxed);
+		if (Stat.Slot < 0)
+		{
+			return;
+		}
+		for (const StatsPrivate::FThreadBlock* Block : S.Blocks)
+		{
+			OutCycles += Block->Slots[Stat.Slot].Cycles.load(std::memory_order_relaxed);
+			OutCalls += Block->Slots[Stat.Slot].Calls.load(std::memory_order_relaxed);
+		}
+	}
+}
+
+StatsPrivate::FThreadBlock* StatsPrivate::RegisterThread()
+{
+	if (GThreadEnded)
+	{
+		return nullptr;
+	}
+	static thread_local FThreadBlockOwner Owner;
+	return Owner.Block;
 }
 
 FStatRegistry& FStatRegistry::Get()
@@ -37,21 +108,37 @@ FStatData& FStatRegistry::FindOrAdd(const char* StatName, const char* DisplayNam
 			return Existing;
 		}
 	}
+	const int32 Slot = static_cast<int32>(S.Stats.size());
 	FStatData& Added = S.Stats.emplace_back();
 	Added.StatName = StatName;
 	Added.DisplayName = DisplayName;
 	Added.GroupName = GroupName;
 	Added.GroupDescription = GroupDescription;
 	Added.GroupCategory = GroupCategory;
+	Added.Slot = Slot < StatsPrivate::SlotsPerThread ? Slot : INDEX_NONE;
 	return Added;
 }
 
-void FStatRegistry::ForEachStat(const std::function<void(FStatData&)>& Visitor) const
+void FStatRegistry::ForEachStat(const std::function<void(const FStatData&, uint64, uint64)>& Visitor) const
 {
+	FRegistryStorage& S = Storage();
+	std::lock_guard<std::mutex> Lock(S.Mutex);
+	for (const FStatData& Stat : S.Stats)
+	{
+		uint64 Cycles = 0;
+		uint64 Calls = 0;
+		SumTotals(S, Stat, Cycles, Calls);
+		Visitor(Stat, Cycles - Stat.BaseCycles, Calls - Stat.BaseCalls);
+	}
+}
+
+void FStatRegistry::ResetAll()
+{
+	// The counts themselves belong to their threads; a reset moves the base line instead.
 	FRegistryStorage& S = Storage();
 	std::lock_guard<std::mutex> Lock(S.Mutex);
 	for (FStatData& Stat : S.Stats)
 	{
-		Visitor(Stat);
+		SumTotals(S, Stat, Stat.BaseCycles, Stat.BaseCalls);
 	}
 }

@@ -245,6 +245,11 @@ UObject* UObject::GetArchetype() const
 
 // ----- Global functions -----
 
+bool UObjectInitialized()
+{
+	return !FUObjectRegistry::Get().IsShuttingDown();
+}
+
 FName MakeUniqueObjectName(UObject* Outer, const UClass* Class)
 {
 	FUObjectRegistry& Registry = FUObjectRegistry::Get();

@@ -2,6 +2,8 @@
 // when types are registered and assets are found or loaded, never per frame.
 #pragma once
 
+#include <atomic>
+
 #include "UObject/Object.h"
 
 #include <mutex>
@@ -24,6 +26,7 @@ public:
 	int32 NextNameNumber(FName ClassName);
 
 	std::recursive_mutex& GetMutex() { return Mutex; }
+	bool IsShuttingDown() const { return bShuttingDown; }
 
 private:
 	FUObjectRegistry() = default;
@@ -32,5 +35,5 @@ private:
 	std::vector<UObjectBase*> Objects;
 	std::vector<std::pair<FName, int32>> NameNumbers;
 	uint64 NextSerialNumber = 1;
-	bool bShuttingDown = false;
+	std::atomic<bool> bShuttingDown{false};
 };

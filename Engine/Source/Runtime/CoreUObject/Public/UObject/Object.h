@@ -70,6 +70,10 @@ public:
 		return IsA(T::StaticClass());
 	}
 
+	/** Marks the object as about to be destroyed; users that check IsPendingKill stop using it. */
+	void MarkPendingKill() { SetFlags(RF_PendingKill); }
+	bool IsPendingKill() const { return HasAnyFlags(RF_PendingKill); }
+
 	/** Whether this is a class default object. */
 	bool IsTemplate() const { return HasAnyFlags(RF_ClassDefaultObject | RF_ArchetypeObject); }
 	/** Whether Outer appears in this object's outer chain. */

@@ -147,6 +147,8 @@ enum EObjectFlags : uint32
 	RF_BeginDestroyed = 0x00008000,
 	RF_WasLoaded = 0x00080000,
 	RF_LoadCompleted = 0x00200000,
+	/** Marked for destruction: still valid memory, but no longer to be used (the engine keeps this among its internal flags). */
+	RF_PendingKill = 0x20000000,
 };
 
 constexpr EObjectFlags operator|(EObjectFlags A, EObjectFlags B) { return EObjectFlags(uint32(A) | uint32(B)); }
@@ -165,3 +167,10 @@ enum EStructFlags : uint32
 };
 
 constexpr EStructFlags operator|(EStructFlags A, EStructFlags B) { return EStructFlags(uint32(A) | uint32(B)); }
+
+/** A virtual that derived classes must override but that cannot be pure (the class has instances, such as its default object). */
+#define PURE_VIRTUAL(func, ...) \
+	{ \
+		checkf(false, "Pure virtual not implemented (%s)", #func); \
+		__VA_ARGS__ \
+	}

@@ -61,6 +61,13 @@ struct FStaticConstructObjectParameters
 /** Creates an object of the given class; checks that the class is concrete and the name free. */
 COREUOBJECT_API UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& Params);
 
+/**
+ * False once the object registry has begun destroying every object at process exit. Owners
+ * outside the object system that are destroyed by an object then must not destroy objects
+ * themselves: the registry does.
+ */
+COREUOBJECT_API bool UObjectInitialized();
+
 /** The package that holds objects which are never saved. */
 COREUOBJECT_API UPackage* GetTransientPackage();
 
@@ -147,3 +154,24 @@ T* GetMutableDefault()
 {
 	return static_cast<T*>(T::StaticClass()->GetDefaultObject());
 }
+
+/**
+ * Visits the objects that something outside the object system refers to (hit proxies, editor
+ * modes), so that they are kept and their pointers fixed up. This build has no garbage
+ * collector; collectors only gather what they are shown.
+ */
+class COREUOBJECT_API FReferenceCollector
+{
+public:
+	virtual ~FReferenceCollector() = default;
+
+	virtual void HandleObjectReference(UObject*& InObject, const UObject* InReferencingObject, const class FProperty* InReferencingProperty) = 0;
+
+	template <class UObjectType>
+	void AddReferencedObject(UObjectType*& Object, const UObject* ReferencingObject = nullptr)
+	{
+		UObject* AsObject = Object;
+		HandleObjectReference(AsObject, ReferencingObject, nullptr);
+		Object = static_cast<UObjectType*>(AsObject);
+	}
+};

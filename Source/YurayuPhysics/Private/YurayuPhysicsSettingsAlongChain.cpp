@@ -1,0 +1,69 @@
+#include "YurayuPhysicsSettingsAlongChain.h"
+
+#include "Animation/AnimInstanceProxy.h"
+#include "Components/SkeletalMeshComponent.h"
+#include "Curves/CurveFloat.h"
+#include "Engine/World.h"
+
+namespace YurayuPhysics
+{
+bool IsInEditorWorld(const FAnimInstanceProxy* Proxy)
+{
+	const USkeletalMeshComponent* Component = Proxy != nullptr ? Proxy->GetSkelMeshComponent() : nullptr;
+	const UWorld* World = Component != nullptr ? Component->GetWorld() : nullptr;
+	return World != nullptr && (World->WorldType == EWorldType::Editor || World->WorldType == EWorldType::EditorPreview);
+}
+
+namespace
+{
+float ScaleByCurve(float Value, const UCurveFloat* Curve, float Rate, float TotalBoneLength)
+{
+	// A float curve asset always owns exactly one curve, so a set reference is a usable curve.
+	if (TotalBoneLength > 0.0f && Curve != nullptr)
+	{
+		return Curve->GetFloatValue(Rate) * Value;
+	}
+	return Value;
+}
+} // namespace
+
+void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, float TotalBoneLength,
+	const FYurayuPhysicsSettings& NodeSettings, const FSettingsCurves& Curves, TStatId PerBoneStat)
+{
+	// Without curves (or along a lone root, where no curve is read) every bone takes the node's
+	// clamped settings, and the rate along the chain is not needed.
+	const bool bAnyCurveApplies = TotalBoneLength > 0.0f
+		&& (Curves.Damping != nullptr || Curves.WorldDampingLocation != nullptr || Curves.WorldDampingRotation != nullptr
+			|| Curves.Stiffness != nullptr || Curves.Radius != nullptr || Curves.LimitAngle != nullptr);
+	if (!bAnyCurveApplies)
+	{
+		// Every bone gets the same clamped values: worked out once, copied to each.
+		FYurayuPhysicsSettings Clamped;
+		Clamped.Damping = FMath::Clamp(NodeSettings.Damping, 0.0f, 1.0f);
+		Clamped.WorldDampingLocation = FMath::Clamp(NodeSettings.WorldDampingLocation, 0.0f, 1.0f);
+		Clamped.WorldDampingRotation = FMath::Clamp(NodeSettings.WorldDampingRotation, 0.0f, 1.0f);
+		Clamped.Stiffness = FMath::Clamp(NodeSettings.Stiffness, 0.0f, 1.0f);
+		Clamped.Radius = FMath::Max(NodeSettings.Radius, 0.0f);
+		Clamped.LimitAngle = FMath::Max(NodeSettings.LimitAngle, 0.0f);
+		for (FYurayuPhysicsModifyBone& Bone : Bones)
+		{
+			FScopeCycleCounter Scope(PerBoneStat);
+			Bone.PhysicsSettings = Clamped;
+		}
+		return;
+	}
+	for (FYurayuPhysicsModifyBone& Bone : Bones)
+	{
+		FScopeCycleCounter Scope(PerBoneStat);
+		// 0 at the root, 1 at the farthest point.
+		const float Rate = Bone.LengthFromRoot / TotalBoneLength;
+		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;
+		Out.Damping = FMath::Clamp(ScaleByCurve(NodeSettings.Damping, Curves.Damping, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.WorldDampingLocation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingLocation, Curves.WorldDampingLocation, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.WorldDampingRotation = FMath::Clamp(ScaleByCurve(NodeSettings.WorldDampingRotation, Curves.WorldDampingRotation, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.Stiffness = FMath::Clamp(ScaleByCurve(NodeSettings.Stiffness, Curves.Stiffness, Rate, TotalBoneLength), 0.0f, 1.0f);
+		Out.Radius = FMath::Max(ScaleByCurve(NodeSettings.Radius, Curves.Radius, Rate, TotalBoneLength), 0.0f);
+		Out.LimitAngle = FMath::Max(ScaleByCurve(NodeSettings.LimitAngle, Curves.LimitAngle, Rate, TotalBoneLength), 0.0f);
+	}
+}
+} // namespace YurayuPhysics

@@ -1,0 +1,235 @@
+// The solver step: one Verlet-style step of every point of a record array. Per bone, in index
+// order: the bones that IsBoneSimulated rejects are skipped; a root follows its pose; any other
+// point takes its velocity with damping, the wind, the integration over the frame, the world
+// damping of the component's translation and rotation, gravity (EGravityMethod), the stiffness
+// pull toward the pose, the node's corrections (limits and constraints), and last the animated
+// length to its parent.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Stats/Stats.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "YurayuPhysicsWind.h"
+
+class FSceneInterface;
+struct FAnimInstanceProxy;
+
+namespace YurayuPhysics
+{
+// Whether the step moves this record, and a write-back may turn its parent toward it: a bone
+// outside the current required bones (a lower level of detail, or a name the skeleton no longer
+// has) has no animated pose this frame, only the component origin the pose refresh gives it, so
+// its point is kept as it is until the bone is required again. A dummy has no bone of its own and
+// goes with its end bone.
+inline bool IsBoneSimulated(const TArray<FYurayuPhysicsModifyBone>& Bones, const FYurayuPhysicsModifyBone& Bone,
+	const FBoneContainer& BoneContainer)
+{
+	const FYurayuPhysicsModifyBone& Owner = Bone.bDummy ? Bones[Bone.ParentIndex] : Bone;
+	return Owner.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt() != INDEX_NONE;
+}
+
+enum class EGravityMethod : uint8
+{
+	HalfGTimesDtSquared, // displacement 1/2 G dt^2 per step
+	GTimesDt,            // displacement G dt per step (the calculation used before version 1.3.1)
+};
+
+// The frame rate the step counts with. TargetFramerate is not clamped; a negative one counts as 0
+// wherever the step uses it: no target frames in a frame (1 - (1 - Stiffness)^E with a negative E
+// would push points away from the pose, or be minus infinity at Stiffness 1; the wind, scaled by
+// the frame rate, would blow backward), and the first velocity divisor of a frame rate of 0.
+inline int32 CountedFramerate(int32 TargetFramerate)
+{
+	return TargetFramerate < 0 ? 0 : TargetFramerate;
+}
+
+// What a node feeds into one step, straight from its fields.
+struct FStepParams
+{
+	float FrameDeltaTime = 0.0f;
+	float PrevFrameDeltaTime = 0.0f;
+	int32 TargetFramerate = 60;
+	FVector Gravity = FVector::ZeroVector; // world space
+	EGravityMethod GravityMethod = EGravityMethod::HalfGTimesDtSquared;
+	bool bEnableWind = false;
+	float WindScale = 1.0f;
+	FVector ComponentMoveVector = FVector::ZeroVector;
+	FQuat ComponentMoveRotation = FQuat::Identity;
+};
+
+// A node's fields as the step takes them; both nodes name them alike.
+template <typename FNode>
+FStepParams MakeStepParams(const FNode& Node, EGravityMethod GravityMethod)
+{
+	FStepParams Params;
+	Params.FrameDeltaTime = Node.FrameDeltaTime;
+	Params.PrevFrameDeltaTime = Node.PrevFrameDeltaTime;
+	Params.TargetFramerate = CountedFramerate(Node.TargetFramerate);
+	Params.Gravity = Node.Gravity;
+	Params.GravityMethod = GravityMethod;
+	Params.bEnableWind = Node.bEnableWind;
+	Params.WindScale = Node.WindScale;
+	Params.ComponentMoveVector = Node.ComponentMoveVector;
+	Params.ComponentMoveRotation = Node.ComponentMoveRotation;
+	return Params;
+}
+
+// Quantities computed once per step and shared by every bone (and every chain).
+struct FStepContext
+{
+	float DeltaTime = 0.0f;
+	float InvPrevDeltaTime = 0.0f;
+	float StiffnessExponent = 0.0f;
+	FVector GravityOffset = FVector::ZeroVector; // component space, the displacement of one step
+	FVector ComponentMoveVector = FVector::ZeroVector;
+	FQuat ComponentMoveRotation = FQuat::Identity;
+	const FSceneInterface* WindScene = nullptr; // null: no wind this step
+	float WindScale = 1.0f;
+	float TargetFramerate = 60.0f;
+	FTransform ComponentTransform = FTransform::Identity;
+	FTransform InverseComponentTransform = FTransform::Identity;
+};
+
+struct FSolverStats
+{
+	TStatId Bone;
+	TStatId Wind;
+	TStatId Adjust;
+};
+
+// False when FrameDeltaTime <= 0: the step must not run and nothing may change.
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep);
+
+// Phases of one bone's step, in the order StepBones runs them.
+// Defined here so that the step keeps its vectors in registers from one phase to the next
+// instead of passing them through memory to another translation unit.
+inline FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step)
+{
+	FVector Velocity = (Bone.Location - Bone.PrevLocation) * Step.InvPrevDeltaTime;
+	Bone.PrevLocation = Bone.Location;
+	Velocity = Velocity * (1.0f - Bone.PhysicsSettings.Damping);
+	return Velocity;
+}
+
+// Integration over the frame, world damping of the component's translation and rotation, gravity.
+// StepStart is the point's position at the start of the step, which TakeDampedVelocity has just
+// stored as its PrevLocation: the caller hands over its own copy, so that the turn is not held up
+// reading back a value still on its way to memory.
+inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FVector& StepStart, const FStepContext& Step)
+{
+	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
+
+	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
+	// the point still in the world, 1 moves it rigidly with the component.
+	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
+	const FVector Turned = Step.ComponentMoveRotation.RotateVector(StepStart);
+	Bone.Location = Bone.Location + (Turned - StepStart) * (1.0f - Settings.WorldDampingRotation);
+
+	Bone.Location = Bone.Location + Step.GravityOffset;
+}
+
+inline void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
+{
+	// The animated offset from the parent, carried along by the parent's simulated position.
+	const FVector Target = ParentLocation + PoseOffsetFromParent;
+	Bone.Location = Bone.Location + (Target - Bone.Location) * PullFactor;
+}
+
+inline void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength)
+{
+	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
+	Bone.Location = ParentLocation + Direction * PoseLength;
+}
+
+// K = 1 - (1 - Stiffness)^E. Runs of bones share a stiffness (always, without a stiffness curve),
+// so the last value is kept and powf runs once per change of stiffness.
+struct FStiffnessPull
+{
+	float Exponent = 0.0f;
+	float LastStiffness = 0.0f;
+	float LastPull = 0.0f;
+	bool bValid = false;
+
+	explicit FStiffnessPull(float InExponent) : Exponent(InExponent) {}
+
+	float Get(float Stiffness)
+	{
+		if (!bValid || Stiffness != LastStiffness)
+		{
+			LastStiffness = Stiffness;
+			LastPull = 1.0f - powf(1.0f - Stiffness, Exponent);
+			bValid = true;
+		}
+		return LastPull;
+	}
+};
+
+// One step of every bone of the array. Adjust(FYurayuPhysicsModifyBone& Bone,
+// FYurayuPhysicsModifyBone& Parent) applies the node's collisions and constraints; it may change
+// Bone.Location only.
+template <typename FAdjust>
+void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+{
+	FStiffnessPull Pull(Step.StiffnessExponent);
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		FScopeCycleCounter BoneScope(Stats.Bone);
+		FYurayuPhysicsModifyBone& Bone = Bones[Index];
+
+		if (!IsBoneSimulated(Bones, Bone, BoneContainer))
+		{
+			continue;
+		}
+
+		if (Bone.ParentIndex < 0)
+		{
+			// The root follows the animation exactly.
+			Bone.PrevLocation = Bone.Location;
+			Bone.Location = Bone.PoseLocation;
+			continue;
+		}
+
+		check(Bone.ParentIndex < Index);
+		FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+		const FVector PoseLocation = Bone.PoseLocation;
+		const FVector ParentPoseLocation = Parent.PoseLocation;
+
+		const FVector StepStart = Bone.Location;
+		FVector Velocity = TakeDampedVelocity(Bone, Step);
+		if (Step.WindScene != nullptr)
+		{
+			FScopeCycleCounter WindScope(Stats.Wind);
+			AddWind(Velocity, Bone, Step, RandomState);
+		}
+		AdvancePosition(Bone, Velocity, StepStart, Step);
+		PullTowardPose(Bone, Parent.Location, PoseLocation - ParentPoseLocation, Pull.Get(Bone.PhysicsSettings.Stiffness));
+
+		{
+			FScopeCycleCounter AdjustScope(Stats.Adjust);
+			Adjust(Bone, Parent);
+		}
+
+		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
+	}
+}
+
+// One step of a node: prepares the quantities every bone shares, runs StepRecords(const
+// FStepContext&) over the node's records, and makes this frame's delta time the velocity divisor
+// of the next step. A frame without time (FrameDeltaTime <= 0) changes nothing, PrevFrameDeltaTime
+// included.
+template <typename FNode, typename FStepRecords>
+void StepNode(FNode& Node, const FAnimInstanceProxy* Proxy, const FTransform& ComponentTransform, EGravityMethod GravityMethod,
+	FStepRecords&& StepRecords)
+{
+	FStepContext Step;
+	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
+	if (!PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, Step))
+	{
+		return;
+	}
+	StepRecords(static_cast<const FStepContext&>(Step));
+	Node.PrevFrameDeltaTime = Node.FrameDeltaTime;
+}
+} // namespace YurayuPhysics

@@ -1,0 +1,51 @@
+// The graph node of the single-tree spring-bone node in animation blueprints.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "AnimGraphNode_SkeletalControlBase.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "AnimGraphNode_YurayuPhysics.generated.h"
+
+UCLASS()
+class YURAYUPHYSICSED_API UAnimGraphNode_YurayuPhysics : public UAnimGraphNode_SkeletalControlBase
+{
+	GENERATED_UCLASS_BODY()
+
+	UPROPERTY(EditAnywhere, Category = Settings)
+	FAnimNode_YurayuPhysics Node;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugDrawBone = true;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugBoneLengthRate = true;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugDrawAngleLimit = true;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugDrawSphereLimit = true;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugDrawCapsuleLimit = true;
+
+	UPROPERTY(EditAnywhere, Category = Debug)
+	bool bEnableDebugDrawPlanerLimit = true;
+
+public:
+	// UObject
+	virtual void PostEditChangeProperty(struct FPropertyChangedEvent& PropertyChangedEvent) override;
+
+	// UEdGraphNode
+	virtual FText GetNodeTitle(ENodeTitleType::Type TitleType) const override;
+
+	// UAnimGraphNode_Base
+	virtual void ValidateAnimNodePostCompile(FCompilerResultsLog& MessageLog, UAnimBlueprintGeneratedClass* CompiledClass,
+	                                         int32 CompiledNodeIndex) override;
+	virtual FEditorModeID GetEditorMode() const override;
+
+protected:
+	// UAnimGraphNode_SkeletalControlBase
+	virtual FText GetControllerDescription() const override;
+	virtual const FAnimNode_SkeletalControlBase* GetNode() const override { return &Node; }
+};
