@@ -3,6 +3,7 @@
 #include "Draw/PanelProjection.h"
 #include "Draw/SceneDrawing.h"
 #include "Edit/DrawList.h"
+#include "Edit/EditPreview.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneRunner.h"
 #include "Util/OutputFile.h"
@@ -150,18 +151,29 @@ FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json
 	{
 		Options.SavePaths.insert(Options.SavePaths.begin(), Home);
 	}
-	Rebuild();
+	Scene = LoadDocument();
+	Preview = std::make_unique<FEditPreview>(*Scene);
+	Runner = std::make_unique<FSceneRunner>(*Scene);
 	PlayTo(0);
 }
 
-FEditSession::~FEditSession() = default;
+FEditSession::~FEditSession()
+{
+	// The runner plays the preview instance's nodes: it goes first.
+	Runner.reset();
+	Preview.reset();
+}
 
-void FEditSession::Rebuild()
+std::unique_ptr<FScene> FEditSession::LoadDocument() const
 {
 	auto Parsed = std::make_shared<const FJsonDocument>(FJsonDocument::Parse(Document.dump(2), Options.ScenePath));
-	auto NewScene = std::make_unique<FScene>(LoadScene(Parsed));
+	return std::make_unique<FScene>(LoadScene(Parsed));
+}
+
+void FEditSession::Restart()
+{
 	Runner.reset();
-	Scene = std::move(NewScene);
+	Preview->Restart(*Scene);
 	Runner = std::make_unique<FSceneRunner>(*Scene);
 	FrameNumber = -1;
 }
@@ -172,11 +184,12 @@ void FEditSession::PlayTo(int32 Frame)
 	Frame = std::clamp(Frame, 0, Total - 1);
 	if (Frame < FrameNumber)
 	{
-		Rebuild();
+		Restart();
 	}
 	while (FrameNumber < Frame)
 	{
 		Runner->Step(++FrameNumber);
+		Preview->ShowFrame(*Runner);
 		++Revision;
 	}
 }
@@ -225,8 +238,7 @@ void FEditSession::Playback(const nlohmann::json& Command)
 	}
 	else if (What == "reset")
 	{
-		PlayTo(-1);
-		Rebuild();
+		Restart();
 		PlayTo(0);
 	}
 	else if (What == "scrub" && Command.contains("frame") && Command["frame"].is_number_integer())
@@ -324,17 +336,25 @@ void FEditSession::SetProperty(const nlohmann::json& Edit)
 	}
 	const int32 Frame = FrameNumber;
 	++Revision;
+	std::unique_ptr<FScene> Edited;
 	try
 	{
-		Rebuild();
+		Edited = LoadDocument();
 	}
 	catch (...)
 	{
 		Document = Before;
-		Rebuild();
-		PlayTo(Frame);
 		throw;
 	}
+	// The scene file now says the new value: the template takes it, as from the details panel,
+	// and the preview runs a new instance of the recompiled blueprint from the first frame.
+	const FProperty* Property = Edited->Nodes[static_cast<size_t>(NodeIndex)].GetStruct()->FindPropertyByName(FName(Name.c_str()));
+	check(Property != nullptr); // the scene reader knows no other names
+	Preview->SetTemplateProperty(static_cast<int32>(NodeIndex), *Edited, Property);
+	Runner.reset();
+	RetiredScenes.push_back(std::move(Scene));
+	Scene = std::move(Edited);
+	Restart();
 	PlayTo(Frame);
 }
 

@@ -20,6 +20,7 @@ namespace Yurayu
 {
 class FSceneRunner;
 class FDrawListRecorder;
+class FEditPreview;
 
 struct FEditSessionOptions
 {
@@ -80,13 +81,21 @@ public:
 	FScene& GetScene() { return *Scene; }
 	FSceneRunner& GetRunner() { return *Runner; }
 
+	FEditPreview& GetPreview() { return *Preview; }
+
 private:
-	void Rebuild();
+	std::unique_ptr<FScene> LoadDocument() const;
+	/** Back to before the first frame: a fresh instance of the templates and a new runner. */
+	void Restart();
 	void PlayTo(int32 Frame);
 
 	FEditSessionOptions Options;
 	nlohmann::ordered_json Document;
 	std::unique_ptr<FScene> Scene;
+	// Scenes replaced by edits: their nodes own the limits data assets and curves that the
+	// templates still point at.
+	std::vector<std::unique_ptr<FScene>> RetiredScenes;
+	std::unique_ptr<FEditPreview> Preview;
 	std::unique_ptr<FSceneRunner> Runner;
 	int32 FrameNumber = -1; // the last frame played
 	bool bPlaying = false;
