@@ -87,15 +87,76 @@ void DrawPlanarLimit(FPrimitiveDrawInterface* PDI, const FPlanarLimit& Plane, co
 	DrawDirectionalArrow(PDI, ArrowToWorld, FLinearColor::Blue, 50.0f, 20.0f, SDPG_Foreground, 0.5f);
 }
 
-const FYurayuPhysicsModifyBone* FindLockBone(const FAnimNode_YurayuMeshPhysics& Node, const FVector2D& Position)
+// Bones of a lock addressed as (chain, element), both stored as floats and read by truncation.
+template <typename ChainBonesFn>
+const FYurayuPhysicsModifyBone* FindLockBone(int32 NumChains, ChainBonesFn ChainBones, const FVector2D& Position)
 {
 	const int32 Chain = static_cast<int32>(Position.X);
 	const int32 Element = static_cast<int32>(Position.Y);
-	if (!Node.ModifyBoneChains.IsValidIndex(Chain) || !Node.ModifyBoneChains[Chain].BoneArray.IsValidIndex(Element))
+	if (Chain < 0 || Chain >= NumChains || !ChainBones(Chain).IsValidIndex(Element))
 	{
 		return nullptr;
 	}
-	return &Node.ModifyBoneChains[Chain].BoneArray[Element];
+	return &ChainBones(Chain)[Element];
+}
+
+template <typename ChainBonesFn>
+void DrawLocks(FPrimitiveDrawInterface* PDI, int32 NumChains, ChainBonesFn ChainBones, const TArray<FHorzontalModifyBoneLock>& Locks,
+               const TArray<FCapsuleLimit>& Capsules, const FTransform& ComponentToWorld, const IBoneWorldLocations& Pose)
+{
+	for (const FHorzontalModifyBoneLock& Lock : Locks)
+	{
+		const FYurayuPhysicsModifyBone* Driver = FindLockBone(NumChains, ChainBones, Lock.DriverBoneIndex);
+		if (Driver == nullptr || !Driver->BoneRef.IsValidToEvaluate())
+		{
+			continue;
+		}
+		// Where the segment from driver to follower comes within reach of a capsule's axis, the
+		// contact point on the capsule grown by the driver's radius.
+		for (const FVector2D& FollowIndex : Lock.FollowBoneIndexes)
+		{
+			const FYurayuPhysicsModifyBone* Follow = FindLockBone(NumChains, ChainBones, FollowIndex);
+			if (Follow == nullptr)
+			{
+				continue;
+			}
+			for (const FCapsuleLimit& Capsule : Capsules)
+			{
+				const FVector Axis = Capsule.Rotation.GetAxisZ() * (Capsule.Length * 0.5f);
+				FVector OnLock;
+				FVector OnAxis;
+				FMath::SegmentDistToSegmentSafe(Driver->Location, Follow->Location, Capsule.Location - Axis, Capsule.Location + Axis,
+				                                OnLock, OnAxis);
+				const float Reach = Capsule.Radius + Driver->PhysicsSettings.Radius;
+				if ((OnLock - OnAxis).SizeSquared() < Reach * Reach)
+				{
+					const FVector Contact = OnAxis + (OnLock - OnAxis).GetSafeNormal(1e-8f) * Reach;
+					DrawWireSphere(PDI, ComponentToWorld.TransformPosition(Contact), FLinearColor(FColor::Blue), 2.0f, 16,
+					               SDPG_Foreground, 0.0f);
+				}
+			}
+		}
+		for (const FVector2D& FollowIndex : Lock.FollowBoneIndexes)
+		{
+			const FYurayuPhysicsModifyBone* Follow = FindLockBone(NumChains, ChainBones, FollowIndex);
+			FVector DriverWorld;
+			FVector FollowWorld;
+			if (Follow == nullptr || !Follow->BoneRef.IsValidToEvaluate() ||
+			    !Pose.GetBoneWorldLocation(Driver->BoneRef.BoneName, DriverWorld) ||
+			    !Pose.GetBoneWorldLocation(Follow->BoneRef.BoneName, FollowWorld))
+			{
+				continue;
+			}
+			PDI->DrawLine(DriverWorld, FollowWorld, FLinearColor(0.0f, 0.0f, 1.0f, 1.0f), SDPG_Foreground, 0.5f);
+			const FVector Along = (DriverWorld - FollowWorld).GetSafeNormal(1e-8f);
+			FVector Side;
+			FVector Up;
+			Along.FindBestAxisVectors(Side, Up);
+			const FVector Tip = (FollowWorld + DriverWorld) * 0.5f + Along * 1.5f;
+			DrawConnectedArrow(PDI, FMatrix(Along, Side, Up, Tip), FLinearColor(0.0f, 1.0f, 0.0f, 1.0f), 3.0f, 2.0f, SDPG_Foreground,
+			                   0.5f, 6);
+		}
+	}
 }
 } // namespace
 
@@ -173,59 +234,17 @@ void DrawAngleLimits(FPrimitiveDrawInterface* PDI, const TArray<FYurayuPhysicsMo
 void DrawHorizontalLocks(FPrimitiveDrawInterface* PDI, const FAnimNode_YurayuMeshPhysics& Node, const FTransform& ComponentToWorld,
                          const IBoneWorldLocations& Pose)
 {
-	for (const FHorzontalModifyBoneLock& Lock : Node.HorizontalModifyBoneLocks)
-	{
-		const FYurayuPhysicsModifyBone* Driver = FindLockBone(Node, Lock.DriverBoneIndex);
-		if (Driver == nullptr || !Driver->BoneRef.IsValidToEvaluate())
-		{
-			continue;
-		}
-		// Where the segment from driver to follower comes within reach of a capsule's axis, the
-		// contact point on the capsule grown by the driver's radius.
-		for (const FVector2D& FollowIndex : Lock.FollowBoneIndexes)
-		{
-			const FYurayuPhysicsModifyBone* Follow = FindLockBone(Node, FollowIndex);
-			if (Follow == nullptr)
-			{
-				continue;
-			}
-			for (const FCapsuleLimit& Capsule : Node.CapsuleLimits)
-			{
-				const FVector Axis = Capsule.Rotation.GetAxisZ() * (Capsule.Length * 0.5f);
-				FVector OnLock;
-				FVector OnAxis;
-				FMath::SegmentDistToSegmentSafe(Driver->Location, Follow->Location, Capsule.Location - Axis, Capsule.Location + Axis,
-				                                OnLock, OnAxis);
-				const float Reach = Capsule.Radius + Driver->PhysicsSettings.Radius;
-				if ((OnLock - OnAxis).SizeSquared() < Reach * Reach)
-				{
-					const FVector Contact = OnAxis + (OnLock - OnAxis).GetSafeNormal(1e-8f) * Reach;
-					DrawWireSphere(PDI, ComponentToWorld.TransformPosition(Contact), FLinearColor(FColor::Blue), 2.0f, 16,
-					               SDPG_Foreground, 0.0f);
-				}
-			}
-		}
-		for (const FVector2D& FollowIndex : Lock.FollowBoneIndexes)
-		{
-			const FYurayuPhysicsModifyBone* Follow = FindLockBone(Node, FollowIndex);
-			FVector DriverWorld;
-			FVector FollowWorld;
-			if (Follow == nullptr || !Follow->BoneRef.IsValidToEvaluate() ||
-			    !Pose.GetBoneWorldLocation(Driver->BoneRef.BoneName, DriverWorld) ||
-			    !Pose.GetBoneWorldLocation(Follow->BoneRef.BoneName, FollowWorld))
-			{
-				continue;
-			}
-			PDI->DrawLine(DriverWorld, FollowWorld, FLinearColor(0.0f, 0.0f, 1.0f, 1.0f), SDPG_Foreground, 0.5f);
-			const FVector Along = (DriverWorld - FollowWorld).GetSafeNormal(1e-8f);
-			FVector Side;
-			FVector Up;
-			Along.FindBestAxisVectors(Side, Up);
-			const FVector Tip = (FollowWorld + DriverWorld) * 0.5f + Along * 1.5f;
-			DrawConnectedArrow(PDI, FMatrix(Along, Side, Up, Tip), FLinearColor(0.0f, 1.0f, 0.0f, 1.0f), 3.0f, 2.0f, SDPG_Foreground,
-			                   0.5f, 6);
-		}
-	}
+	const TArray<FModifyBoneChain>& Chains = Node.ModifyBoneChains;
+	DrawLocks(PDI, Chains.Num(), [&Chains](int32 Chain) -> const TArray<FYurayuPhysicsModifyBone>& { return Chains[Chain].BoneArray; },
+	          Node.HorizontalModifyBoneLocks, Node.CapsuleLimits, ComponentToWorld, Pose);
+}
+
+void DrawHorizontalLocks(FPrimitiveDrawInterface* PDI, const TArray<TArray<FYurayuPhysicsModifyBone>>& ChainBones,
+                         const TArray<FHorzontalModifyBoneLock>& Locks, const TArray<FCapsuleLimit>& Capsules,
+                         const FTransform& ComponentToWorld, const IBoneWorldLocations& Pose)
+{
+	DrawLocks(PDI, ChainBones.Num(), [&ChainBones](int32 Chain) -> const TArray<FYurayuPhysicsModifyBone>& { return ChainBones[Chain]; },
+	          Locks, Capsules, ComponentToWorld, Pose);
 }
 
 void DrawLimits(FPrimitiveDrawInterface* PDI, const FNodeLimits& Limits, const FLimitSwitches& Switches,

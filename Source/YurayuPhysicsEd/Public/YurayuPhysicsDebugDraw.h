@@ -46,7 +46,7 @@ struct FLimitSwitches
 };
 
 /** The limits of one node: its own, then (single-tree node only) its copies from the data asset. */
-struct FNodeLimits
+struct YURAYUPHYSICSED_API FNodeLimits
 {
 	const TArray<FSphericalLimit>* Spheres = nullptr;
 	const TArray<FCapsuleLimit>* Capsules = nullptr;
@@ -78,6 +78,10 @@ YURAYUPHYSICSED_API void DrawAngleLimits(FPrimitiveDrawInterface* PDI, const TAr
  * Locks whose chain or element index lies outside the records are skipped.
  */
 YURAYUPHYSICSED_API void DrawHorizontalLocks(FPrimitiveDrawInterface* PDI, const FAnimNode_YurayuMeshPhysics& Node,
+                                             const FTransform& ComponentToWorld, const IBoneWorldLocations& Pose);
+/** The same from copies of the records: each chain's bones, the locks and the capsules. */
+YURAYUPHYSICSED_API void DrawHorizontalLocks(FPrimitiveDrawInterface* PDI, const TArray<TArray<FYurayuPhysicsModifyBone>>& ChainBones,
+                                             const TArray<FHorzontalModifyBoneLock>& Locks, const TArray<FCapsuleLimit>& Capsules,
                                              const FTransform& ComponentToWorld, const IBoneWorldLocations& Pose);
 
 /**
