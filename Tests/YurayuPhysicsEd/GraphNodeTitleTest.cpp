@@ -25,7 +25,9 @@ namespace
 	{
 	public:
 		explicit EditorSettingsScope(ESetting Setting)
-			: Filename(FString::Printf("%s/YurayuPhysicsEd_EditorSettings_%d.ini", ::testing::TempDir().c_str(), int(Setting)))
+			// One file per test and setting: ctest runs the tests of this file in parallel processes.
+			: Filename(FString::Printf("%s/YurayuPhysicsEd_%s_%d.ini", ::testing::TempDir().c_str(),
+				  ::testing::UnitTest::GetInstance()->current_test_info()->name(), int(Setting)))
 		{
 			{
 				std::ofstream File(*Filename, std::ios::trunc);
