@@ -1,5 +1,5 @@
 // `yurayu draw`: pictures of the expected size, in PNG and SVG, with the animated pose and each
-// node's simulated bones actually drawn.
+// node's simulated bones actually drawn (as the editor draws them).
 #include "AnimatedPictureDecode.h"
 #include "HostTestSupport.h"
 
@@ -16,8 +16,8 @@ struct FPixelCounts
 {
 	int Width = 0;
 	int Height = 0;
-	int Orange = 0; // the single-tree node's colour
-	int Blue = 0;   // the mesh node's colour
+	int Yellow = 0; // the simulated bones' radii, as the editor draws them
+	int White = 0;  // the simulated bones' points and links
 	int Grey = 0;   // the animated pose
 };
 
@@ -40,8 +40,8 @@ FPixelCounts CountPixels(const std::filesystem::path& Png)
 		{
 			const uint32_t Pixel = *reinterpret_cast<const uint32_t*>(Data + Y * Stride + X * 4);
 			const int R = (Pixel >> 16) & 0xff, G = (Pixel >> 8) & 0xff, B = Pixel & 0xff;
-			Counts.Orange += R > 200 && G > 80 && G < 190 && B < 80 ? 1 : 0;
-			Counts.Blue += B > 200 && R < 80 && G > 120 && G < 220 ? 1 : 0;
+			Counts.Yellow += R > 200 && G > 200 && B < 80 ? 1 : 0;
+			Counts.White += R > 230 && G > 230 && B > 230 ? 1 : 0;
 			Counts.Grey += R > 100 && R < 140 && std::abs(R - G) < 6 && std::abs(R - B) < 8 ? 1 : 0;
 		}
 	}
@@ -81,8 +81,8 @@ TEST_F(DrawCommandTest, PngSheetHasOnePanelPerFrameAndShowsPoseAndBothNodes)
 		const FPixelCounts Counts = CountPixels(Path("sheet.png"));
 		EXPECT_EQ(Counts.Width, Case.Width);
 		EXPECT_EQ(Counts.Height, Case.Height);
-		EXPECT_GT(Counts.Orange, 20);
-		EXPECT_GT(Counts.Blue, 20);
+		EXPECT_GT(Counts.Yellow, 20);
+		EXPECT_GT(Counts.White, 20);
 		EXPECT_GT(Counts.Grey, 20);
 	}
 }

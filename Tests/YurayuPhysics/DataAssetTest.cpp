@@ -228,3 +228,36 @@ TEST(LimitsDataAsset, UpdateLimitWritesOnlyTheRecordOfTheSameIdentity)
 	EXPECT_FLOAT_EQ(Rig.Asset->CapsuleLimitsData[1].Radius, 7.0f);
 	EXPECT_TRUE(Rig.Asset->GetOutermost()->IsDirty());
 }
+
+TEST(LimitsDataAsset, RemoveLimitTakesOutTheRecordOfThatKindAndIdentityAndTheNodeLosesItsCopy)
+{
+	FAssetRig Rig;
+	Rig.Asset->SphericalLimitsData.Add(SphereRecord(TEXT("Root"), 5.0f, FVector::ZeroVector));
+	Rig.Asset->SphericalLimitsData.Add(SphereRecord(TEXT("Head"), 6.0f, FVector::ZeroVector));
+	Rig.Asset->CapsuleLimitsData.Add(CapsuleRecord(TEXT("Root"), 2.0f, 10.0f));
+	NotifyEdited(*Rig.Asset, TEXT("SphericalLimitsData"));
+	NotifyEdited(*Rig.Asset, TEXT("CapsuleLimitsData"));
+	Rig.Host.Initialize();
+	Rig.Host.Tick(Dt);
+	ASSERT_EQ(Rig.Node.SphericalLimitsData.Num(), 2);
+	const FGuid Removed = Rig.Node.SphericalLimitsData[0].Guid;
+	const FGuid Kept = Rig.Asset->SphericalLimitsData[1].Guid;
+
+	// The identity of a sphere does not name a capsule: nothing changes, nothing is marked.
+	Rig.Asset->GetOutermost()->SetDirtyFlag(false);
+	EXPECT_FALSE(Rig.Asset->RemoveLimit(ECollisionLimitType::Capsule, Removed));
+	EXPECT_EQ(Rig.Asset->CapsuleLimitsData.Num(), 1);
+	EXPECT_FALSE(Rig.Asset->GetOutermost()->IsDirty());
+
+	EXPECT_TRUE(Rig.Asset->RemoveLimit(ECollisionLimitType::Spherical, Removed));
+	ASSERT_EQ(Rig.Asset->SphericalLimitsData.Num(), 1);
+	EXPECT_EQ(Rig.Asset->SphericalLimitsData[0].Guid, Kept);
+	ASSERT_EQ(Rig.Asset->SphericalLimits.Num(), 1);
+	EXPECT_EQ(Rig.Asset->SphericalLimits[0].Guid, Kept);
+	EXPECT_TRUE(Rig.Asset->GetOutermost()->IsDirty());
+
+	Rig.Host.Tick(Dt);
+	ASSERT_EQ(Rig.Node.SphericalLimitsData.Num(), 1);
+	EXPECT_EQ(Rig.Node.SphericalLimitsData[0].Guid, Kept);
+	EXPECT_FALSE(Rig.Asset->RemoveLimit(ECollisionLimitType::Spherical, Removed));
+}

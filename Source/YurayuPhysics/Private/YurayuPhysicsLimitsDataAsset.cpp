@@ -95,6 +95,16 @@ namespace
 		Rebuild(Records, Limits);
 	}
 
+	// Removes every record of this identity (a record duplicated outside the editor may share
+	// one), then rebuilds; returns whether any was removed.
+	template <typename RecordType, typename LimitType>
+	bool RemoveByGuid(const FGuid& Guid, TArray<RecordType>& Records, TArray<LimitType>& Limits)
+	{
+		const int32 Removed = Records.RemoveAll([&Guid](const RecordType& R) { return R.Guid == Guid; });
+		Rebuild(Records, Limits);
+		return Removed > 0;
+	}
+
 	// A duplicated record must not share its identity with the record it was copied from. An
 	// index outside the array (the notification does not say which element) draws no new Guid.
 	template <typename RecordType>
@@ -151,6 +161,30 @@ void UYurayuPhysicsLimitsDataAsset::UpdateLimit(FCollisionLimitBase* Limit)
 		break;
 	}
 	MarkPackageDirty();
+}
+
+bool UYurayuPhysicsLimitsDataAsset::RemoveLimit(ECollisionLimitType Type, const FGuid& Guid)
+{
+	bool bRemoved = false;
+	switch (Type)
+	{
+	case ECollisionLimitType::Spherical:
+		bRemoved = RemoveByGuid(Guid, SphericalLimitsData, SphericalLimits);
+		break;
+	case ECollisionLimitType::Capsule:
+		bRemoved = RemoveByGuid(Guid, CapsuleLimitsData, CapsuleLimits);
+		break;
+	case ECollisionLimitType::Planar:
+		bRemoved = RemoveByGuid(Guid, PlanarLimitsData, PlanarLimits);
+		break;
+	default:
+		break;
+	}
+	if (bRemoved)
+	{
+		MarkPackageDirty();
+	}
+	return bRemoved;
 }
 
 #endif

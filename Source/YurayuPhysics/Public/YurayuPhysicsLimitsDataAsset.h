@@ -142,5 +142,12 @@ public:
 	 * dirty. The limit is read as the record type its Type names.
 	 */
 	void UpdateLimit(FCollisionLimitBase* Limit);
+
+	/**
+	 * Removes the record of this kind with this Guid (a limit deleted in the viewport), rebuilds
+	 * the generated limits of that kind and marks the package dirty. Returns false, changing
+	 * nothing, when no record of that kind has the Guid.
+	 */
+	bool RemoveLimit(ECollisionLimitType Type, const FGuid& Guid);
 #endif
 };

@@ -3,7 +3,7 @@
 
 #include "CoreMinimal.h"
 #include "YurayuCollisionHitProxy.h"
-#include "IAnimNodeEditMode.h"
+#include "YurayuCollisionEditMode.h"
 #include "AnimNode_YurayuMeshPhysics.h"
 
 class UAnimGraphNode_YurayuMeshPhysics;
@@ -19,15 +19,27 @@ struct HYurayuMeshPhysicsHitProxy : public HYurayuCollisionHitProxyBase
 	}
 };
 
-/** Entered while a mesh graph node is selected; remembers the graph node and its running node. */
-class FYurayuMeshPhysicsEditMode : public IAnimNodeEditMode
+/** Entered while a mesh graph node is selected; edits the node's own limits. */
+class FYurayuMeshPhysicsEditMode : public FYurayuCollisionEditMode
 {
 public:
-	virtual void EnterMode(UAnimGraphNode_Base* InEditorNode, FAnimNode_Base* InRuntimeNode) override;
-	virtual void ExitMode() override;
+	void EnterMode(UAnimGraphNode_Base* InEditorNode, FAnimNode_Base* InRuntimeNode) override;
+	void ExitMode() override;
 
 	UAnimGraphNode_YurayuMeshPhysics* GetPhysicsGraphNode() const { return PhysicsGraphNode; }
 	FAnimNode_YurayuMeshPhysics* GetPhysicsRuntimeNode() const { return PhysicsRuntimeNode; }
+
+protected:
+	FYurayuLimitArrays GetRuntimeLimits(bool bFromDataAsset) const override;
+	FYurayuLimitArrays GetTemplateLimits(bool bFromDataAsset) const override;
+	bool ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex, bool& bOutFromDataAsset) const override;
+	YurayuPhysicsDebugDraw::FMakeLimitHitProxy GetMakeHitProxy() const override;
+	bool HasNodes() const override { return PhysicsGraphNode != nullptr && PhysicsRuntimeNode != nullptr; }
+	const TCHAR* GetTextNamespace() const override { return TEXT("MeshYurayuPhysicsEditMode"); }
+	void GetSwitches(bool& bSpheres, bool& bCapsules, bool& bPlanes, bool& bLengthRates) const override;
+	void DrawLengthRates(FCanvas* Canvas, const FSceneView* View, FIntPoint ViewportSize,
+	                     const FTransform& ComponentToWorld) const override;
+	bool CanDrawLengthRates(const USkeletalMeshComponent* Component) const override;
 
 private:
 	UAnimGraphNode_YurayuMeshPhysics* PhysicsGraphNode = nullptr;

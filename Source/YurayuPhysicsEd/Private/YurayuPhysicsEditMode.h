@@ -3,7 +3,7 @@
 
 #include "CoreMinimal.h"
 #include "YurayuCollisionHitProxy.h"
-#include "IAnimNodeEditMode.h"
+#include "YurayuCollisionEditMode.h"
 #include "AnimNode_YurayuPhysics.h"
 
 class UAnimGraphNode_YurayuPhysics;
@@ -19,15 +19,30 @@ struct HYurayuPhysicsHitProxy : public HYurayuCollisionHitProxyBase
 	}
 };
 
-/** Entered while a single-tree graph node is selected; remembers the graph node and its running node. */
-class FYurayuPhysicsEditMode : public IAnimNodeEditMode
+/**
+ * Entered while a single-tree graph node is selected. Besides the node's own limits it edits the
+ * node's copies of its limits data asset's limits, writing every change back into the asset.
+ */
+class FYurayuPhysicsEditMode : public FYurayuCollisionEditMode
 {
 public:
-	virtual void EnterMode(UAnimGraphNode_Base* InEditorNode, FAnimNode_Base* InRuntimeNode) override;
-	virtual void ExitMode() override;
+	void EnterMode(UAnimGraphNode_Base* InEditorNode, FAnimNode_Base* InRuntimeNode) override;
+	void ExitMode() override;
 
 	UAnimGraphNode_YurayuPhysics* GetPhysicsGraphNode() const { return PhysicsGraphNode; }
 	FAnimNode_YurayuPhysics* GetPhysicsRuntimeNode() const { return PhysicsRuntimeNode; }
+
+protected:
+	FYurayuLimitArrays GetRuntimeLimits(bool bFromDataAsset) const override;
+	FYurayuLimitArrays GetTemplateLimits(bool bFromDataAsset) const override;
+	UYurayuPhysicsLimitsDataAsset* GetRuntimeDataAsset() const override;
+	bool ReadHitProxy(HHitProxy* HitProxy, ECollisionLimitType& OutType, int32& OutIndex, bool& bOutFromDataAsset) const override;
+	YurayuPhysicsDebugDraw::FMakeLimitHitProxy GetMakeHitProxy() const override;
+	bool HasNodes() const override { return PhysicsGraphNode != nullptr && PhysicsRuntimeNode != nullptr; }
+	const TCHAR* GetTextNamespace() const override { return TEXT("YurayuPhysicsEditMode"); }
+	void GetSwitches(bool& bSpheres, bool& bCapsules, bool& bPlanes, bool& bLengthRates) const override;
+	void DrawLengthRates(FCanvas* Canvas, const FSceneView* View, FIntPoint ViewportSize,
+	                     const FTransform& ComponentToWorld) const override;
 
 private:
 	UAnimGraphNode_YurayuPhysics* PhysicsGraphNode = nullptr;

@@ -43,6 +43,8 @@ public:
 	virtual void ValidateAnimNodePostCompile(FCompilerResultsLog& MessageLog, UAnimBlueprintGeneratedClass* CompiledClass,
 	                                         int32 CompiledNodeIndex) override;
 	virtual FEditorModeID GetEditorMode() const override;
+	/** Bones, angle-limit cones (and horizontal locks) of the node the preview runs (nothing when it runs none). */
+	virtual void Draw(FPrimitiveDrawInterface* PDI, USkeletalMeshComponent* PreviewSkelMeshComp) const override;
 
 protected:
 	// UAnimGraphNode_SkeletalControlBase

@@ -1,6 +1,9 @@
 #include "Draw/SceneDrawing.h"
 
 #include "Draw/PanelRenderer.h"
+#include "CanvasTypes.h"
+#include "SceneView.h"
+#include "YurayuPhysicsDebugDraw.h"
 #include "SceneManagement.h"
 #include "Scene/SceneNodeView.h"
 #include "Scene/SceneRunner.h"
@@ -17,33 +20,12 @@ namespace
 const FLinearColor AnimatedColor(0.16f, 0.16f, 0.17f, 1.0f);
 const FLinearColor JointColor(0.25f, 0.25f, 0.26f, 1.0f);
 const FLinearColor FloorColor(0.06f, 0.06f, 0.07f, 1.0f);
+// What the editor's debug drawing draws with, for the legend.
 const FLinearColor PointColor(1.0f, 1.0f, 1.0f, 1.0f);
-const FLinearColor RadiusColor(1.0f, 0.85f, 0.0f, 0.3f);
-const FLinearColor DummyColor(1.0f, 0.05f, 0.02f, 1.0f);
-const FLinearColor ConeColor(0.1f, 0.9f, 0.1f, 0.3f);
-const FLinearColor LockColor(0.15f, 0.85f, 0.35f, 0.45f);
-const FLinearColor LimitOutlineColor(0.45f, 0.65f, 1.0f, 0.9f);
-const FLinearColor AssetOutlineColor(0.75f, 0.45f, 1.0f, 0.9f);
-const FLinearColor InnerOutlineColor(0.2f, 1.0f, 0.8f, 0.9f);
-const FLinearColor PlaneNormalColor(0.0f, 0.0f, 1.0f, 1.0f);
-const FMaterialRenderProxy LimitMaterial(FLinearColor(0.05f, 0.2f, 0.85f, 0.22f));
-const FMaterialRenderProxy AssetLimitMaterial(FLinearColor(0.45f, 0.1f, 0.8f, 0.22f));
-
-// One colour per node, in node order.
-const FLinearColor NodeColors[] = {
-	FLinearColor(1.0f, 0.32f, 0.02f, 1.0f),
-	FLinearColor(0.02f, 0.55f, 1.0f, 1.0f),
-	FLinearColor(0.9f, 0.1f, 0.7f, 1.0f),
-	FLinearColor(0.35f, 0.9f, 0.05f, 1.0f),
-};
-
-const FLinearColor& NodeColor(size_t NodeIndex)
-{
-	return NodeColors[NodeIndex % (sizeof(NodeColors) / sizeof(NodeColors[0]))];
-}
-
-constexpr float PlaneHalfSize = 40.0f;   // cm; the editor's 200 would fill a whole panel
-constexpr float PlaneArrowLength = 25.0f;
+const FLinearColor RadiusColor(FColor::Yellow);
+const FLinearColor DummyColor(FColor::Red);
+const FLinearColor ConeColor(FColor::Green);
+const FLinearColor LockColor(0.0f, 0.0f, 1.0f, 1.0f);
 
 struct FWorldFrame
 {
@@ -72,132 +54,64 @@ void DrawAnimatedPose(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapsh
 	}
 }
 
-void DrawViewCircle(FPrimitiveDrawInterface& PDI, const FVector& Centre, float Radius, const FLinearColor& Color,
-                    const FViewAxes& Axes, uint8 Group)
+// The posed skeleton of a snapshot, for the lock lines (the editor takes them from the
+// component's current pose).
+class FSnapshotBones : public YurayuPhysicsDebugDraw::IBoneWorldLocations
 {
-	// Circles face the viewer: a sphere's outline in an orthographic view.
-	DrawCircle(&PDI, Centre, Axes.Right, Axes.Up, Color, Radius, 24, Group);
+public:
+	explicit FSnapshotBones(const FFrameSnapshot& InSnapshot) : Snapshot(InSnapshot) {}
+
+	bool GetBoneWorldLocation(FName BoneName, FVector& OutLocation) const override
+	{
+		const int32 Index = Snapshot.BoneNames.IndexOfByKey(BoneName);
+		if (Index == INDEX_NONE || !Snapshot.Posed.IsValidIndex(Index))
+		{
+			return false;
+		}
+		OutLocation = Snapshot.Component.TransformPosition(Snapshot.Posed[Index].GetLocation());
+		return true;
+	}
+
+private:
+	const FFrameSnapshot& Snapshot;
+};
+
+// The first Count elements of Limits (the node's own), or the rest (the data-asset copies).
+template <typename LimitType>
+TArray<LimitType> Part(const TArray<LimitType>& Limits, int32 AssetCount, bool bAsset)
+{
+	const int32 Own = Limits.Num() - AssetCount;
+	TArray<LimitType> Result;
+	for (int32 Index = bAsset ? Own : 0; Index < (bAsset ? Limits.Num() : Own); ++Index)
+	{
+		Result.Add(Limits[Index]);
+	}
+	return Result;
 }
 
-void DrawBones(FPrimitiveDrawInterface& PDI, const TArray<FYurayuPhysicsModifyBone>& Bones, const FLinearColor& Color,
-               const FWorldFrame& World, const FViewAxes& Axes)
+// Draws one frame of a canvas into a panel: the debug drawing's coordinates are the view's,
+// the renderer's the page's.
+class FPanelCanvas : public FCanvas
 {
-	for (const FYurayuPhysicsModifyBone& Bone : Bones)
-	{
-		const FVector Location = World.Position(Bone.Location);
-		for (int32 Child : Bone.ChildIndexs)
-		{
-			if (Bones.IsValidIndex(Child))
-			{
-				const FVector ChildLocation = World.Position(Bones[Child].Location);
-				if (Bones[Child].bDummy)
-				{
-					DrawDashedLine(&PDI, Location, ChildLocation, Color, 1.0f, SDPG_Foreground);
-				}
-				else
-				{
-					PDI.DrawLine(Location, ChildLocation, Color, SDPG_Foreground, 1.5f);
-				}
-			}
-		}
-		if (Bone.PhysicsSettings.Radius > 0.0f)
-		{
-			DrawViewCircle(PDI, Location, Bone.PhysicsSettings.Radius, Bone.bDummy ? DummyColor : RadiusColor, Axes, SDPG_Foreground);
-		}
-		PDI.DrawPoint(Location, Bone.bDummy ? DummyColor : PointColor, 3.5f, SDPG_Foreground);
-	}
-}
+public:
+	FPanelCanvas(FCanvas& InTarget, float InLeft, float InTop) : Target(InTarget), Left(InLeft), Top(InTop) {}
 
-void DrawAngleLimits(FPrimitiveDrawInterface& PDI, const TArray<FYurayuPhysicsModifyBone>& Bones, const FWorldFrame& World)
-{
-	TArray<FVector> Verts;
-	for (const FYurayuPhysicsModifyBone& Bone : Bones)
+	int32 DrawShadowedString(float StartX, float StartY, const TCHAR* Text, const UFont* Font, const FLinearColor& Color,
+	                         const FLinearColor& ShadowColor) override
 	{
-		if (Bone.ParentIndex < 0 || Bone.PhysicsSettings.LimitAngle <= 0.0f || !Bones.IsValidIndex(Bone.ParentIndex))
-		{
-			continue;
-		}
-		const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
-		const FVector Direction = World.Component.TransformVector(Bone.PoseLocation - Parent.PoseLocation);
-		const FTransform Cone(FQuat::FindBetweenVectors(FVector::ForwardVector, Direction), World.Position(Parent.Location));
-		DrawWireCone(&PDI, Verts, Cone, Direction.Size(), Bone.PhysicsSettings.LimitAngle, 16, ConeColor, SDPG_World);
+		return Target.DrawShadowedString(Left + StartX, Top + StartY, Text, Font, Color, ShadowColor);
 	}
-}
+	int32 DrawString(float StartX, float StartY, const TCHAR* Text, const UFont* Font, const FLinearColor& Color) override
+	{
+		return Target.DrawString(Left + StartX, Top + StartY, Text, Font, Color);
+	}
+	float GetDPIScale() const override { return Target.GetDPIScale(); }
 
-void DrawLimits(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const FWorldFrame& World, const FViewAxes& Axes)
-{
-	for (int32 Index = 0; Index < Node.Spheres.Num(); ++Index)
-	{
-		const FSphericalLimit& Sphere = Node.Spheres[Index];
-		if (Sphere.Radius <= 0.0f)
-		{
-			continue;
-		}
-		const bool bAsset = Index >= Node.Spheres.Num() - Node.AssetSpheres;
-		const FVector Location = World.Position(Sphere.Location);
-		DrawSphere(&PDI, Location, FRotator::ZeroRotator, FVector(Sphere.Radius), 24, 6,
-		           bAsset ? &AssetLimitMaterial : &LimitMaterial, SDPG_World);
-		const bool bInner = Sphere.LimitType == ESphericalLimitType::Inner;
-		DrawViewCircle(PDI, Location, Sphere.Radius, bInner ? InnerOutlineColor : (bAsset ? AssetOutlineColor : LimitOutlineColor),
-		               Axes, SDPG_World);
-	}
-	for (int32 Index = 0; Index < Node.Capsules.Num(); ++Index)
-	{
-		const FCapsuleLimit& Capsule = Node.Capsules[Index];
-		if (Capsule.Radius <= 0.0f || Capsule.Length <= 0.0f)
-		{
-			continue;
-		}
-		const bool bAsset = Index >= Node.Capsules.Num() - Node.AssetCapsules;
-		const FMaterialRenderProxy* Material = bAsset ? &AssetLimitMaterial : &LimitMaterial;
-		const FQuat Rotation = World.Rotation(Capsule.Rotation);
-		const FVector Location = World.Position(Capsule.Location);
-		const FVector X = Rotation.GetAxisX();
-		const FVector Y = Rotation.GetAxisY();
-		const FVector Z = Rotation.GetAxisZ();
-		const float HalfLength = Capsule.Length * 0.5f;
-		DrawCylinder(&PDI, Location, X, Y, Z, Capsule.Radius, HalfLength, 25, Material, SDPG_World);
-		DrawSphere(&PDI, Location + Z * HalfLength, Rotation.Rotator(), FVector(Capsule.Radius), 24, 6, Material, SDPG_World);
-		DrawSphere(&PDI, Location - Z * HalfLength, Rotation.Rotator(), FVector(Capsule.Radius), 24, 6, Material, SDPG_World);
-		DrawWireCapsule(&PDI, Location, X, Y, Z, bAsset ? AssetOutlineColor : LimitOutlineColor, Capsule.Radius,
-		                HalfLength + Capsule.Radius, 25, SDPG_World);
-	}
-	for (int32 Index = 0; Index < Node.Planes.Num(); ++Index)
-	{
-		const FPlanarLimit& Plane = Node.Planes[Index];
-		const bool bAsset = Index >= Node.Planes.Num() - Node.AssetPlanes;
-		FQuat Rotation = World.Rotation(Plane.Rotation);
-		Rotation.Normalize();
-		const FTransform PlaneToWorld(Rotation, World.Position(Plane.Location));
-		const FMatrix Matrix = PlaneToWorld.ToMatrixWithScale();
-		DrawPlane10x10(&PDI, Matrix, PlaneHalfSize, FVector2D(0.0f, 0.0f), FVector2D(1.0f, 1.0f),
-		               bAsset ? &AssetLimitMaterial : &LimitMaterial, SDPG_World);
-		// The arrow's X axis is turned onto the plane's normal (its Z axis).
-		const FMatrix ArrowToWorld = FRotationMatrix(FRotator(90.0f, 0.0f, 0.0f)) * Matrix;
-		DrawDirectionalArrow(&PDI, ArrowToWorld, PlaneNormalColor, PlaneArrowLength, 6.0f, SDPG_Foreground, 0.5f);
-	}
-}
-
-void DrawLocks(FPrimitiveDrawInterface& PDI, const FNodeSnapshot& Node, const FWorldFrame& World)
-{
-	auto Find = [&Node](const FVector2D& Position) -> const FYurayuPhysicsModifyBone* {
-		const int32 Chain = static_cast<int32>(Position.X);
-		const int32 Element = static_cast<int32>(Position.Y);
-		return Node.Chains.IsValidIndex(Chain) && Node.Chains[Chain].IsValidIndex(Element) ? &Node.Chains[Chain][Element] : nullptr;
-	};
-	for (const FHorzontalModifyBoneLock& Lock : Node.Locks)
-	{
-		const FYurayuPhysicsModifyBone* Driver = Find(Lock.DriverBoneIndex);
-		for (const FVector2D& FollowIndex : Lock.FollowBoneIndexes)
-		{
-			const FYurayuPhysicsModifyBone* Follow = Find(FollowIndex);
-			if (Driver != nullptr && Follow != nullptr)
-			{
-				DrawDashedLine(&PDI, World.Position(Driver->Location), World.Position(Follow->Location), LockColor, 1.5f, SDPG_Foreground);
-			}
-		}
-	}
-}
+private:
+	FCanvas& Target;
+	float Left;
+	float Top;
+};
 
 // Every point that a frame draws, for fitting the panels.
 void GatherPoints(const FFrameSnapshot& Snapshot, std::vector<FVector>& OutPoints)
@@ -309,6 +223,23 @@ FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<F
 		Node.Capsules.Append(*View.AssetCapsules);
 		Node.Planes.Append(*View.AssetPlanes);
 		Node.Locks = *View.Locks;
+		if (const FAnimNode_YurayuPhysics* Physics = SceneNode.AsPhysics())
+		{
+			Node.ChainLengths.Add(Physics->GetTotalBoneLength());
+		}
+		else if (const FAnimNode_YurayuMeshPhysics* Mesh = SceneNode.AsMeshPhysics())
+		{
+			for (const FModifyBoneChain& Chain : Mesh->ModifyBoneChains)
+			{
+				Node.ChainLengths.Add(Chain.TotalBoneLength);
+			}
+		}
+	}
+	Snapshot.Posed = Runtime.GetComponentSpaceTransforms();
+	const FReferenceSkeleton& Skeleton = Runtime.GetReferenceSkeleton();
+	for (int32 Bone = 0; Bone < Skeleton.GetNum(); ++Bone)
+	{
+		Snapshot.BoneNames.Add(Skeleton.GetBoneName(Bone));
 	}
 	return Snapshot;
 }
@@ -317,16 +248,50 @@ void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, con
 {
 	const FWorldFrame World{Snapshot.Component};
 	DrawAnimatedPose(PDI, Snapshot, World);
-	for (size_t NodeIndex = 0; NodeIndex < Snapshot.Nodes.size(); ++NodeIndex)
+	for (const FNodeSnapshot& Node : Snapshot.Nodes)
 	{
-		const FNodeSnapshot& Node = Snapshot.Nodes[NodeIndex];
-		DrawLimits(PDI, Node, World, Axes);
+		// In the order the editor draws: the collision edit mode's limit shapes, then the graph
+		// node's bones, cones and locks.
+		const TArray<FSphericalLimit> Spheres = Part(Node.Spheres, Node.AssetSpheres, false);
+		const TArray<FSphericalLimit> AssetSpheres = Part(Node.Spheres, Node.AssetSpheres, true);
+		const TArray<FCapsuleLimit> Capsules = Part(Node.Capsules, Node.AssetCapsules, false);
+		const TArray<FCapsuleLimit> AssetCapsules = Part(Node.Capsules, Node.AssetCapsules, true);
+		const TArray<FPlanarLimit> Planes = Part(Node.Planes, Node.AssetPlanes, false);
+		const TArray<FPlanarLimit> AssetPlanes = Part(Node.Planes, Node.AssetPlanes, true);
+		YurayuPhysicsDebugDraw::FNodeLimits Limits;
+		Limits.Spheres = &Spheres;
+		Limits.Capsules = &Capsules;
+		Limits.Planes = &Planes;
+		Limits.SpheresData = &AssetSpheres;
+		Limits.CapsulesData = &AssetCapsules;
+		Limits.PlanesData = &AssetPlanes;
+		YurayuPhysicsDebugDraw::DrawLimits(&PDI, Limits, YurayuPhysicsDebugDraw::FLimitSwitches(), Snapshot.Component, nullptr);
 		for (const TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
 		{
-			DrawAngleLimits(PDI, Chain, World);
-			DrawBones(PDI, Chain, NodeColor(NodeIndex), World, Axes);
+			YurayuPhysicsDebugDraw::DrawBones(&PDI, Chain, Snapshot.Component);
 		}
-		DrawLocks(PDI, Node, World);
+		for (const TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
+		{
+			YurayuPhysicsDebugDraw::DrawAngleLimits(&PDI, Chain, Snapshot.Component);
+		}
+		if (Node.bMesh)
+		{
+			YurayuPhysicsDebugDraw::DrawHorizontalLocks(&PDI, Node.Chains, Node.Locks, Capsules, Snapshot.Component,
+			                                            FSnapshotBones(Snapshot));
+		}
+	}
+	(void)Axes;
+}
+
+void DrawFrameLabels(FCanvas& Canvas, const FSceneView& View, FIntPoint ViewSize, const FFrameSnapshot& Snapshot)
+{
+	for (const FNodeSnapshot& Node : Snapshot.Nodes)
+	{
+		for (int32 Chain = 0; Chain < Node.Chains.Num(); ++Chain)
+		{
+			const float Length = Node.ChainLengths.IsValidIndex(Chain) ? Node.ChainLengths[Chain] : 0.0f;
+			YurayuPhysicsDebugDraw::DrawLengthRates(&Canvas, &View, ViewSize, Node.Chains[Chain], Length, Snapshot.Component);
+		}
 	}
 }
 
@@ -386,8 +351,6 @@ std::vector<FLegendEntry> MakeLegend(const std::vector<FFrameSnapshot>& Snapshot
 		for (size_t NodeIndex = 0; NodeIndex < First.Nodes.size(); ++NodeIndex)
 		{
 			const FNodeSnapshot& Node = First.Nodes[NodeIndex];
-			const std::string Name = Node.bMesh ? "mesh node" : "single-tree node";
-			Legend.push_back({FLegendEntry::EStyle::Line, NodeColor(NodeIndex), "node " + std::to_string(NodeIndex) + " (" + Name + ")"});
 			bAsset = bAsset || Node.AssetSpheres + Node.AssetCapsules + Node.AssetPlanes > 0;
 			bLocks = bLocks || Node.Locks.Num() > 0;
 			for (const TArray<FYurayuPhysicsModifyBone>& Chain : Node.Chains)
@@ -399,16 +362,17 @@ std::vector<FLegendEntry> MakeLegend(const std::vector<FFrameSnapshot>& Snapshot
 			}
 		}
 	}
+	Legend.push_back({FLegendEntry::EStyle::Dashed, PointColor, "simulated bones"});
 	Legend.push_back({FLegendEntry::EStyle::Circle, RadiusColor, "bone radius"});
 	Legend.push_back({FLegendEntry::EStyle::Circle, DummyColor, "dummy tip"});
-	Legend.push_back({FLegendEntry::EStyle::Filled, LimitMaterial.GetColor() * FLinearColor(1, 1, 1, 2.0f), "collision limit"});
+	Legend.push_back({FLegendEntry::EStyle::Filled, YurayuPhysicsDebugDraw::GetLimitMaterial()->GetColor() * FLinearColor(1, 1, 1, 2.0f), "collision limit"});
 	if (bAsset)
 	{
-		Legend.push_back({FLegendEntry::EStyle::Filled, AssetLimitMaterial.GetColor() * FLinearColor(1, 1, 1, 2.0f), "limit from data asset"});
+		Legend.push_back({FLegendEntry::EStyle::Filled, YurayuPhysicsDebugDraw::GetDataAssetLimitMaterial()->GetColor() * FLinearColor(1, 1, 1, 2.0f), "limit from data asset"});
 	}
 	if (bLocks)
 	{
-		Legend.push_back({FLegendEntry::EStyle::Dashed, LockColor, "horizontal lock"});
+		Legend.push_back({FLegendEntry::EStyle::Line, LockColor, "horizontal lock"});
 	}
 	if (bCones)
 	{
@@ -423,6 +387,9 @@ int32 DrawPanel(FContactSheet& Sheet, int32 Index, const FFrameSnapshot& Snapsho
 	Sheet.DrawPanelFrame(Index, FrameLabel(Snapshot));
 	FPanelRenderer Renderer(Sheet.GetContext(), Projection);
 	DrawFrame(Renderer, Snapshot, Axes);
+	FPanelCanvas PanelCanvas(Renderer, Projection.Left, Projection.Top);
+	DrawFrameLabels(PanelCanvas, Projection.MakeSceneView(),
+	                FIntPoint(static_cast<int32>(Projection.Width), static_cast<int32>(Projection.Height)), Snapshot);
 	Renderer.Flush();
 	if (Snapshot.WindSpeed > 0.0f)
 	{

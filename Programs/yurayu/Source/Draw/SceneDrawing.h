@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+class FCanvas;
 class FPrimitiveDrawInterface;
+class FSceneView;
 class FAnimHostRuntime;
 
 namespace Yurayu
@@ -37,6 +39,8 @@ struct FNodeSnapshot
 	int32 AssetCapsules = 0;
 	int32 AssetPlanes = 0;
 	TArray<FHorzontalModifyBoneLock> Locks;
+	/** Each chain's total length from the root, which the length rates are measured against. */
+	TArray<float> ChainLengths;
 };
 
 struct FFrameSnapshot
@@ -46,6 +50,8 @@ struct FFrameSnapshot
 	FTransform Component;
 	TArray<int32> Parents;             // skeleton parents
 	TArray<FTransform> Animated;       // incoming pose, component space
+	TArray<FTransform> Posed;          // the pose after the nodes, component space
+	TArray<FName> BoneNames;           // skeleton bone names, for the locks' lines between posed bones
 	std::vector<FNodeSnapshot> Nodes;
 	/** The scene's wind at the component this frame (speed 0 without wind). */
 	FVector WindDirection = FVector::ZeroVector;
@@ -60,8 +66,12 @@ FFrameSnapshot TakeSnapshot(const FSceneRunner& Runner, int32 Frame);
 FFrameSnapshot TakeSnapshot(const FAnimHostRuntime& Runtime, const std::vector<FSceneNode>& Nodes, const TArray<int32>& Parents,
                             const TArray<FTransform>& Animated, const FTransform& Component, double Time, int32 Frame);
 
-/** Draws one frame. */
+/** Draws one frame: the floor and the animated pose, then each node as the editor viewport
+ *  draws it (the editor module's debug drawing, every switch on). */
 void DrawFrame(FPrimitiveDrawInterface& PDI, const FFrameSnapshot& Snapshot, const FViewAxes& Axes);
+
+/** Writes each node's bone length rates over a view of ViewSize pixels, as the editor's HUD does. */
+void DrawFrameLabels(FCanvas& Canvas, const FSceneView& View, FIntPoint ViewSize, const FFrameSnapshot& Snapshot);
 
 /** Projections that fit every snapshot into its panel at one common scale, each panel centred
  *  on the character of its frame. */

@@ -8,6 +8,7 @@
 #include "AnimGraphNode_SkeletalControlBase.generated.h"
 
 struct FAnimNode_SkeletalControlBase;
+struct HActor;
 
 UCLASS(abstract)
 class ANIMGRAPH_API UAnimGraphNode_SkeletalControlBase : public UAnimGraphNode_Base
@@ -36,6 +37,12 @@ public:
 	virtual void DoScale(const USkeletalMeshComponent* SkelComp, FVector& Scale, FAnimNode_Base* InOutAnimNode) {}
 	/** Copies what the widget changed from the graph node into the running node. */
 	virtual void CopyNodeDataToPreviewNode(FAnimNode_Base* InPreviewNode) {}
+	/** Keeps a helper actor of the node (for example a look-at target) where the node's bone is. */
+	virtual void MoveSelectActorLocation(const USkeletalMeshComponent* SkelComp, FAnimNode_SkeletalControlBase* InAnimNode) {}
+	/** Lets go of that actor when the node's mode is left. */
+	virtual void DeselectActor(USkeletalMeshComponent* SkelComp) {}
+	/** An actor of the preview scene was clicked while the node's mode is active. */
+	virtual void ProcessActorClick(const HActor* ActorHitProxy) {}
 
 protected:
 	/** The name of the control, the first line of its titles. */

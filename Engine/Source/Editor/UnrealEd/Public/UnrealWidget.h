@@ -25,3 +25,21 @@ enum ECoordSystem
 	COORD_Local = 1,
 	COORD_Max,
 };
+
+namespace EAxisList
+{
+/** Axes of the widget a drag has grabbed (bit flags; None when no axis is held). */
+enum Type
+{
+	None = 0,
+	X = 1,
+	Y = 2,
+	Z = 4,
+	Screen = 8,
+	XY = X | Y,
+	XZ = X | Z,
+	YZ = Y | Z,
+	XYZ = X | Y | Z,
+	All = XYZ | Screen,
+};
+} // namespace EAxisList

@@ -151,6 +151,9 @@ struct ENGINE_API FBoneReference
 	/** Whether the bone exists and is among these required bones. */
 	bool IsValidToEvaluate(const FBoneContainer& RequiredBones) const;
 
+	/** Whether the last Initialize with required bones found the bone among them (its cached compact index). */
+	bool IsValidToEvaluate() const { return !bUseSkeletonIndex && CachedCompactPoseIndex.IsValid(); }
+
 	/** The compact index in these required bones, INDEX_NONE when not required or not resolved. */
 	FCompactPoseBoneIndex GetCompactPoseIndex(const FBoneContainer& RequiredBones) const
 	{

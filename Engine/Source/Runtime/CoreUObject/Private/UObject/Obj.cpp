@@ -4,6 +4,7 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObjectRegistry.h"
+#include "Misc/ITransaction.h"
 
 #include <algorithm>
 #include <vector>
@@ -187,6 +188,21 @@ bool UObjectBaseUtility::MarkPackageDirty() const
 	}
 	Package->SetDirtyFlag(true);
 	return true;
+}
+
+bool UObject::Modify(bool bAlwaysMarkDirty)
+{
+	bool bSaved = false;
+	if (GUndo != nullptr && !GIsTransacting && HasAnyFlags(RF_Transactional))
+	{
+		GUndo->SaveObject(this);
+		bSaved = true;
+	}
+	if (bAlwaysMarkDirty)
+	{
+		MarkPackageDirty();
+	}
+	return bSaved;
 }
 
 bool UObjectBaseUtility::IsA(const UClass* SomeBase) const

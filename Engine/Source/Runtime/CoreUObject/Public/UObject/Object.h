@@ -101,6 +101,17 @@ public:
 	virtual void BeginDestroy() {}
 
 	/**
+	 * Announces a change: a transactional object (RF_Transactional) is recorded in the open undo
+	 * transaction, if there is one, before the caller changes it; with bAlwaysMarkDirty the
+	 * package is marked dirty. Returns whether the object was recorded.
+	 */
+	virtual bool Modify(bool bAlwaysMarkDirty = true);
+	/** Before an undo or redo restores the object's recorded state. */
+	virtual void PreEditUndo() {}
+	/** After an undo or redo restored the object's recorded state. */
+	virtual void PostEditUndo() {}
+
+	/**
 	 * Destroys the object now, together with the objects inside it (those it is an outer of).
 	 * Pointers to them dangle afterwards; the caller makes sure nothing still uses them.
 	 */

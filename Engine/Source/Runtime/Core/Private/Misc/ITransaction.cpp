@@ -1,0 +1,4 @@
+#include "Misc/ITransaction.h"
+
+ITransaction* GUndo = nullptr;
+bool GIsTransacting = false;
