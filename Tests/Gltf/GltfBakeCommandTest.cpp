@@ -258,6 +258,14 @@ TEST(GltfBakeCommand, InputsThatCannotBeBakedAreClearErrorsAndWriteNothing)
 	    {"frame rate out of range", Still, NoNodes, Outputs + "/a.glb", {"--fps", "0"}, 2, {"--fps"}},
 	    {"output named as a picture", Still, NoNodes, Outputs + "/a.png", {}, 1, {"a.png", ".glb or .gltf"}},
 	    {"unit scale of zero", Still, NoNodes, Outputs + "/a.glb", {"--unit-scale", "0"}, 2, {"--unit-scale"}},
+	    {"every animation of a file without one", Still, NoNodes, Outputs + "/a.glb", {"--animation", "all"}, 1,
+	     {Still, "has no animation"}},
+	    {"fixed steps of no rate", Still, NoNodes, Outputs + "/a.glb", {"--fixed-step", "0"}, 2, {"--fixed-step"}},
+	    {"negative settling", Still, NoNodes, Outputs + "/a.glb", {"--settle", "-2"}, 2, {"--settle"}},
+	    {"travel of two numbers", Still, NoNodes, Outputs + "/a.glb", {"--travel", "1,2"}, 2, {"--travel"}},
+	    {"travel of four numbers", Still, NoNodes, Outputs + "/a.glb", {"--travel", "1,2,3,4"}, 2, {"--travel"}},
+	    {"travel that is not a number", Still, NoNodes, Outputs + "/a.glb", {"--travel", "1,x,3"}, 2, {"--travel"}},
+	    {"travel that is not finite", Still, NoNodes, Outputs + "/a.glb", {"--travel", "nan,0,0"}, 2, {"--travel"}},
 	};
 	if (!Truncated.empty())
 	{
@@ -394,9 +402,4 @@ TEST(GltfBakeCommand, TravelChangesTheTailWhileTheBakedWalkStaysInPlace)
 	}
 	EXPECT_GT(LargestTipShift, 1.0) << "the tail trails behind the walk (glTF units: a metre to the nodes)";
 
-	for (const char* Bad : {"1,2", "1,x,3", "1,2,3,4", "nan,0,0"})
-	{
-		EXPECT_EQ(Bake({"--travel", Bad}, Scratch / "bad.glb").ExitStatus, 2) << Bad;
-	}
-	EXPECT_FALSE(std::filesystem::exists(Scratch / "bad.glb"));
 }
