@@ -1,8 +1,14 @@
 # Warnings are errors everywhere; floating point stays reproducible (no fused multiply-add contraction).
 add_compile_options(
-  -Wall -Wextra -Werror -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wall -Wextra -Werror -Wpedantic -Wnon-virtual-dtor -Wcast-align
   -Wno-unused-parameter -Wno-missing-field-initializers
   -ffp-contract=off)
+# clang spells the local-shadowing warning differently (it is used for the fuzz build).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wshadow-uncaptured-local)
+else()
+  add_compile_options(-Wshadow=local)
+endif()
 
 if(YURAYU_SANITIZE)
   string(REPLACE "," ";" _yurayu_sanitizers "${YURAYU_SANITIZE}")
@@ -17,4 +23,13 @@ endif()
 # by defining STATS=0 on its own (the benchmarks measure the plug-in both ways).
 if(NOT YURAYU_STATS)
   add_compile_definitions(STATS=0)
+endif()
+
+# Fuzzing: every object is instrumented for libFuzzer's coverage; the fuzz targets alone link its
+# driver (Fuzz/CMakeLists.txt).
+if(YURAYU_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "YURAYU_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -38,11 +38,6 @@ std::vector<tinygltf::Material> WithoutLegacyValues(std::vector<tinygltf::Materi
 	return Materials;
 }
 
-void WriteText(const std::string& Path, const std::string& Text)
-{
-	std::ofstream(Path, std::ios::binary) << Text;
-}
-
 TEST(GltfDocument, FilesThatAreNotGltfOrDamagedAreClearErrors)
 {
 	struct FCase
@@ -63,14 +58,14 @@ TEST(GltfDocument, FilesThatAreNotGltfOrDamagedAreClearErrors)
 	    {"glb header cut", "glTF\x02", "the glb container is truncated"},
 	    {"glb version 1", GlbHeader(1, 12), "glb container version 1 is not supported"},
 	    {"glb shorter than its header says", GlbHeader(2, 4000), "its header says 4000 bytes, the file has 12"},
-	    {"glb without chunks", GlbHeader(2, 12), "damaged glTF file"},
+	    {"glb without chunks", GlbHeader(2, 12), "damaged glb container: its first chunk is not the JSON chunk"},
 	};
 	if (HaveAsset("Fox.glb"))
 	{
 		const std::string Fox = ReadWholeFile(AssetPath("Fox.glb"));
 		Cases.push_back({"truncated fox", Fox.substr(0, Fox.size() / 2), "the glb container is truncated"});
 		std::string BadJson = Fox;
-		BadJson[24] = '#'; // inside the JSON chunk
+		BadJson[20] = '#'; // the first byte of the JSON chunk
 		Cases.push_back({"fox with damaged JSON", BadJson, "damaged glTF file"});
 	}
 

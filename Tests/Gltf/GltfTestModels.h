@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <stdlib.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ inline void AddSkin(tinygltf::Model& Model, std::vector<int> Joints, const std::
 	Skin.name = Name;
 	Skin.joints = std::move(Joints);
 	Model.skins.push_back(Skin);
+}
+
+inline void WriteText(const std::string& Path, const std::string& Text)
+{
+	std::ofstream(Path, std::ios::binary) << Text;
 }
 
 inline tinygltf::Model EmptyModel()

@@ -29,6 +29,10 @@ std::string Replace(std::string Text, const std::string& From, const std::string
 	return At == std::string::npos ? Text : Text.replace(At, From.size(), To);
 }
 
+// Nesting far past the limit, as a hostile file would write it (the JSON library would not).
+const std::string DeeplyNested = std::string(100000, '[') + std::string(100000, ']');
+const std::string DeeplyNestedAsset = "{\n  \"SphericalLimitsData\": " + DeeplyNested + "\n}\n";
+
 const FBadInputCase Cases[] = {
 	{"unknown property", [](nlohmann::json& S) { S["nodes"][0]["properties"]["Stifness"] = 0.1; }, nullptr,
 	 "/nodes/0/properties/Stifness", "\"Stifness\"", "unknown property \"Stifness\""},
@@ -100,6 +104,44 @@ const FBadInputCase Cases[] = {
 	{"settings that drive the simulation past any number",
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["DummyBoneLength"] = 1e30; }, nullptr, "/nodes/0", "",
 	 "left the range of numbers"},
+	{"bone named None in capitals", [](nlohmann::json& S) { S["skeleton"][1]["name"] = "NONE"; }, nullptr, "/skeleton/1/name",
+	 "\"NONE\"", "\"None\" in any case is no name"},
+	{"root bone named None", [](nlohmann::json& S) { S["skeleton"][0]["name"] = "none"; }, nullptr, "/skeleton/0/name",
+	 "\"none\"", "\"None\" in any case is no name"},
+	{"skeleton past the bone limit",
+	 [](nlohmann::json& S) {
+		 for (int Bone = static_cast<int>(S["skeleton"].size()); Bone <= 65536; ++Bone)
+		 {
+			 S["skeleton"].push_back({{"name", "extra_" + std::to_string(Bone)}, {"parent", Bone - 1}});
+		 }
+	 },
+	 nullptr, "/skeleton", "\"skeleton\"", "expected at most 65536 bones"},
+	{"repeat of zero", [](nlohmann::json& S) { S["repeat"] = 0; }, nullptr, "/repeat", "\"repeat\": 0",
+	 "expected a whole number from 1 to"},
+	{"key given twice", nullptr,
+	 [](std::string Text) { return Replace(Text, "\"DummyBoneLength\": 4", "\"DummyBoneLength\": 4, \"DummyBoneLength\": 5"); },
+	 "/nodes/0/properties/DummyBoneLength", "\"DummyBoneLength\": 4, ", "duplicate key \"DummyBoneLength\""},
+	{"property nested past the depth limit", nullptr,
+	 [](std::string Text) { return Replace(Text, "\"DummyBoneLength\": 4", "\"DummyBoneLength\": " + DeeplyNested); },
+	 "/nodes/0/properties/DummyBoneLength/...(248 levels).../0/0/0/0", "\"DummyBoneLength\": [[[", "nested deeper than 256 levels"},
+	{"limits data asset nested past the depth limit",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
+	 "/SphericalLimitsData/0/0/0/...(248 levels).../0/0/0/0", "[[[", "nested deeper than 256 levels", DeeplyNestedAsset.c_str()},
+	{"limits data asset that is not UTF-8",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
+	 "/SphericalLimitsData/0/DrivingBoneName", "\xff", "not valid JSON: invalid string: ill-formed UTF-8 byte",
+	 "{\n  \"SphericalLimitsData\": [\n    {\"DrivingBoneName\": \"b\xff\xfe\"}\n  ]\n}\n"},
+	{"engine-format limits data asset below a clamp",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits.json"; }, nullptr,
+	 "/Properties/SphericalLimitsData/0/Radius", "-5", "expected at least 0",
+	 "{\n  \"FormatVersion\": 1,\n  \"Class\": \"/Script/YurayuPhysics.YurayuPhysicsLimitsDataAsset\",\n"
+	 "  \"Properties\": {\"SphericalLimitsData\": [\n    {\"DrivingBoneName\": \"body\", \"Radius\": -5}\n  ]}\n}\n"},
+	{"limits data asset that is a device",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "/dev/zero"; }, nullptr,
+	 "/nodes/0/properties/LimitsDataAsset", "/dev/zero", "it is a character device, not a regular file"},
+	{"limits data asset that is a directory",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "."; }, nullptr,
+	 "/nodes/0/properties/LimitsDataAsset", "\"LimitsDataAsset\": \".\"", "it is a directory, not a regular file"},
 	{"limits data asset that does not exist",
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits/missing.json"; }, nullptr,
 	 "/nodes/0/properties/LimitsDataAsset", "missing.json", "cannot load the limits data asset"},

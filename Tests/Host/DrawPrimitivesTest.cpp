@@ -144,6 +144,19 @@ TEST(DrawPrimitivesTest, DashedLineCoversHalfOfItsSegmentInDashesOfTheGivenSize)
 	DrawDashedLine(&Short, Start, Start + FVector(0, 0, 1.5f), FLinearColor::White, 1.0f, SDPG_Foreground);
 	ASSERT_EQ(Short.Lines.size(), 1u);
 	EXPECT_NEAR((Short.Lines[0].End - Start).Size(), 1.5f, Tolerance);
+
+	// A line of ten kilometres in 1 cm dashes (a dummy bone of 10^6 cm) is drawn in at most 256
+	// longer dashes that still cover half of it.
+	FRecordingPDI Long;
+	DrawDashedLine(&Long, Start, Start + FVector(0, 0, 1.0e6f), FLinearColor::White, 1.0f, SDPG_Foreground);
+	ASSERT_LE(Long.Lines.size(), 256u);
+	ASSERT_GE(Long.Lines.size(), 255u);
+	float LongCovered = 0.0f;
+	for (const FRecordedLine& Line : Long.Lines)
+	{
+		LongCovered += (Line.End - Line.Start).Size();
+	}
+	EXPECT_NEAR(LongCovered, 0.5e6f, 1.0f);
 }
 
 TEST(DrawPrimitivesTest, SolidShapesAreMeshesOnTheirSurfaces)

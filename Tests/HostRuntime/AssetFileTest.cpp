@@ -182,7 +182,7 @@ TEST_F(AssetFileTest, DamagedOrForeignFilesLeaveTheLoadedAssetUntouched)
 		const char* Error;
 	};
 	const FCase Cases[] = {
-		{"{\n  \"FormatVersion\": 1,\n  \"Class\": ", ":3: at /Class: damaged asset file, not valid JSON: syntax error while parsing value - unexpected end of input"},
+		{"{\n  \"FormatVersion\": 1,\n  \"Class\": ", ":3: at /Class: damaged asset file, not valid JSON: unexpected end of input"},
 		{"{\"FormatVersion\": 1, \"Class\": \"/Script/CoreUObjectTestTypes.TestAsset\", \"Properties\": {\"Settings\": {\"Damping\": 1e400}}}",
 			":1: at /Properties/Settings/Damping: damaged asset file, expected a finite number, got 1e400"},
 		{"[1, 2]", ": not an asset file (expected an object with \"FormatVersion\", \"Class\" and \"Properties\")"},
@@ -228,7 +228,7 @@ TEST_F(AssetFileTest, DamagedOrForeignFilesLeaveTheLoadedAssetUntouched)
 
 	FString Error;
 	EXPECT_EQ(Load(PathOf("Missing.json"), &Error), nullptr);
-	EXPECT_TRUE(Error.Contains(TEXT("Missing.json: cannot open the file: No such file or directory"))) << *Error;
+	EXPECT_TRUE(Error.Contains(TEXT("Missing.json: cannot read the file: there is no such file"))) << *Error;
 	EXPECT_EQ(FindPackage(nullptr, *GetPackageNameForAssetFile(PathOf("Missing.json"))), nullptr);
 
 	// A file of another class is refused when a class is expected, and leaves no package behind.

@@ -186,7 +186,7 @@ TEST(LimitsDataAssetFile, FreshProcessGivesTheSameSimulation)
 
 	const std::string Self = fs::read_symlink("/proc/self/exe").string();
 	const std::string Command = "YURAYU_TEST_ASSET_FILE='" + AssetFile.string() + "' YURAYU_TEST_RESULT_FILE='" +
-		ResultFile.string() + "' '" + Self + "' --gtest_list_tests > /dev/null 2>&1";
+		ResultFile.string() + "' '" + Self + "' --gtest_also_run_disabled_tests --gtest_filter=LimitsDataAssetFile.DISABLED_FreshProcessChild > /dev/null 2>&1";
 	ASSERT_EQ(std::system(Command.c_str()), 0);
 
 	const std::vector<float> Expected = Simulate(Authored);
@@ -200,28 +200,19 @@ TEST(LimitsDataAssetFile, FreshProcessGivesTheSameSimulation)
 	fs::remove_all(Dir);
 }
 
-namespace
+// The fresh process of the test above, run by it alone (disabled otherwise): started with the asset
+// file and a result file in its environment, it loads the asset and writes the simulation it gives.
+// It runs as a test, after main() has begun, so that every static initializer (the reflection
+// registry's among them) has run whatever the build type.
+TEST(LimitsDataAssetFile, DISABLED_FreshProcessChild)
 {
-	// The fresh process of the test above: started with the asset file and a result file in its
-	// environment, it loads the asset, writes the simulation it gives and ends before any test runs.
-	const bool GFreshProcessRun = []
-	{
-		const char* AssetFile = std::getenv("YURAYU_TEST_ASSET_FILE");
-		const char* ResultFile = std::getenv("YURAYU_TEST_RESULT_FILE");
-		if (!AssetFile || !ResultFile)
-		{
-			return false;
-		}
-		FString Error;
-		UYurayuPhysicsLimitsDataAsset* Loaded = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(AssetFile), &Error);
-		if (!Loaded)
-		{
-			std::fprintf(stderr, "%s\n", *Error);
-			std::_Exit(1);
-		}
-		const std::vector<float> Points = Simulate(Loaded);
-		std::ofstream(ResultFile, std::ios::binary).write(reinterpret_cast<const char*>(Points.data()),
-			static_cast<std::streamsize>(Points.size() * sizeof(float)));
-		std::_Exit(0);
-	}();
+	const char* AssetFile = std::getenv("YURAYU_TEST_ASSET_FILE");
+	const char* ResultFile = std::getenv("YURAYU_TEST_RESULT_FILE");
+	ASSERT_TRUE(AssetFile != nullptr && ResultFile != nullptr) << "run by FreshProcessGivesTheSameSimulation only";
+	FString Error;
+	UYurayuPhysicsLimitsDataAsset* Loaded = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(AssetFile), &Error);
+	ASSERT_NE(Loaded, nullptr) << *Error;
+	const std::vector<float> Points = Simulate(Loaded);
+	std::ofstream(ResultFile, std::ios::binary).write(reinterpret_cast<const char*>(Points.data()),
+		static_cast<std::streamsize>(Points.size() * sizeof(float)));
 }

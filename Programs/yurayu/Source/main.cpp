@@ -9,11 +9,13 @@
 #include "Commands/Commands.h"
 #include "Draw/ContactSheet.h"
 #include "Scene/JsonDocument.h"
+#include "Serialization/JsonText.h"
 #include "Util/ClosestName.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,8 @@ int Run(int argc, char** argv)
 	{
 		return 2;
 	}
+	// The files the command reads are remembered, so that none of them can be its output.
+	const FInputFileRecord Inputs;
 	try
 	{
 		App.parse(argc, argv);
@@ -104,6 +108,11 @@ int Run(int argc, char** argv)
 	catch (const Yurayu::FInputError& Error)
 	{
 		std::fprintf(stderr, "yurayu: error: %s\n", Error.what());
+		return 1;
+	}
+	catch (const std::bad_alloc&)
+	{
+		std::fprintf(stderr, "yurayu: error: out of memory\n");
 		return 1;
 	}
 	catch (const std::exception& Error)

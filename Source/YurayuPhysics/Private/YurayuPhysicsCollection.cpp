@@ -32,30 +32,36 @@ float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float Pare
 void CalcLengthsFromRoot(TArray<FYurayuPhysicsModifyBone>& Bones, FYurayuPhysicsModifyBone& Bone,
 	const TArray<FTransform>& RefBonePose, float DummyBoneLength, float& TotalBoneLength)
 {
-	if (Bone.ParentIndex < 0)
+	// Depth first with a stack of its own, parents before children: a chain as long as the
+	// skeleton must not run out of call stack.
+	TArray<FYurayuPhysicsModifyBone*> Pending;
+	Pending.Add(&Bone);
+	while (Pending.Num() > 0)
 	{
-		Bone.LengthFromRoot = 0.0f;
-	}
-	else
-	{
-		Bone.LengthFromRoot = LengthFromRootBelowParent(Bone, Bones[Bone.ParentIndex].LengthFromRoot, RefBonePose, DummyBoneLength);
-		TotalBoneLength = FMath::Max(TotalBoneLength, Bone.LengthFromRoot);
-	}
-
-	for (const int32 ChildIndex : Bone.ChildIndexs)
-	{
-		CalcLengthsFromRoot(Bones, Bones[ChildIndex], RefBonePose, DummyBoneLength, TotalBoneLength);
+		FYurayuPhysicsModifyBone& Current = *Pending.Pop();
+		if (Current.ParentIndex < 0)
+		{
+			Current.LengthFromRoot = 0.0f;
+		}
+		else
+		{
+			Current.LengthFromRoot = LengthFromRootBelowParent(Current, Bones[Current.ParentIndex].LengthFromRoot, RefBonePose, DummyBoneLength);
+			TotalBoneLength = FMath::Max(TotalBoneLength, Current.LengthFromRoot);
+		}
+		for (int32 Child = Current.ChildIndexs.Num() - 1; Child >= 0; --Child)
+		{
+			Pending.Add(&Bones[Current.ChildIndexs[Child]]);
+		}
 	}
 }
 
-int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
-	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params)
+namespace
 {
-	if (BoneIndex < 0 || BoneIndex >= RefSkeleton.GetNum())
-	{
-		return INDEX_NONE;
-	}
-
+// Appends the record of one skeleton bone (with its dummy tip when the bone has no children in the
+// skeleton). Returns its index, or INDEX_NONE when the bone is excluded or not required.
+int32 AddModifyBoneRecord(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, bool bHasChildren, const FCollectParams& Params)
+{
 	const FName BoneName = RefSkeleton.GetBoneName(BoneIndex);
 	if (Params.ExcludeBones != nullptr)
 	{
@@ -89,14 +95,9 @@ int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompac
 	NewBone.PrevRotation = Transform.GetRotation();
 	NewBone.PoseRotation = NewBone.PrevRotation;
 	NewBone.PoseScale = Transform.GetScale3D();
-
-	// Records are addressed by index from here on: the recursion appends and may move the array.
 	const int32 ThisIndex = Bones.Add(MoveTemp(NewBone));
 
-	TArray<int32> Children;
-	CollectChildBones(RefSkeleton, BoneIndex, Children);
-
-	if (Children.Num() == 0 && Params.DummyBoneLength > 0.0f)
+	if (!bHasChildren && Params.DummyBoneLength > 0.0f)
 	{
 		// A dummy point past the end bone gives the end bone a child to turn toward.
 		FYurayuPhysicsModifyBone Dummy;
@@ -111,18 +112,76 @@ int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompac
 		const int32 DummyIndex = Bones.Add(MoveTemp(Dummy));
 		Bones[ThisIndex].ChildIndexs.Add(DummyIndex);
 	}
-	else
+	return ThisIndex;
+}
+} // namespace
+
+int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
+	const FReferenceSkeleton& RefSkeleton, int32 BoneIndex, const FCollectParams& Params)
+{
+	const int32 NumBones = RefSkeleton.GetNum();
+	if (BoneIndex < 0 || BoneIndex >= NumBones)
 	{
-		for (const int32 Child : Children)
+		return INDEX_NONE;
+	}
+
+	// The subtree's children lists in one pass over the bones below BoneIndex (parents precede
+	// their children, so none lies before it): first child and next sibling, in ascending index.
+	const int32 Span = NumBones - BoneIndex;
+	TArray<int32> FirstChild;
+	TArray<int32> NextSibling;
+	FirstChild.Init(INDEX_NONE, Span);
+	NextSibling.Init(INDEX_NONE, Span);
+	for (int32 Child = NumBones - 1; Child > BoneIndex; --Child)
+	{
+		const int32 Parent = RefSkeleton.GetParentIndex(Child);
+		if (Parent >= BoneIndex)
 		{
-			const int32 ChildRecord = AddModifyBoneTree(Bones, Pose, BoneContainer, RefSkeleton, Child, Params);
-			if (ChildRecord >= 0)
-			{
-				Bones[ThisIndex].ChildIndexs.Add(ChildRecord);
-				Bones[ChildRecord].ParentIndex = ThisIndex;
-			}
+			NextSibling[Child - BoneIndex] = FirstChild[Parent - BoneIndex];
+			FirstChild[Parent - BoneIndex] = Child;
 		}
 	}
-	return ThisIndex;
+
+	// Depth first with a stack of its own, so that a chain as long as the skeleton needs no call
+	// stack; records are appended in the order of a recursive walk (a bone, then each child's
+	// subtree in ascending index), and a parent lists its children in that order.
+	struct FPendingBone
+	{
+		int32 BoneIndex;
+		int32 ParentRecord;
+	};
+	TArray<FPendingBone> Pending;
+	Pending.Add({BoneIndex, INDEX_NONE});
+	int32 RootRecord = INDEX_NONE;
+	TArray<int32> Children;
+	while (Pending.Num() > 0)
+	{
+		const FPendingBone Current = Pending.Pop();
+		const int32 First = FirstChild[Current.BoneIndex - BoneIndex];
+		const int32 Record = AddModifyBoneRecord(Bones, Pose, BoneContainer, RefSkeleton, Current.BoneIndex, First != INDEX_NONE, Params);
+		if (Record == INDEX_NONE)
+		{
+			continue;
+		}
+		if (Current.ParentRecord == INDEX_NONE)
+		{
+			RootRecord = Record;
+		}
+		else
+		{
+			Bones[Current.ParentRecord].ChildIndexs.Add(Record);
+			Bones[Record].ParentIndex = Current.ParentRecord;
+		}
+		Children.Reset();
+		for (int32 Child = First; Child != INDEX_NONE; Child = NextSibling[Child - BoneIndex])
+		{
+			Children.Add(Child);
+		}
+		for (int32 Child = Children.Num() - 1; Child >= 0; --Child)
+		{
+			Pending.Add({Children[Child], Record});
+		}
+	}
+	return RootRecord;
 }
 } // namespace YurayuPhysics

@@ -22,8 +22,9 @@ struct FCollectParams
 // Direct children of a skeleton bone in ascending index; returns their count.
 int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& OutChildren);
 
-// Appends the record of skeleton bone BoneIndex and, recursively, of its subtree in depth-first
-// pre-order, with a dummy after each bone without skeleton children when DummyBoneLength > 0.
+// Appends the record of skeleton bone BoneIndex and of its subtree in depth-first
+// pre-order (walked with a stack of its own, in time linear in the skeleton), with a dummy after
+// each bone without skeleton children when DummyBoneLength > 0.
 // Returns the index of the bone's record, or INDEX_NONE when the bone is out of range, excluded or
 // not required.
 int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
@@ -35,7 +36,7 @@ int32 AddModifyBoneTree(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompac
 float LengthFromRootBelowParent(const FYurayuPhysicsModifyBone& Bone, float ParentLengthFromRoot,
 	const TArray<FTransform>& RefBonePose, float DummyBoneLength);
 
-// LengthFromRoot of Bone, a record of Bones, and recursively of its subtree: 0 for a record without
+// LengthFromRoot of Bone, a record of Bones, and of its subtree: 0 for a record without
 // parent, otherwise its parent's (computed before) plus its own length below the parent. Raises
 // TotalBoneLength to every non-root length, so a lone root leaves it as it was.
 void CalcLengthsFromRoot(TArray<FYurayuPhysicsModifyBone>& Bones, FYurayuPhysicsModifyBone& Bone,

@@ -12,6 +12,7 @@
 #include "Gltf/GltfDocument.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneRunner.h"
+#include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
 #include <algorithm>
@@ -107,6 +108,12 @@ void DrawScene(const FDrawOptions& Options, EDrawView View)
 	}
 	const double SecondsPerFrame = Scene.GetTotalFrames() > 0 ? Seconds / Scene.GetTotalFrames() : 1.0 / 60.0;
 	const std::vector<int32> Frames = ChooseFrames(Options, Scene.GetTotalFrames(), SecondsPerFrame);
+	if (Frames.empty())
+	{
+		throw FInputError(Options.InputPath, "", 0, "there is no frame to draw");
+	}
+	// The output is checked before the run, which may be long.
+	CheckOutputPath(Options.OutputPath);
 	std::vector<FFrameSnapshot> Snapshots;
 	FWarnings Warnings(Options.bStrict);
 	FNodeChecks Checks(Options.InputPath, Warnings);
@@ -152,6 +159,7 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 
 	const std::vector<double>& Times = Bake.GetFrameTimes();
 	const std::vector<int32> Frames = ChooseFrames(Options, int32(Times.size()), 1.0 / Options.Fps);
+	CheckOutputPath(Options.OutputPath);
 	const FReferenceSkeleton Skeleton = Bake.MakeReferenceSkeleton();
 	TArray<int32> Parents;
 	for (int32 Bone = 0; Bone < Skeleton.GetNum(); ++Bone)

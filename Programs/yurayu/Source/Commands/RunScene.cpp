@@ -4,6 +4,7 @@
 #include "Scene/SceneResult.h"
 #include "Scene/SceneRunner.h"
 #include "Stats/StatSnapshot.h"
+#include "Util/OutputFile.h"
 #include "Util/Progress.h"
 
 #include <algorithm>
@@ -87,6 +88,22 @@ FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FF
 		}
 	});
 	return Result;
+}
+
+void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File, const FFrameCallback& OnFrame)
+{
+	// The compact text of the header ends in "\"frames\":[]}": the frames go between the brackets.
+	const std::string Header = DumpJson(MakeResultHeader(Scene, SceneName), false);
+	const std::string Closing = "]}";
+	File.Write(std::string_view(Header).substr(0, Header.size() - Closing.size()));
+	PlayScene(Scene, [&File, &OnFrame](const FSceneRunner& Runner, int32 Frame) {
+		File.Write((Frame > 0 ? "," : "") + DumpJson(MakeFrameResult(Runner, Frame), false));
+		if (OnFrame)
+		{
+			OnFrame(Runner, Frame);
+		}
+	});
+	File.Write(Closing);
 }
 
 std::string FormatStatsTable(int32 Frames, FStatsSummary* OutSummary)

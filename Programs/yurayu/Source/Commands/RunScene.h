@@ -10,6 +10,7 @@
 namespace Yurayu
 {
 class FSceneRunner;
+class FStreamedOutputFile;
 
 /** Called after each frame has been played. */
 using FFrameCallback = std::function<void(const FSceneRunner& Runner, int32 FrameNumber)>;
@@ -24,6 +25,10 @@ void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame = -
 /** Plays the scene and returns its result (see Scene/SceneResult.h); OnFrame, when given, is also
  *  called after each frame. */
 FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame = {});
+
+/** Plays the scene and writes its result to File frame by frame, the same text as
+ *  DumpJson(SimulateScene(...), false) without holding more than one frame's result. */
+void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File, const FFrameCallback& OnFrame = {});
 
 struct FStatsSummary
 {

@@ -38,14 +38,15 @@ void RunSimulate(const FSimulateOptions& Options)
 	FScene Scene = LoadScene(Options.ScenePath);
 	ApplyMotionOverrides(Options.Motion, Scene);
 	const std::string Output = Options.OutputPath.empty() ? SiblingPath(Options.ScenePath, ".result.json") : Options.OutputPath;
+	// Checked before the run (the scene and its assets are read by now); frames are written as they
+	// are simulated, so memory does not grow with their number.
+	FStreamedOutputFile File(Output);
 	FWarnings Warnings(Options.bStrict);
 	FNodeChecks Checks(Options.ScenePath, Warnings);
-	const FOrderedJson Result = SimulateScene(Scene, std::filesystem::path(Options.ScenePath).filename().string(),
-	                                          [&](const FSceneRunner& Runner, int32 Frame) {
-		                                          Checks.CheckFrame(Runner.GetRuntime(), Scene.Nodes, Frame);
-	                                          });
+	SimulateSceneTo(Scene, std::filesystem::path(Options.ScenePath).filename().string(), File,
+	                [&](const FSceneRunner& Runner, int32 Frame) { Checks.CheckFrame(Runner.GetRuntime(), Scene.Nodes, Frame); });
 	Warnings.ThrowIfStrict();
-	WriteFileAtomically(Output, DumpJson(Result, false));
+	File.Commit();
 	std::printf("simulated %d frame%s of %s\nresult: %s\n", Scene.GetTotalFrames(), Scene.GetTotalFrames() == 1 ? "" : "s",
 	            Options.ScenePath.c_str(), Output.c_str());
 	if (Options.bStats)

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace Yurayu
@@ -96,10 +97,9 @@ void RunBake(const FBakeArguments& Arguments)
 	{
 		throw FInputError(Arguments.Output, "", 0, "the output of a bake is a glTF file: give it a .glb or .gltf name");
 	}
-	// Refuse an output that can never be written before spending time on the simulation.
-	{
-		const FPendingOutputFile Check(Arguments.Output);
-	}
+	// Refuse an output that can never be written before spending time on the simulation; once the
+	// inputs are read, again, so that none of them is overwritten.
+	CheckOutputPath(Arguments.Output);
 
 	FGltfDocument Document = LoadGltfDocument(Arguments.Input);
 	FGltfBakeOptions FirstOptions = Arguments.Options;
@@ -121,6 +121,7 @@ void RunBake(const FBakeArguments& Arguments)
 	FWarnings Warnings(Arguments.bStrict);
 	ReportCharacter(Bake, Document, Arguments.Options.Skin, Arguments.Options.UnitScale, Warnings);
 	FNodeChecks Checks(Arguments.Config, Warnings);
+	CheckOutputPath(Arguments.Output);
 
 	std::vector<FGltfBakeReport> Reports;
 	Reports.push_back(BakeClip(Bake, std::move(Nodes), Checks, Warnings));
@@ -161,7 +162,16 @@ void AddBakeCommand(CLI::App& App)
 	Command->add_option("--skin", Arguments->Options.Skin, "The skin whose skeleton the nodes run on, by name or index (default: the first)");
 	CLI::Option* Fps = Command->add_option("--fps", Arguments->Options.Fps, "Frames per second of the simulation and of the baked keys")
 	                       ->capture_default_str();
-	(Fps->check)(CLI::Range(1.0, 1000.0)); // parenthesized, so that the engine's check() macro stays out
+	// Parenthesized, so that the engine's check() macro stays out. The range alone lets "nan" through
+	// (every comparison with it is false), so the number is first required to be finite.
+	(Fps->check)(CLI::Validator(
+	    [](std::string& Text) {
+		    char* End = nullptr;
+		    const double Value = std::strtod(Text.c_str(), &End);
+		    return std::isfinite(Value) ? std::string() : "expected a finite number, got " + Text;
+	    },
+	    "FINITE"));
+	(Fps->check)(CLI::Range(1.0, 1000.0));
 
 	CLI::Option* Warmup = Command->add_option("--warmup", Arguments->Options.WarmupPasses,
 	                                          "Play the clip this many times as a loop before the baked pass, so that "

@@ -13,6 +13,9 @@ namespace Yurayu
 {
 namespace
 {
+// glTF allows strides of 4 to 252 bytes.
+constexpr size_t MaxByteStride = 252;
+
 [[noreturn]] void Fail(const std::string& FileName, int AccessorIndex, const std::string& What)
 {
 	throw FInputError(FileName, "/accessors/" + std::to_string(AccessorIndex), 0, What);
@@ -95,7 +98,10 @@ const unsigned char* ViewData(const tinygltf::Model& Model, int ViewIndex, size_
 		                                  std::to_string(View.buffer) + ", which does not exist");
 	}
 	const tinygltf::Buffer& Buffer = Model.buffers[size_t(View.buffer)];
-	if (View.byteOffset + View.byteLength > Buffer.data.size() || Offset + Needed > View.byteLength)
+	// Each comparison subtracts only what is known to be smaller, so that no sum can wrap around.
+	const size_t BufferSize = Buffer.data.size();
+	if (View.byteOffset > BufferSize || View.byteLength > BufferSize - View.byteOffset || Offset > View.byteLength ||
+	    Needed > View.byteLength - Offset)
 	{
 		Fail(FileName, AccessorIndex, std::string(What) + " lies outside its buffer (buffer view " +
 		                                  std::to_string(ViewIndex) + ")");
@@ -125,25 +131,35 @@ std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int Access
 	}
 
 	const size_t Count = Accessor.count;
-	// Larger than any animation needs; refused before its size could overflow an allocation.
-	constexpr size_t MaxCount = size_t(1) << 28;
-	if (Count > MaxCount)
+	// Larger than any animation or skin needs (an hour of keys at 1000 fps); refused before the
+	// numbers are allocated, as is a view too short for the count.
+	if (Count > MaxAccessorCount)
 	{
-		Fail(FileName, AccessorIndex, "the count " + std::to_string(Count) + " is larger than " + std::to_string(MaxCount));
+		Fail(FileName, AccessorIndex, "the count " + std::to_string(Count) + " is larger than the limit of " + std::to_string(MaxAccessorCount));
 	}
-	std::vector<double> Numbers(Count * size_t(Components), 0.0);
 	const size_t ElementSize = size_t(Size) * size_t(Components);
 	if (Accessor.bufferView >= 0 && size_t(Accessor.bufferView) >= Model.bufferViews.size())
 	{
 		Fail(FileName, AccessorIndex, "refers to buffer view " + std::to_string(Accessor.bufferView) +
 		                                  ", which does not exist");
 	}
+	const unsigned char* Data = nullptr;
+	size_t Stride = ElementSize;
 	if (Accessor.bufferView >= 0 && Count > 0)
 	{
 		const tinygltf::BufferView& View = Model.bufferViews[size_t(Accessor.bufferView)];
-		const size_t Stride = View.byteStride != 0 ? View.byteStride : ElementSize;
-		const unsigned char* Data = ViewData(Model, Accessor.bufferView, Accessor.byteOffset,
-		                                     (Count - 1) * Stride + ElementSize, FileName, AccessorIndex, "the accessor");
+		if (View.byteStride > MaxByteStride)
+		{
+			Fail(FileName, AccessorIndex, "buffer view " + std::to_string(Accessor.bufferView) + " has a byte stride of " +
+			                                  std::to_string(View.byteStride) + ", more than " + std::to_string(MaxByteStride));
+		}
+		Stride = View.byteStride != 0 ? View.byteStride : ElementSize;
+		Data = ViewData(Model, Accessor.bufferView, Accessor.byteOffset, (Count - 1) * Stride + ElementSize, FileName,
+		                AccessorIndex, "the accessor");
+	}
+	std::vector<double> Numbers(Count * size_t(Components), 0.0);
+	if (Data != nullptr)
+	{
 		for (size_t Element = 0; Element < Count; ++Element)
 		{
 			for (int Component = 0; Component < Components; ++Component)
@@ -157,6 +173,15 @@ std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int Access
 	if (Accessor.sparse.isSparse && Accessor.sparse.count > 0)
 	{
 		const size_t SparseCount = size_t(Accessor.sparse.count);
+		if (SparseCount > Count)
+		{
+			Fail(FileName, AccessorIndex, "the sparse count " + std::to_string(SparseCount) + " is larger than the count " +
+			                                  std::to_string(Count));
+		}
+		if (Accessor.sparse.indices.byteOffset < 0 || Accessor.sparse.values.byteOffset < 0)
+		{
+			Fail(FileName, AccessorIndex, "a sparse byte offset is negative");
+		}
 		const int IndexType = Accessor.sparse.indices.componentType;
 		const int IndexSize = ComponentSize(IndexType);
 		if (IndexSize == 0 || IndexType == TINYGLTF_COMPONENT_TYPE_BYTE || IndexType == TINYGLTF_COMPONENT_TYPE_SHORT ||

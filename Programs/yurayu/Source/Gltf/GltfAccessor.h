@@ -8,6 +8,9 @@
 
 namespace Yurayu
 {
+/** Most elements an accessor that is read may have (an hour of keys at 1000 fps). */
+constexpr size_t MaxAccessorCount = size_t(1) << 22;
+
 /**
  * The elements of an accessor as doubles, Components numbers per element, element after element.
  * Handles byte strides, accessors without a buffer view (zeros), sparse substitution, and

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,30 @@ namespace Yurayu
 {
 namespace
 {
+bool FitsFloat(double Value)
+{
+	return std::isfinite(Value) && std::abs(Value) <= double(std::numeric_limits<float>::max());
+}
+
+bool FitsFloat(const FGltfTrs& Trs)
+{
+	const double Values[] = {Trs.Translation.x, Trs.Translation.y, Trs.Translation.z, Trs.Rotation.x, Trs.Rotation.y,
+	                         Trs.Rotation.z,    Trs.Rotation.w,    Trs.Scale.x,       Trs.Scale.y,    Trs.Scale.z};
+	return std::all_of(std::begin(Values), std::end(Values), [](double Value) { return FitsFloat(Value); });
+}
+
+// glTF stores keys as floats: a key that is not a finite float makes a file that no player
+// accepts (and whose bounds cannot be written), so it stops the bake instead.
+void CheckKeysFit(const std::vector<float>& Keys, const std::string& FileName, const std::string& Bone)
+{
+	if (!std::all_of(Keys.begin(), Keys.end(), [](float Key) { return std::isfinite(Key); }))
+	{
+		throw FInputError(FileName, "", 0, "the simulated motion of bone \"" + Bone + "\" left the range of single-precision "
+		                                   "numbers (a key became infinite or not a number); the character's transforms or the "
+		                                   "node settings are far outside any useful range");
+	}
+}
+
 std::string UniqueAnimationName(const tinygltf::Model& Model, const std::string& Wanted)
 {
 	const auto Taken = [&](const std::string& Name) {
@@ -63,8 +88,36 @@ FGltfBake::FGltfBake(FGltfDocument& InDocument, const FGltfBakeOptions& InOption
 	                                                    : FindGltfAnimation(Model, Options.Animation, Document.FileName);
 	check(Animation < int32(Model.animations.size()));
 	Clip = FGltfClip::Read(Model, Animation, Document.FileName);
+	// The frame count is bounded before it is converted or allocated: a clip of 3e38 s is a number
+	// of frames no integer holds.
+	const double Frames = (Clip.GetEndTime() - Clip.GetStartTime()) * Options.Fps;
+	if (!(Frames <= double(MaxBakeFrames)))
+	{
+		throw FInputError(Document.FileName, "", 0,
+		                  "the animation is " + std::to_string(Clip.GetEndTime() - Clip.GetStartTime()) + " s long: at " +
+		                      std::to_string(Options.Fps) + " fps that is more than the limit of " + std::to_string(MaxBakeFrames) +
+		                      " frames");
+	}
 	FrameTimes = Clip.GetFrameTimes(Options.Fps);
+	for (size_t Frame = 1; Frame < FrameTimes.size(); ++Frame)
+	{
+		if (!(float(FrameTimes[Frame]) > float(FrameTimes[Frame - 1])))
+		{
+			throw FInputError(Document.FileName, "", 0,
+			                  "the animation runs to " + std::to_string(Clip.GetEndTime()) +
+			                      " s, where single-precision key times cannot tell frames 1/" + std::to_string(Options.Fps) +
+			                      " s apart; lower --fps or move the animation closer to time 0");
+		}
+	}
 	RestNodeTrs = GetRestNodeTransforms(Model);
+	for (size_t Index = 0; Index < RestNodeTrs.size(); ++Index)
+	{
+		if (!FitsFloat(RestNodeTrs[Index]))
+		{
+			throw FInputError(Document.FileName, "/nodes/" + std::to_string(Index), 0,
+			                  "expected a transform of finite single-precision numbers (glTF stores floats)");
+		}
+	}
 }
 
 FSceneNodeReadOptions FGltfBake::MakeNodeReadOptions(const std::string& AssetDirectory) const
@@ -404,6 +457,8 @@ FGltfBakeReport FGltfBake::Write()
 				Translations.insert(Translations.end(),
 				                    {float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)});
 			}
+			CheckKeysFit(Rotations, Document.FileName, Rig.Bones[size_t(Bone.Bone)].Name);
+			CheckKeysFit(Translations, Document.FileName, Rig.Bones[size_t(Bone.Bone)].Name);
 			AddChannel(Out, AddSampler(Out, TimeAccessor, AppendFloatAccessor(Model, Rotations, 4)), Bone.Node, "rotation");
 			Report.RotationBones.push_back(Rig.Bones[size_t(Bone.Bone)].Name);
 			if (Bone.bTranslation)

@@ -34,6 +34,9 @@ struct FBoneContainer;
 
 namespace Yurayu
 {
+/** Most frames a bake simulates (the clip's length times the frame rate): 4.6 hours at 60 fps. */
+constexpr int32 MaxBakeFrames = 1000000;
+
 struct FGltfBakeOptions
 {
 	/** Skin and animation by name or index; empty for the first. */

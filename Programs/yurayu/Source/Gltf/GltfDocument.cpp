@@ -1,6 +1,7 @@
 #include "Gltf/GltfDocument.h"
 
 #include "Scene/JsonDocument.h"
+#include "Serialization/JsonText.h"
 #include "Util/OutputFile.h"
 
 #include <nlohmann/json.hpp>
@@ -64,14 +65,19 @@ void CheckGlbHeader(const std::string& Bytes, const std::string& FileName)
 	}
 }
 
-// A quick look at the JSON before tinygltf reads it: a JSON file that is something else (a scene
-// file, a configuration) is told apart from a damaged glTF file.
-void CheckGltfJson(const std::string& Text, const std::string& FileName)
+// A look at the JSON before tinygltf reads it: the text is parsed within the JSON limits (tinygltf
+// itself recurses once per nesting level and keeps the last of duplicate keys), and a JSON file that
+// is something else (a scene file, a configuration) is told apart from a damaged glTF file.
+void CheckGltfJson(const std::string& Text, const std::string& FileName, EGltfContainer Container)
 {
-	nlohmann::json Json = nlohmann::json::parse(Text, nullptr, /*allow_exceptions=*/false);
-	if (Json.is_discarded())
+	nlohmann::json Json;
+	FJsonTextError Error;
+	if (!ParseJsonText(Text, Json, Error))
 	{
-		Fail(FileName, "not a glTF file: neither a glb container nor valid JSON");
+		const std::string What = Container == EGltfContainer::Binary ? "damaged glTF file: "
+		                         : Error.Message.rfind("not valid JSON", 0) == 0 ? "not a glTF file: neither a glb container nor valid JSON; "
+		                                                                         : "damaged glTF file: ";
+		throw FInputError(FileName, Error.Pointer, Error.Line, What + Error.Message);
 	}
 	if (!Json.is_object() || !Json.contains("asset") || !Json["asset"].is_object())
 	{
@@ -86,8 +92,48 @@ void CheckGltfJson(const std::string& Text, const std::string& FileName)
 	const std::string Version = Asset["version"].get<std::string>();
 	if (Version.rfind("2.", 0) != 0)
 	{
-		Fail(FileName, "glTF version \"" + Version + "\" is not supported (expected 2.x)");
+		Fail(FileName, "glTF version \"" + CutUtf8(Version, 40) + "\" is not supported (expected 2.x)");
 	}
+}
+
+// The JSON chunk of a glb container (the header was checked before).
+void CheckGlbJson(const std::string& Bytes, const std::string& FileName)
+{
+	constexpr size_t ChunkHeaderSize = 8;
+	constexpr uint32_t JsonChunkType = 0x4E4F534A; // "JSON" read as a little-endian word
+	if (Bytes.size() < GlbHeaderSize + ChunkHeaderSize || ReadLittleEndian32(Bytes, GlbHeaderSize + 4) != JsonChunkType)
+	{
+		Fail(FileName, "damaged glb container: its first chunk is not the JSON chunk");
+	}
+	const size_t Length = ReadLittleEndian32(Bytes, GlbHeaderSize);
+	const size_t Start = GlbHeaderSize + ChunkHeaderSize;
+	if (Length > Bytes.size() - Start)
+	{
+		Fail(FileName, "damaged glb container: the JSON chunk runs past the end of the file");
+	}
+	CheckGltfJson(Bytes.substr(Start, Length), FileName, EGltfContainer::Binary);
+}
+
+// tinygltf's own test opens the file, which blocks forever on a FIFO; a path that names anything
+// counts as existing here, and reading it says what it is.
+bool ReferencedFileExists(const std::string& Path, void* /*UserData*/)
+{
+	std::error_code Ignored;
+	return std::filesystem::exists(Path, Ignored);
+}
+
+// External buffers and images are read as every input is: regular files only, within the cap.
+bool ReadReferencedFile(std::vector<unsigned char>* Out, std::string* Error, const std::string& Path, void* /*UserData*/)
+{
+	std::string Bytes;
+	std::string Why;
+	if (!ReadRegularFile(Path, MaxGltfFileBytes, Bytes, Why))
+	{
+		*Error += "cannot read " + Path + ": " + Why + "\n";
+		return false;
+	}
+	Out->assign(Bytes.begin(), Bytes.end());
+	return true;
 }
 
 // Images are kept as their encoded bytes: the bake never looks at pixels, and an image written
@@ -165,12 +211,14 @@ FGltfDocument ParseGltfDocument(const std::string& Bytes, const std::string& Dis
 
 	tinygltf::TinyGLTF Loader;
 	Loader.SetImageLoader(&KeepEncodedImage, nullptr);
+	Loader.SetFsCallbacks({&ReferencedFileExists, &tinygltf::ExpandFilePath, &ReadReferencedFile, &tinygltf::WriteWholeFile, nullptr});
 	std::string Error;
 	std::string Warning;
 	bool bLoaded = false;
 	if (Bytes.size() >= 4 && ReadLittleEndian32(Bytes, 0) == GlbMagic)
 	{
 		CheckGlbHeader(Bytes, DisplayName);
+		CheckGlbJson(Bytes, DisplayName);
 		Document.Container = EGltfContainer::Binary;
 		bLoaded = Loader.LoadBinaryFromMemory(&Document.Model, &Error, &Warning,
 		                                      reinterpret_cast<const unsigned char*>(Bytes.data()),
@@ -178,7 +226,7 @@ FGltfDocument ParseGltfDocument(const std::string& Bytes, const std::string& Dis
 	}
 	else
 	{
-		CheckGltfJson(Bytes, DisplayName);
+		CheckGltfJson(Bytes, DisplayName, EGltfContainer::Text);
 		Document.Container = EGltfContainer::Text;
 		bLoaded = Loader.LoadASCIIFromString(&Document.Model, &Error, &Warning, Bytes.data(),
 		                                     static_cast<unsigned int>(Bytes.size()), BaseDirectory);
@@ -192,7 +240,7 @@ FGltfDocument ParseGltfDocument(const std::string& Bytes, const std::string& Dis
 
 FGltfDocument LoadGltfDocument(const std::string& FileName)
 {
-	const std::string Bytes = ReadWholeFile(FileName);
+	const std::string Bytes = ReadWholeFile(FileName, MaxGltfFileBytes);
 	const std::string Directory = std::filesystem::path(FileName).parent_path().string();
 	return ParseGltfDocument(Bytes, FileName, Directory.empty() ? std::string(".") : Directory);
 }

@@ -31,6 +31,9 @@ struct FGltfDocument
  * Reads a glTF 2.0 file; the container is recognised by its content, not its extension. Throws
  * FInputError naming the file for a file that cannot be read, is not glTF 2.0, or is damaged.
  */
+/** Largest glTF or glb file, and largest file it refers to, that is read (bytes). */
+constexpr size_t MaxGltfFileBytes = size_t(1) << 30;
+
 FGltfDocument LoadGltfDocument(const std::string& FileName);
 
 /** Parses a glTF 2.0 file that is already in memory; DisplayName stands for the file in messages. */

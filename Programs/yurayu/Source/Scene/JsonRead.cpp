@@ -93,7 +93,7 @@ int64 ReadInteger(const FJsonDocument& Doc, const FPath& Path, int64 Min, int64 
 	if (Value.is_number_unsigned())
 	{
 		const uint64 Unsigned = Value.get<uint64>();
-		if (Unsigned > static_cast<uint64>(Max))
+		if (Unsigned > static_cast<uint64>(Max) || static_cast<int64>(Unsigned) < Min)
 		{
 			Doc.Fail(Path, "expected " + Range + ", got " + FJsonDocument::Quote(Value));
 		}

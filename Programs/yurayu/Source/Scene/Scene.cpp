@@ -31,6 +31,10 @@ void ReadSkeleton(const FJsonDocument& Doc, FScene& Scene)
 	{
 		Doc.Fail(Path, "expected at least one bone");
 	}
+	if (Bones.size() > static_cast<size_t>(MaxSceneBones))
+	{
+		Doc.Fail(Path, "expected at most " + std::to_string(MaxSceneBones) + " bones, got " + std::to_string(Bones.size()));
+	}
 	std::unordered_set<FName> Seen;
 	for (size_t Index = 0; Index < Bones.size(); ++Index)
 	{
@@ -39,11 +43,12 @@ void ReadSkeleton(const FJsonDocument& Doc, FScene& Scene)
 		CheckKeys(Doc, BonePath, {"name", "parent", "t", "r", "s"});
 		FSceneBone Bone;
 		const std::string Name = ReadString(Doc, BonePath / "name");
-		if (Name.empty() || Name == "None")
-		{
-			Doc.Fail(BonePath / "name", "expected a bone name, got \"" + Name + "\"");
-		}
+		// Names ignore case, so "NONE" is the empty name as much as "None" is.
 		Bone.Name = FName(Name.c_str());
+		if (Bone.Name.IsNone())
+		{
+			Doc.Fail(BonePath / "name", "expected a bone name, got \"" + Name + "\" (\"None\" in any case is no name)");
+		}
 		if (!Seen.insert(Bone.Name).second)
 		{
 			Doc.Fail(BonePath / "name", "expected a unique bone name; \"" + Name + "\" is already a bone (names ignore case)");

@@ -41,6 +41,9 @@ struct FSceneFrame
 	std::optional<TArray<FName>> Required; // level of detail from this frame on
 };
 
+/** Most bones a scene's skeleton may have (real characters have a few hundred). */
+constexpr int32 MaxSceneBones = 65536;
+
 class FScene
 {
 public:

@@ -268,8 +268,9 @@ private:
 	// the file itself (NestedError).
 	UYurayuPhysicsLimitsDataAsset* LoadLimitsAsset(const std::string& File, std::string& Problem)
 	{
+		// Anything else than a regular file is named for what it is by the read below.
 		std::error_code Ignored;
-		if (!std::filesystem::is_regular_file(File, Ignored))
+		if (!std::filesystem::exists(File, Ignored))
 		{
 			Problem = "cannot load the limits data asset " + File + ": there is no such file";
 			return nullptr;
@@ -280,9 +281,13 @@ private:
 			AssetDoc = std::make_shared<FJsonDocument>(FJsonDocument::Load(File));
 			if (AssetDoc->Root().is_object() && AssetDoc->Root().contains("FormatVersion"))
 			{
-				// The object registry owns a loaded asset: nodes of several scenes may share it.
+				// The object registry owns a loaded asset: nodes of several scenes may share it. Its
+				// values are held to the properties' clamps, as in the hand-written form.
 				FString Error;
-				UYurayuPhysicsLimitsDataAsset* Saved = LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(File.c_str()), &Error);
+				FJsonReadOptions Clamped;
+				Clamped.bCheckClampMetadata = true;
+				UYurayuPhysicsLimitsDataAsset* Saved =
+					LoadAssetFromFile<UYurayuPhysicsLimitsDataAsset>(FString(File.c_str()), &Error, &Clamped);
 				if (Saved == nullptr)
 				{
 					throw FInputError("", "", 0, Error.ToStdString());

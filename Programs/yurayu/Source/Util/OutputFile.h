@@ -1,19 +1,35 @@
 // Output files that appear whole or not at all. Content is written to a temporary file beside the
-// destination and renamed over it only when complete, so an error, a crash or a full disk never
-// leaves a half-written result where the user expects one.
+// destination, flushed to disk and renamed over it only when complete, so an error, a crash or a
+// full disk never leaves a half-written result where the user expects one.
+//
+// The destination is checked before any work and again before the rename: it must be a new file
+// or a regular file that is not one of the command's inputs (a file read through ReadWholeFile or
+// the asset loader) and has no other hard links; a FIFO, a device or a directory is refused. A
+// symlink is written through: the file it points to is replaced and the link is kept. A replaced
+// file keeps its permission bits. The temporary file ".NAME.tmp-PID-RAND" is removed when the
+// command fails, and on SIGINT, SIGTERM and SIGHUP; one left by a process that was killed outright
+// is removed by the next run that writes the same destination.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace Yurayu
 {
+/** Throws FInputError naming Path when it cannot be an output (see above). */
+void CheckOutputPath(const std::string& Path);
+
+/** The file that writing Path replaces: a symlink's target, else Path itself. */
+std::string ResolveOutputPath(const std::string& Path);
+
 /** Writes Bytes to Path atomically. Throws FInputError naming Path when it cannot be written. */
 void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
 
 /**
- * A temporary file beside Path for writers that need a file name (cairo, tinygltf). Commit() renames
- * it onto Path; destruction without Commit() removes it.
+ * A temporary file beside Path for writers that need a file name (cairo, tinygltf). Commit() flushes
+ * it and renames it onto Path; destruction without Commit() removes it.
  */
 class FPendingOutputFile
 {
@@ -30,10 +46,31 @@ public:
 
 private:
 	std::string Path;
+	std::string Target;
 	std::string TempPath;
+	int SignalSlot = -1;
 	bool bCommitted = false;
 };
 
-/** Reads a whole file; throws FInputError naming Path when it cannot be read. */
-std::string ReadWholeFile(const std::string& Path);
+/** An output written piece by piece as it is produced (a result of many frames), then committed. */
+class FStreamedOutputFile
+{
+public:
+	explicit FStreamedOutputFile(std::string InPath);
+	~FStreamedOutputFile();
+	FStreamedOutputFile(const FStreamedOutputFile&) = delete;
+	FStreamedOutputFile& operator=(const FStreamedOutputFile&) = delete;
+
+	void Write(std::string_view Bytes);
+	void Commit();
+
+private:
+	FPendingOutputFile Pending;
+	std::string Path;
+	std::FILE* File = nullptr;
+};
+
+/** Reads a whole regular file of at most MaxBytes; throws FInputError naming Path when it cannot be
+ *  read, is not a regular file (a directory, a FIFO, a device) or is larger. */
+std::string ReadWholeFile(const std::string& Path, size_t MaxBytes = size_t(256) << 20);
 } // namespace Yurayu

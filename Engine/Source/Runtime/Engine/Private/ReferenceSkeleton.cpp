@@ -6,14 +6,8 @@ int32 FReferenceSkeleton::FindBoneIndex(const FName& BoneName) const
 	{
 		return INDEX_NONE;
 	}
-	for (int32 Index = 0; Index < BoneInfo.Num(); ++Index)
-	{
-		if (BoneInfo[Index].Name == BoneName)
-		{
-			return Index;
-		}
-	}
-	return INDEX_NONE;
+	const auto Found = NameToIndex.find(BoneName);
+	return Found == NameToIndex.end() ? INDEX_NONE : Found->second;
 }
 
 bool FReferenceSkeleton::BoneIsChildOf(int32 ChildBoneIndex, int32 ParentBoneIndex) const
@@ -65,6 +59,7 @@ void FReferenceSkeletonModifier::Add(const FMeshBoneInfo& BoneInfo, const FTrans
 			"Bone '%s' has parent %d: parents must be added before their children and there is one root",
 			*BoneInfo.Name.ToString(), BoneInfo.ParentIndex);
 	}
+	RefSkeleton.NameToIndex.emplace(BoneInfo.Name, NewIndex);
 	RefSkeleton.BoneInfo.Add(BoneInfo);
 	RefSkeleton.RefBonePose.Add(BonePose);
 }

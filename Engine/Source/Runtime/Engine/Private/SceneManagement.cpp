@@ -86,8 +86,17 @@ void DrawDashedLine(FPrimitiveDrawInterface* PDI, const FVector& Start, const FV
 		return;
 	}
 	const FVector Direction = Delta / Length;
-	for (float Along = 0.0f; Along < Length; Along += DashSize * 2.0f)
+	// However long the line and short the dash, at most MaxDashes dashes are drawn (longer ones):
+	// the work of a line is bounded, not proportional to its length in the world.
+	constexpr float MaxDashes = 256.0f;
+	DashSize = FMath::Max(DashSize, Length / (2.0f * MaxDashes));
+	for (int32 Dash = 0; Dash < static_cast<int32>(MaxDashes); ++Dash)
 	{
+		const float Along = static_cast<float>(Dash) * DashSize * 2.0f;
+		if (!(Along < Length))
+		{
+			break;
+		}
 		const float DashEnd = FMath::Min(Along + DashSize, Length);
 		PDI->DrawLine(Start + Direction * Along, Start + Direction * DashEnd, Color, DepthPriority, 0.0f, DepthBias);
 	}

@@ -3,6 +3,8 @@
 
 #include "CoreMinimal.h"
 
+#include <unordered_map>
+
 /** Name and parent of one bone. */
 struct FMeshBoneInfo
 {
@@ -56,6 +58,7 @@ public:
 	{
 		BoneInfo.Empty(Size);
 		RefBonePose.Empty(Size);
+		NameToIndex.clear();
 	}
 
 private:
@@ -63,6 +66,9 @@ private:
 
 	TArray<FMeshBoneInfo> BoneInfo;
 	TArray<FTransform> RefBonePose;
+	// Names to indices, so that adding a bone (which checks its name is new) and finding one by
+	// name take constant time: building a skeleton stays linear in its size.
+	std::unordered_map<FName, int32> NameToIndex;
 };
 
 /** The way bones are added to (and reference transforms changed in) a reference skeleton. */

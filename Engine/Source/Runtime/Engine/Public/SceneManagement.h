@@ -103,7 +103,8 @@ ENGINE_API void DrawWireSphere(FPrimitiveDrawInterface* PDI, const FTransform& T
                                float Radius, int32 NumSides, uint8 DepthPriority, float Thickness = 0.0f,
                                float DepthBias = 0.0f, bool bScreenSpace = false);
 
-/** Dashes of DashSize with gaps of DashSize from Start to End (the last dash may be short). */
+/** Dashes of DashSize with gaps of DashSize from Start to End (the last dash may be short); a line
+ *  longer than 512 dashes is drawn in 256 longer ones, so that no line costs more than that. */
 ENGINE_API void DrawDashedLine(FPrimitiveDrawInterface* PDI, const FVector& Start, const FVector& End,
                                const FLinearColor& Color, float DashSize, uint8 DepthPriority, float DepthBias = 0.0f);
 

@@ -2,11 +2,122 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// Files read as input while an FInputFileRecord exists, by device and inode.
+std::mutex InputFilesLock;
+std::set<std::pair<dev_t, ino_t>> InputFiles;
+int32 InputFileRecords = 0;
+
+const char* DescribeFileType(mode_t Mode)
+{
+	return S_ISDIR(Mode) ? "a directory" : S_ISFIFO(Mode) ? "a FIFO" : S_ISCHR(Mode) ? "a character device"
+	                                   : S_ISBLK(Mode)  ? "a block device"
+	                                   : S_ISSOCK(Mode) ? "a socket"
+	                                                    : "not a regular file";
+}
+
+// Bytes that are not printable ASCII written as \xNN, so that a message about a damaged file is
+// itself valid UTF-8 text.
+std::string EscapeForMessage(const std::string& Text)
+{
+	static const char Digits[] = "0123456789ABCDEF";
+	std::string Escaped;
+	for (const char Character : Text)
+	{
+		const unsigned char Byte = static_cast<unsigned char>(Character);
+		if (Byte >= 0x20 && Byte < 0x7F)
+		{
+			Escaped += Character;
+		}
+		else
+		{
+			Escaped += "\\x";
+			Escaped += Digits[Byte >> 4];
+			Escaped += Digits[Byte & 15];
+		}
+	}
+	return Escaped;
+}
+
+// The message for a fault the JSON library reported. Its text reads "[json.exception.parse_error.101]
+// parse error at line L, column C: syntax error while parsing value - <what>; last read: '<token>'":
+// only <what> is kept, since the place is given in this code's own form and the token may hold the
+// very bytes that are wrong.
+std::string DescribeLibraryError(int Id, const std::string& LibraryText, const std::string& LastToken)
+{
+	// 406 is the library's "number overflow": a number the lexer read as infinite.
+	if (Id == 406)
+	{
+		return "expected a finite number, got " + EscapeForMessage(LastToken);
+	}
+	std::string What = LibraryText;
+	const size_t Column = What.find("column ");
+	const size_t Colon = Column == std::string::npos ? What.find(": ") : What.find(": ", Column);
+	if (Colon != std::string::npos)
+	{
+		What = What.substr(Colon + 2);
+	}
+	const size_t Dash = What.find(" - ");
+	if (What.rfind("syntax error", 0) == 0 && Dash != std::string::npos)
+	{
+		What = What.substr(Dash + 3);
+	}
+	const size_t LastRead = What.find("; last read: ");
+	if (LastRead != std::string::npos)
+	{
+		What = What.substr(0, LastRead);
+	}
+	return "not valid JSON: " + EscapeForMessage(What);
+}
+
+// A JSON pointer for messages: deep paths keep their first and last levels (the start says where
+// in the file, the end what), long keys are cut.
+std::string ShortenPointer(const std::vector<std::string>& Tokens)
+{
+	constexpr size_t Head = 4;
+	constexpr size_t Tail = 4;
+	std::string Path;
+	const auto Append = [&Path](const std::string& Token) {
+		Path += '/';
+		for (const char Character : CutUtf8(Token, 40))
+		{
+			Path += Character == '~' ? std::string("~0") : Character == '/' ? std::string("~1") : std::string(1, Character);
+		}
+	};
+	if (Tokens.size() <= Head + Tail + 1)
+	{
+		for (const std::string& Token : Tokens)
+		{
+			Append(Token);
+		}
+		return Path;
+	}
+	for (size_t Index = 0; Index < Head; ++Index)
+	{
+		Append(Tokens[Index]);
+	}
+	Path += "/...(" + std::to_string(Tokens.size() - Head - Tail) + " levels)...";
+	for (size_t Index = Tokens.size() - Tail; Index < Tokens.size(); ++Index)
+	{
+		Append(Tokens[Index]);
+	}
+	return Path;
+}
+
 int32 LineAtByte(const std::string& Text, size_t Byte)
 {
 	Byte = std::min(Byte, Text.size());
@@ -167,17 +278,18 @@ private:
 };
 
 // Builds the document like nlohmann's own parser, and keeps the JSON path of the value being read so
-// that a fault found while parsing (a syntax error, a number beyond any float) names its place.
+// that a fault found while parsing (a syntax error, a number beyond any float, nesting past the
+// limit, a key given twice) names its place.
 template <typename FJson>
 class FBuildingSax
 {
 public:
+	FBuildingSax(const char* InBegin, const char* const* InRead) : Begin(InBegin), Read(InRead) {}
+
 	FJson TakeRoot() { return std::move(Root); }
 
-	bool bNumberOverflow = false;
 	size_t ErrorByte = 0;
 	std::string ErrorPath;
-	std::string ErrorToken;
 	std::string ErrorMessage;
 
 	bool null() { return Put(nullptr); }
@@ -190,8 +302,13 @@ public:
 	bool start_object(std::size_t) { return Open(FJson::object()); }
 	bool key(std::string& Key)
 	{
-		Frames.back().Key = Key;
-		Frames.back().bHasKey = true;
+		FFrame& Frame = Frames.back();
+		Frame.Key = Key;
+		Frame.bHasKey = true;
+		if (!Frame.Keys.insert(Key).second)
+		{
+			return Fail("duplicate key \"" + CutUtf8(Key, 60) + "\": a key may appear only once in an object");
+		}
 		return true;
 	}
 	bool end_object() { return Close(); }
@@ -199,25 +316,32 @@ public:
 	bool end_array() { return Close(); }
 	bool parse_error(std::size_t Position, const std::string& LastToken, const nlohmann::detail::exception& Error)
 	{
-		// 406 is nlohmann's "number overflow": a number the lexer read as infinite.
-		bNumberOverflow = Error.id == 406;
-		ErrorByte = Position;
+		ErrorByte = Position > 0 ? Position - 1 : 0;
 		ErrorPath = CurrentPath();
-		ErrorToken = LastToken;
-		ErrorMessage = Error.what();
+		ErrorMessage = DescribeLibraryError(Error.id, Error.what(), LastToken);
 		return false;
 	}
 
 private:
 	// An open container. In an array, Index is the element being read (the count of complete ones);
-	// in an object, Key is the last key read.
+	// in an object, Key is the last key read and Keys every key so far.
 	struct FFrame
 	{
 		FJson* Value;
 		size_t Index = 0;
 		std::string Key;
 		bool bHasKey = false;
+		std::unordered_set<std::string> Keys;
 	};
+
+	bool Fail(std::string Message)
+	{
+		const size_t Offset = static_cast<size_t>(*Read - Begin);
+		ErrorByte = Offset > 0 ? Offset - 1 : 0;
+		ErrorPath = CurrentPath();
+		ErrorMessage = std::move(Message);
+		return false;
+	}
 
 	FJson* Place(FJson&& Value)
 	{
@@ -245,6 +369,11 @@ private:
 
 	bool Open(FJson&& Container)
 	{
+		if (static_cast<int32>(Frames.size()) >= JsonTextLimits::MaxDepth)
+		{
+			return Fail("nested deeper than " + std::to_string(JsonTextLimits::MaxDepth) +
+			            " levels of objects and arrays (the limit for JSON files)");
+		}
 		Frames.push_back({Place(std::move(Container))});
 		return true;
 	}
@@ -266,21 +395,24 @@ private:
 
 	std::string CurrentPath() const
 	{
-		typename FJson::json_pointer Path;
+		std::vector<std::string> Tokens;
+		Tokens.reserve(Frames.size());
 		for (const FFrame& Frame : Frames)
 		{
 			if (Frame.Value->is_array())
 			{
-				Path /= Frame.Index;
+				Tokens.push_back(std::to_string(Frame.Index));
 			}
 			else if (Frame.bHasKey)
 			{
-				Path /= Frame.Key;
+				Tokens.push_back(Frame.Key);
 			}
 		}
-		return Path.to_string();
+		return ShortenPointer(Tokens);
 	}
 
+	const char* Begin;
+	const char* const* Read;
 	FJson Root;
 	std::vector<FFrame> Frames;
 };
@@ -288,24 +420,20 @@ private:
 template <typename FJson>
 bool ParseWith(const std::string& Text, FJson& Out, FJsonTextError& OutError)
 {
-	FBuildingSax<FJson> Sax;
-	if (FJson::sax_parse(Text, &Sax))
+	// The counting iterator places faults that the checks above find (the library's own faults
+	// come with their byte).
+	const char* Read = Text.data();
+	FCountingIterator First{Text.data(), &Read};
+	FCountingIterator Last{Text.data() + Text.size(), &Read};
+	FBuildingSax<FJson> Sax(Text.data(), &Read);
+	if (FJson::sax_parse(First, Last, &Sax))
 	{
 		Out = Sax.TakeRoot();
 		return true;
 	}
-	const size_t Byte = Sax.ErrorByte > 0 ? Sax.ErrorByte - 1 : 0;
-	OutError.Line = Text.empty() ? 1 : LineAtByte(Text, Byte);
+	OutError.Line = Text.empty() ? 1 : LineAtByte(Text, Sax.ErrorByte);
 	OutError.Pointer = Sax.ErrorPath;
-	if (Sax.bNumberOverflow)
-	{
-		OutError.Message = "expected a finite number, got " + Sax.ErrorToken;
-		return false;
-	}
-	// nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what";
-	// keep "what", the line is given in our own form.
-	const size_t Colon = Sax.ErrorMessage.find(": ");
-	OutError.Message = "not valid JSON: " + (Colon == std::string::npos ? Sax.ErrorMessage : Sax.ErrorMessage.substr(Colon + 2));
+	OutError.Message = Sax.ErrorMessage.empty() ? std::string("not valid JSON") : Sax.ErrorMessage;
 	return false;
 }
 
@@ -362,13 +490,124 @@ std::string FormatJsonError(const std::string& File, const std::string& Pointer,
 
 std::string QuoteJson(const nlohmann::ordered_json& Value)
 {
-	std::string Dumped = Value.dump();
-	constexpr size_t MaxLength = 60;
-	if (Dumped.size() > MaxLength)
+	// Strings were checked as UTF-8 when read; the cut falls between characters.
+	return CutUtf8(Value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), 60);
+}
+
+std::string CutUtf8(const std::string& Text, size_t MaxBytes)
+{
+	if (Text.size() <= MaxBytes)
 	{
-		Dumped = Dumped.substr(0, MaxLength - 3) + "...";
+		return Text;
 	}
-	return Dumped;
+	size_t End = MaxBytes >= 3 ? MaxBytes - 3 : 0;
+	// Back up over continuation bytes (10xxxxxx) so that no character is cut in half.
+	while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80)
+	{
+		--End;
+	}
+	return Text.substr(0, End) + "...";
+}
+
+bool ReadRegularFile(const std::string& Path, size_t MaxBytes, std::string& Out, std::string& OutWhy)
+{
+	if (Path.find('\0') != std::string::npos)
+	{
+		OutWhy = "the path contains a NUL character";
+		return false;
+	}
+	struct stat Info;
+	if (::stat(Path.c_str(), &Info) != 0)
+	{
+		OutWhy = errno == ENOENT ? "there is no such file" : std::strerror(errno);
+		return false;
+	}
+	if (!S_ISREG(Info.st_mode))
+	{
+		OutWhy = std::string("it is ") + DescribeFileType(Info.st_mode) + ", not a regular file";
+		return false;
+	}
+	if (static_cast<unsigned long long>(Info.st_size) > MaxBytes)
+	{
+		OutWhy = "the file has " + std::to_string(static_cast<long long>(Info.st_size)) + " bytes, more than the limit of " +
+		         std::to_string(MaxBytes);
+		return false;
+	}
+	// O_NONBLOCK: should the path be swapped for a FIFO after the check, opening it does not wait.
+	const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (Descriptor < 0)
+	{
+		OutWhy = std::strerror(errno);
+		return false;
+	}
+	struct stat Opened;
+	if (::fstat(Descriptor, &Opened) != 0 || !S_ISREG(Opened.st_mode))
+	{
+		::close(Descriptor);
+		OutWhy = "it is not a regular file";
+		return false;
+	}
+	{
+		const std::lock_guard<std::mutex> Guard(InputFilesLock);
+		if (InputFileRecords > 0)
+		{
+			InputFiles.emplace(Opened.st_dev, Opened.st_ino);
+		}
+	}
+	Out.clear();
+	Out.reserve(static_cast<size_t>(Opened.st_size));
+	char Buffer[1 << 16];
+	for (;;)
+	{
+		const ssize_t Count = ::read(Descriptor, Buffer, sizeof(Buffer));
+		if (Count < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (Count <= 0)
+		{
+			if (Count < 0)
+			{
+				OutWhy = std::strerror(errno);
+			}
+			::close(Descriptor);
+			return Count == 0;
+		}
+		if (Out.size() + static_cast<size_t>(Count) > MaxBytes)
+		{
+			// The file grew while it was read.
+			::close(Descriptor);
+			OutWhy = "the file has more than the limit of " + std::to_string(MaxBytes) + " bytes";
+			return false;
+		}
+		Out.append(Buffer, static_cast<size_t>(Count));
+	}
+}
+
+FInputFileRecord::FInputFileRecord()
+{
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	++InputFileRecords;
+}
+
+FInputFileRecord::~FInputFileRecord()
+{
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	if (--InputFileRecords == 0)
+	{
+		InputFiles.clear();
+	}
+}
+
+bool WasReadAsInput(const std::string& Path)
+{
+	struct stat Info;
+	if (::stat(Path.c_str(), &Info) != 0)
+	{
+		return false;
+	}
+	const std::lock_guard<std::mutex> Guard(InputFilesLock);
+	return InputFiles.count({Info.st_dev, Info.st_ino}) > 0;
 }
 
 std::string DescribeJson(const nlohmann::ordered_json& Value)

@@ -60,18 +60,11 @@ namespace
 
 	bool ReadFile(const FString& Filename, std::string& OutText, FString* OutError)
 	{
-		std::ifstream Stream(Filename.ToStdString(), std::ios::binary);
-		if (!Stream)
+		std::string Why;
+		if (!ReadRegularFile(Filename.ToStdString(), JsonTextLimits::MaxFileBytes, OutText, Why))
 		{
-			return SetError(OutError, FString::Printf("%s: cannot open the file: %s", *Filename, std::strerror(errno)));
+			return SetError(OutError, FString::Printf("%s: cannot read the file: %s", *Filename, Why.c_str()));
 		}
-		std::ostringstream Buffer;
-		Buffer << Stream.rdbuf();
-		if (Stream.bad())
-		{
-			return SetError(OutError, FString::Printf("%s: cannot read the file", *Filename));
-		}
-		OutText = Buffer.str();
 		return true;
 	}
 
