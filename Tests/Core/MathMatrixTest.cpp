@@ -38,12 +38,12 @@ TEST(MathMatrix, ProductInverseAndDeterminantMatchGlm)
 		const FMatrix A = RandomWellConditioned(Random);
 		const FMatrix B = RandomWellConditioned(Random);
 		// Row vectors: A * B applies A first, which GLM's column vectors write as B * A.
-		EXPECT_TRUE(SameMatrix(A * B, ToGlmMatrix(B) * ToGlmMatrix(A), Abs{1e-4f}));
-		EXPECT_TRUE(SameMatrix(A.Inverse(), glm::inverse(ToGlmMatrix(A)), Abs{1e-5f}));
-		EXPECT_TRUE(SameMatrix(A.InverseFast(), glm::inverse(ToGlmMatrix(A)), Abs{1e-5f}));
-		EXPECT_TRUE(SameMatrix(A * A.Inverse(), glm::mat4(1.f), Abs{1e-5f}));
+		EXPECT_TRUE(SameMatrix(A * B, ToGlmMatrix(B) * ToGlmMatrix(A), Plain{1e-4f}));
+		EXPECT_TRUE(SameMatrix(A.Inverse(), glm::inverse(ToGlmMatrix(A)), Plain{1e-5f}));
+		EXPECT_TRUE(SameMatrix(A.InverseFast(), glm::inverse(ToGlmMatrix(A)), Plain{1e-5f}));
+		EXPECT_TRUE(SameMatrix(A * A.Inverse(), glm::mat4(1.f), Plain{1e-5f}));
 		EXPECT_NEAR(A.Determinant(), glm::determinant(ToGlmMatrix(A)), 1e-5f * std::fabs(glm::determinant(ToGlmMatrix(A))));
-		EXPECT_TRUE(SameMatrix(A.GetTransposed(), glm::transpose(ToGlmMatrix(A)), Abs{0.f}));
+		EXPECT_TRUE(SameMatrix(A.GetTransposed(), glm::transpose(ToGlmMatrix(A)), Plain{0.f}));
 
 		const FVector P = Random.Vector(10.f);
 		const glm::vec4 GlmPoint = ToGlmMatrix(A) * glm::vec4(ToGlm(P), 1.f);
@@ -64,14 +64,14 @@ TEST(MathMatrix, ProductInverseAndDeterminantMatchGlm)
 TEST(MathMatrix, RowsAreAxesAndOrigin)
 {
 	const FMatrix M = FScaleRotationTranslationMatrix(FVector(2.f, 3.f, 0.5f), FRotator(0.f, 90.f, 0.f), FVector(1.f, 2.f, 3.f));
-	EXPECT_TRUE(Near(M.GetScaledAxis(EAxis::X), FVector(0.f, 2.f, 0.f), Abs{1e-6f}));
-	EXPECT_TRUE(Near(M.GetScaledAxis(EAxis::Y), FVector(-3.f, 0.f, 0.f), Abs{1e-6f}));
-	EXPECT_TRUE(Near(M.GetUnitAxis(EAxis::Z), FVector(0.f, 0.f, 1.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(M.GetScaledAxis(EAxis::X), FVector(0.f, 2.f, 0.f), Plain{1e-6f}));
+	EXPECT_TRUE(Near(M.GetScaledAxis(EAxis::Y), FVector(-3.f, 0.f, 0.f), Plain{1e-6f}));
+	EXPECT_TRUE(Near(M.GetUnitAxis(EAxis::Z), FVector(0.f, 0.f, 1.f), Plain{1e-6f}));
 	EXPECT_EQ(M.GetOrigin(), FVector(1.f, 2.f, 3.f));
-	EXPECT_TRUE(Near(M.GetScaleVector(), FVector(2.f, 3.f, 0.5f), Abs{1e-6f}));
-	EXPECT_TRUE(Near(M.GetMatrixWithoutScale().GetScaleVector(), FVector(1.f, 1.f, 1.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(M.GetScaleVector(), FVector(2.f, 3.f, 0.5f), Plain{1e-6f}));
+	EXPECT_TRUE(Near(M.GetMatrixWithoutScale().GetScaleVector(), FVector(1.f, 1.f, 1.f), Plain{1e-6f}));
 	EXPECT_NEAR(M.GetMaximumAxisScale(), 3.f, 1e-6f);
-	EXPECT_TRUE(Near(M.GetColumn(0), FVector(0.f, -3.f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(M.GetColumn(0), FVector(0.f, -3.f, 0.f), Plain{1e-6f}));
 	EXPECT_TRUE(Near(FVector(M.TransformPosition(FVector(1.f, 0.f, 0.f))), FVector(1.f, 4.f, 3.f), Cm{1e-6f}));
 	EXPECT_TRUE(Near(FVector(M.TransformVector(FVector(1.f, 0.f, 0.f))), FVector(0.f, 2.f, 0.f), Cm{1e-6f}));
 	EXPECT_TRUE(Near(M.InverseTransformPosition(FVector(1.f, 4.f, 3.f)), FVector(1.f, 0.f, 0.f), Cm{1e-6f}));
@@ -132,16 +132,16 @@ TEST(MathMatrix, FramesFromDirections)
 			const FMatrix M = Case.Make(U, V);
 			ExpectRotation(M);
 			// The first axis follows its direction; the second stays in the plane of both, on V's side.
-			EXPECT_TRUE(Near(M.GetScaledAxis(Case.First), U.GetSafeNormal(), Abs{1e-5f}));
+			EXPECT_TRUE(Near(M.GetScaledAxis(Case.First), U.GetSafeNormal(), Plain{1e-5f}));
 			EXPECT_NEAR(M.GetScaledAxis(Case.Second) | (U ^ V).GetSafeNormal(), 0.f, 1e-4f);
 			EXPECT_GT(M.GetScaledAxis(Case.Second) | V, 0.f);
 		}
 		ExpectRotation(FRotationMatrix::MakeFromX(U));
 		ExpectRotation(FRotationMatrix::MakeFromY(U));
 		ExpectRotation(FRotationMatrix::MakeFromZ(U));
-		EXPECT_TRUE(Near(FRotationMatrix::MakeFromX(U).GetScaledAxis(EAxis::X), U.GetSafeNormal(), Abs{1e-5f}));
-		EXPECT_TRUE(Near(FRotationMatrix::MakeFromY(U).GetScaledAxis(EAxis::Y), U.GetSafeNormal(), Abs{1e-5f}));
-		EXPECT_TRUE(Near(FRotationMatrix::MakeFromZ(U).GetScaledAxis(EAxis::Z), U.GetSafeNormal(), Abs{1e-5f}));
+		EXPECT_TRUE(Near(FRotationMatrix::MakeFromX(U).GetScaledAxis(EAxis::X), U.GetSafeNormal(), Plain{1e-5f}));
+		EXPECT_TRUE(Near(FRotationMatrix::MakeFromY(U).GetScaledAxis(EAxis::Y), U.GetSafeNormal(), Plain{1e-5f}));
+		EXPECT_TRUE(Near(FRotationMatrix::MakeFromZ(U).GetScaledAxis(EAxis::Z), U.GetSafeNormal(), Plain{1e-5f}));
 	}
 
 	// Straight up, and a second direction parallel to the first, still give proper frames.
@@ -153,6 +153,6 @@ TEST(MathMatrix, FramesFromDirections)
 		SCOPED_TRACE(Case.Name);
 		const FMatrix M = Case.Make(Up, Up * 2.f);
 		ExpectRotation(M);
-		EXPECT_TRUE(Near(M.GetScaledAxis(Case.First), FVector(0.f, 0.f, 1.f), Abs{1e-6f}));
+		EXPECT_TRUE(Near(M.GetScaledAxis(Case.First), FVector(0.f, 0.f, 1.f), Plain{1e-6f}));
 	}
 }

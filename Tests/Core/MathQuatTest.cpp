@@ -33,9 +33,9 @@ TEST(MathQuat, AlgebraAndRotationMatchGlm)
 		EXPECT_TRUE(Near(A.UnrotateVector(A.RotateVector(V)), V, Cm{5e-4f}));
 
 		const glm::mat3 Basis = glm::mat3_cast(ToGlm(A));
-		EXPECT_TRUE(Near(A.GetAxisX(), FromGlm(Basis[0]), Abs{1e-6f}));
-		EXPECT_TRUE(Near(A.GetAxisY(), FromGlm(Basis[1]), Abs{1e-6f}));
-		EXPECT_TRUE(Near(A.GetAxisZ(), FromGlm(Basis[2]), Abs{1e-6f}));
+		EXPECT_TRUE(Near(A.GetAxisX(), FromGlm(Basis[0]), Plain{1e-6f}));
+		EXPECT_TRUE(Near(A.GetAxisY(), FromGlm(Basis[1]), Plain{1e-6f}));
+		EXPECT_TRUE(Near(A.GetAxisZ(), FromGlm(Basis[2]), Plain{1e-6f}));
 		EXPECT_EQ(A.GetForwardVector(), A.GetAxisX());
 		EXPECT_EQ(A.GetRightVector(), A.GetAxisY());
 		EXPECT_EQ(A.GetUpVector(), A.GetAxisZ());
@@ -47,7 +47,7 @@ TEST(MathQuat, AlgebraAndRotationMatchGlm)
 		EXPECT_NEAR(A.AngularDistance(B), AngleBetween(A, B), 2e-3f);
 		const float Alpha = Random.Uniform(0.f, 1.f);
 		EXPECT_TRUE(SameRotation(FQuat::Slerp(A, B, Alpha), FromGlm(glm::slerp(ToGlm(A), ToGlm(B), Alpha)), Rad{1e-3f}));
-		EXPECT_TRUE(IsUnit(FQuat::Slerp(A, B, Alpha), Abs{1e-5f}));
+		EXPECT_TRUE(IsUnit(FQuat::Slerp(A, B, Alpha), Plain{1e-5f}));
 	}
 }
 
@@ -117,7 +117,7 @@ TEST(MathQuat, FindBetweenVectorsIsTheShortestArcForAnyLengths)
 		SCOPED_TRACE(Case.Name);
 		const FQuat Q = FQuat::FindBetweenVectors(Case.A, Case.B);
 		EXPECT_TRUE(SameRotation(Q, Case.Expected, Rad{1e-6f}));
-		EXPECT_TRUE(IsUnit(Q, Abs{1e-6f}));
+		EXPECT_TRUE(IsUnit(Q, Plain{1e-6f}));
 	}
 	// The zero-vector cases give exactly the identity, not merely something close to it.
 	EXPECT_EQ(FQuat::FindBetweenVectors(FVector(0.f, 0.f, 0.f), FVector(1.f, 2.f, 3.f)), FQuat::Identity);
@@ -133,9 +133,9 @@ TEST(MathQuat, FindBetweenVectorsIsTheShortestArcForAnyLengths)
 	{
 		SCOPED_TRACE(Str(Pair[0]));
 		const FQuat Q = FQuat::FindBetweenVectors(Pair[0], Pair[1]);
-		EXPECT_TRUE(IsUnit(Q, Abs{1e-6f}));
+		EXPECT_TRUE(IsUnit(Q, Plain{1e-6f}));
 		EXPECT_NEAR(Q.GetAngle(), Pi, 1e-5f);
-		EXPECT_TRUE(Near(Q.RotateVector(Pair[0].GetSafeNormal()), Pair[1].GetSafeNormal(), Abs{1e-5f}));
+		EXPECT_TRUE(Near(Q.RotateVector(Pair[0].GetSafeNormal()), Pair[1].GetSafeNormal(), Plain{1e-5f}));
 	}
 
 	FRandomInputs Random(31);
@@ -144,8 +144,8 @@ TEST(MathQuat, FindBetweenVectorsIsTheShortestArcForAnyLengths)
 		const FVector A = Random.Direction() * Random.Uniform(0.01f, 100.f);
 		const FVector B = Random.Direction() * Random.Uniform(0.01f, 100.f);
 		const FQuat Q = FQuat::FindBetweenVectors(A, B);
-		EXPECT_TRUE(IsUnit(Q, Abs{1e-5f}));
-		EXPECT_TRUE(Near(Q.RotateVector(A.GetSafeNormal()), B.GetSafeNormal(), Abs{2e-5f}));
+		EXPECT_TRUE(IsUnit(Q, Plain{1e-5f}));
+		EXPECT_TRUE(Near(Q.RotateVector(A.GetSafeNormal()), B.GetSafeNormal(), Plain{2e-5f}));
 		// Shortest arc: the turn is the angle between them, about an axis perpendicular to both.
 		const double Cos = std::fmax(-1.0, std::fmin(1.0, double(A.GetSafeNormal() | B.GetSafeNormal())));
 		EXPECT_NEAR(Q.GetAngle(), std::acos(Cos), 2e-3);
@@ -171,7 +171,7 @@ TEST(MathQuat, AngleAxisAndEqualityUpToSign)
 	EXPECT_EQ(Axis, FVector(1.f, 0.f, 0.f));
 	EXPECT_EQ(Angle, 0.f);
 	FQuat(FVector(0.f, -1.f, 0.f), Pi / 2).ToAxisAndAngle(Axis, Angle);
-	EXPECT_TRUE(Near(Axis, FVector(0.f, -1.f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Axis, FVector(0.f, -1.f, 0.f), Plain{1e-6f}));
 	EXPECT_NEAR(Angle, Pi / 2, 1e-6f);
 
 	// q and -q are the same rotation for Equals, not for ==.

@@ -30,12 +30,12 @@ TEST(MathRotator, AxesFollowTheEngineConvention)
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		EXPECT_TRUE(Near(Case.Rotator.Quaternion().RotateVector(Case.Input), Case.Expected, Abs{1e-6f}));
-		EXPECT_TRUE(Near(Case.Rotator.RotateVector(Case.Input), Case.Expected, Abs{1e-6f}));
-		EXPECT_TRUE(Near(FVector(FRotationMatrix(Case.Rotator).TransformVector(Case.Input)), Case.Expected, Abs{1e-6f}));
-		EXPECT_TRUE(Near(Case.Rotator.UnrotateVector(Case.Expected), Case.Input, Abs{1e-6f}));
+		EXPECT_TRUE(Near(Case.Rotator.Quaternion().RotateVector(Case.Input), Case.Expected, Plain{1e-6f}));
+		EXPECT_TRUE(Near(Case.Rotator.RotateVector(Case.Input), Case.Expected, Plain{1e-6f}));
+		EXPECT_TRUE(Near(FVector(FRotationMatrix(Case.Rotator).TransformVector(Case.Input)), Case.Expected, Plain{1e-6f}));
+		EXPECT_TRUE(Near(Case.Rotator.UnrotateVector(Case.Expected), Case.Input, Plain{1e-6f}));
 	}
-	EXPECT_TRUE(Near(FRotator(30.f, 45.f, 0.f).Vector(), FVector(C30 * C45, C30 * C45, S30), Abs{1e-6f}));
+	EXPECT_TRUE(Near(FRotator(30.f, 45.f, 0.f).Vector(), FVector(C30 * C45, C30 * C45, S30), Plain{1e-6f}));
 }
 
 TEST(MathRotator, QuaternionIsYawTimesPitchTimesRollFromHalfAngles)
@@ -58,7 +58,7 @@ TEST(MathRotator, QuaternionIsYawTimesPitchTimesRollFromHalfAngles)
 		EXPECT_EQ(FQuat(R), Q);
 
 		// The matrix construction describes the same rotation.
-		EXPECT_TRUE(SameMatrix(FRotationMatrix(R), glm::mat4(glm::mat4_cast(ToGlm(Q))), Abs{2e-6f}));
+		EXPECT_TRUE(SameMatrix(FRotationMatrix(R), glm::mat4(glm::mat4_cast(ToGlm(Q))), Plain{2e-6f}));
 	}
 	const FQuat FullTurn = FRotator(0.f, 360.f, 0.f).Quaternion();
 	EXPECT_NEAR(FullTurn.W, -1.f, 1e-6f);
@@ -143,7 +143,7 @@ TEST(MathRotator, EulerOrderInverseAndText)
 	const FRotator R(10.f, 20.f, 30.f);
 	EXPECT_EQ(R.Euler(), FVector(30.f, 10.f, 20.f));
 	EXPECT_EQ(FRotator::MakeFromEuler(R.Euler()), R);
-	EXPECT_TRUE(Near(FQuat::MakeFromEuler(R.Euler()).Euler(), R.Euler(), Abs{1e-3f}));
+	EXPECT_TRUE(Near(FQuat::MakeFromEuler(R.Euler()).Euler(), R.Euler(), Plain{1e-3f}));
 	EXPECT_TRUE(SameRotation(R.GetInverse().Quaternion() * R.Quaternion(), FQuat::Identity, Rad{1e-5f}));
 
 	FRotator Parsed;

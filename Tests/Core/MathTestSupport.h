@@ -1,9 +1,10 @@
-// Shared pieces of the math tests: tolerances that carry their unit, comparisons that print both
-// sides, seeded random inputs, and conversions to GLM, which serves as the independent reference.
+// Shared pieces of the math tests: the shared tolerances, seeded random inputs, and conversions to
+// GLM, which serves as the independent reference.
 #pragma once
 
 #include "CoreMinimal.h"
 #include "Math/UnrealMath.h"
+#include "TestTolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -20,110 +21,17 @@
 
 namespace MathTest
 {
-	/** A length tolerance in centimetres, per component. */
-	struct Cm { float Value; };
-	/** An angle tolerance in radians. */
-	struct Rad { float Value; };
-	/** A tolerance on a dimensionless value (cosines, unit-vector components, scale factors). */
-	struct Abs { float Value; };
-
-	inline std::string Str(const FVector& V)
-	{
-		std::ostringstream S;
-		S.precision(9);
-		S << "(" << V.X << ", " << V.Y << ", " << V.Z << ")";
-		return S.str();
-	}
-	inline std::string Str(const FQuat& Q)
-	{
-		std::ostringstream S;
-		S.precision(9);
-		S << "(X=" << Q.X << ", Y=" << Q.Y << ", Z=" << Q.Z << ", W=" << Q.W << ")";
-		return S.str();
-	}
-
-	inline float MaxComponentDiff(const FVector& A, const FVector& B)
-	{
-		return std::fmax(std::fabs(A.X - B.X), std::fmax(std::fabs(A.Y - B.Y), std::fabs(A.Z - B.Z)));
-	}
-
-	inline ::testing::AssertionResult Near(const FVector& Actual, const FVector& Expected, Cm Tol)
-	{
-		const float Diff = MaxComponentDiff(Actual, Expected);
-		if (Diff <= Tol.Value)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Str(Actual) << " vs expected " << Str(Expected) << ": off by " << Diff << " cm, allowed "
-											 << Tol.Value << " cm";
-	}
-	inline ::testing::AssertionResult Near(const FVector& Actual, const FVector& Expected, Abs Tol)
-	{
-		const float Diff = MaxComponentDiff(Actual, Expected);
-		if (Diff <= Tol.Value)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Str(Actual) << " vs expected " << Str(Expected) << ": off by " << Diff << ", allowed "
-											 << Tol.Value;
-	}
-	inline ::testing::AssertionResult Near(float Actual, float Expected, Rad Tol)
-	{
-		const float Diff = std::fabs(Actual - Expected);
-		if (Diff <= Tol.Value)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Actual << " rad vs expected " << Expected << " rad: off by " << Diff << " rad";
-	}
-
-	/**
-	 * Angle in radians of the rotation between two unit quaternions; q and -q are the same rotation.
-	 * From the relative quaternion conj(A) B as 2 atan2(|xyz|, |w|), in double: unlike acos of a dot
-	 * product this stays accurate for nearly equal rotations.
-	 */
-	inline double AngleBetween(const FQuat& A, const FQuat& B)
-	{
-		const double Ax = -double(A.X), Ay = -double(A.Y), Az = -double(A.Z), Aw = A.W;
-		const double Bx = B.X, By = B.Y, Bz = B.Z, Bw = B.W;
-		const double X = Aw * Bx + Ax * Bw + Ay * Bz - Az * By;
-		const double Y = Aw * By - Ax * Bz + Ay * Bw + Az * Bx;
-		const double Z = Aw * Bz + Ax * By - Ay * Bx + Az * Bw;
-		const double W = Aw * Bw - Ax * Bx - Ay * By - Az * Bz;
-		return 2.0 * std::atan2(std::sqrt(X * X + Y * Y + Z * Z), std::fabs(W));
-	}
-
-	/** Same rotation within an angle, whatever the sign of the quaternions. */
-	inline ::testing::AssertionResult SameRotation(const FQuat& Actual, const FQuat& Expected, Rad Tol)
-	{
-		const double Angle = AngleBetween(Actual, Expected);
-		if (Angle <= Tol.Value)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Str(Actual) << " vs expected " << Str(Expected) << ": rotations differ by " << Angle
-											 << " rad, allowed " << Tol.Value << " rad";
-	}
-
-	inline ::testing::AssertionResult IsUnit(const FQuat& Q, Abs Tol)
-	{
-		const float Diff = std::fabs(Q.Size() - 1.f);
-		if (Diff <= Tol.Value)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Str(Q) << " has length " << Q.Size();
-	}
-
-	/** Bitwise equality, for results that must come back untouched. */
-	inline ::testing::AssertionResult Identical(const FVector& Actual, const FVector& Expected)
-	{
-		if (std::memcmp(&Actual, &Expected, sizeof(FVector)) == 0)
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << Str(Actual) << " is not bit-identical to " << Str(Expected);
-	}
+	// The shared tolerances (TestTolerances.h), by their short names.
+	using YurayuTest::Cm;
+	using YurayuTest::Rad;
+	using YurayuTest::Plain;
+	using YurayuTest::Str;
+	using YurayuTest::MaxComponentDiff;
+	using YurayuTest::Near;
+	using YurayuTest::AngleBetween;
+	using YurayuTest::SameRotation;
+	using YurayuTest::IsUnit;
+	using YurayuTest::Identical;
 
 	// ----- Seeded random inputs -----
 
@@ -173,7 +81,7 @@ namespace MathTest
 	 * An FMatrix multiplies row vectors and a GLM matrix column vectors, and GLM indexes [column][row]:
 	 * the two store the same numbers at the same [i][j].
 	 */
-	inline ::testing::AssertionResult SameMatrix(const FMatrix& Actual, const glm::mat4& Expected, Abs Tol)
+	inline ::testing::AssertionResult SameMatrix(const FMatrix& Actual, const glm::mat4& Expected, Plain Tol)
 	{
 		for (int I = 0; I < 4; ++I)
 		{

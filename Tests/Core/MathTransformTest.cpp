@@ -40,12 +40,12 @@ TEST(MathTransform, PointsAndVectorsMatchGlm)
 		EXPECT_TRUE(Near(T.TransformVectorNoScale(P), FromGlm(NoScale * glm::vec4(ToGlm(P), 0.f)), Cm{1e-3f}));
 		EXPECT_TRUE(Near(T.InverseTransformPositionNoScale(P), FromGlm(glm::inverse(NoScale) * glm::vec4(ToGlm(P), 1.f)), Cm{1e-3f}));
 
-		EXPECT_TRUE(SameMatrix(T.ToMatrixWithScale(), M, Abs{1e-4f}));
-		EXPECT_TRUE(SameMatrix(T.ToMatrixNoScale(), NoScale, Abs{1e-4f}));
+		EXPECT_TRUE(SameMatrix(T.ToMatrixWithScale(), M, Plain{1e-4f}));
+		EXPECT_TRUE(SameMatrix(T.ToMatrixNoScale(), NoScale, Plain{1e-4f}));
 		EXPECT_TRUE(Near(FVector(T.ToMatrixWithScale().TransformPosition(P)), T.TransformPosition(P), Cm{1e-3f}));
 
-		EXPECT_TRUE(Near(T.GetScaledAxis(EAxis::Y), FromGlm(M[1]), Abs{1e-5f}));
-		EXPECT_TRUE(Near(T.GetUnitAxis(EAxis::Z), FromGlm(NoScale[2]), Abs{1e-5f}));
+		EXPECT_TRUE(Near(T.GetScaledAxis(EAxis::Y), FromGlm(M[1]), Plain{1e-5f}));
+		EXPECT_TRUE(Near(T.GetUnitAxis(EAxis::Z), FromGlm(NoScale[2]), Plain{1e-5f}));
 	}
 }
 
@@ -78,7 +78,7 @@ TEST(MathTransform, CompositionAppliesTheLeftOperandFirst)
 			const FVector P = Random.Vector(50.f);
 			EXPECT_TRUE(Near(AB.TransformPosition(P), B.TransformPosition(A.TransformPosition(P)), Cm{2e-3f}));
 			EXPECT_TRUE(Near(AB.TransformPosition(P), FromGlm(GlmOf(B) * GlmOf(A) * glm::vec4(ToGlm(P), 1.f)), Cm{2e-3f}));
-			EXPECT_TRUE(Near(AB.GetScale3D(), Case.ScaleA * Case.ScaleB, Abs{1e-5f}));
+			EXPECT_TRUE(Near(AB.GetScale3D(), Case.ScaleA * Case.ScaleB, Plain{1e-5f}));
 			EXPECT_TRUE(AB.IsRotationNormalized());
 
 			FTransform InPlace = A;
@@ -140,9 +140,9 @@ TEST(MathTransform, InverseUndoesAndDegenerateScaleGivesIdentity)
 	// unlike InverseTransformVector, which rotates first.
 	const FTransform Stretched(FRotator(0.f, 90.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(2.f, 1.f, 1.f));
 	const FTransform Inverse = Stretched.Inverse();
-	EXPECT_TRUE(Near(Inverse.TransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -0.5f, 0.f), Abs{1e-6f}));
-	EXPECT_TRUE(Near(Stretched.InverseTransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -1.f, 0.f), Abs{1e-6f}));
-	EXPECT_TRUE(Near(Inverse.GetTranslation(), FVector(0.f, 1.f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Inverse.TransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -0.5f, 0.f), Plain{1e-6f}));
+	EXPECT_TRUE(Near(Stretched.InverseTransformVector(FVector(1.f, 0.f, 0.f)), FVector(0.f, -1.f, 0.f), Plain{1e-6f}));
+	EXPECT_TRUE(Near(Inverse.GetTranslation(), FVector(0.f, 1.f, 0.f), Plain{1e-6f}));
 	EXPECT_EQ(Inverse.GetScale3D(), FVector(0.5f, 1.f, 1.f));
 	EXPECT_TRUE(SameRotation(Inverse.GetRotation(), FRotator(0.f, -90.f, 0.f).Quaternion(), Rad{1e-6f}));
 
@@ -253,7 +253,7 @@ TEST(MathTransform, RotationsMatricesAndBlending)
 	EXPECT_TRUE(Blended.Equals(To, 0.f));
 	Blended.Blend(From, To, 0.5f);
 	EXPECT_TRUE(Near(Blended.GetTranslation(), FVector(5.f, 0.f, 0.f), Cm{1e-6f}));
-	EXPECT_TRUE(Near(Blended.GetScale3D(), FVector(2.f, 2.f, 2.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Blended.GetScale3D(), FVector(2.f, 2.f, 2.f), Plain{1e-6f}));
 	EXPECT_TRUE(SameRotation(Blended.GetRotation(), FRotator(0.f, 45.f, 0.f).Quaternion(), Rad{1e-6f}));
 	// The shorter arc, whatever the sign of the target quaternion.
 	Blended.Blend(From, FTransform(-To.GetRotation(), To.GetTranslation(), To.GetScale3D()), 0.5f);

@@ -25,8 +25,8 @@ TEST(MathVector, ProductsLengthsAndRotationsMatchGlm)
 		EXPECT_NEAR(A.Size2D(), glm::length(glm::vec2(A.X, A.Y)), 1e-5f * A.Size());
 		EXPECT_NEAR(FVector::Dist(A, B), glm::distance(GA, GB), 1e-4f);
 		EXPECT_NEAR(FVector::DistSquared(A, B), glm::dot(GA - GB, GA - GB), 1e-5f * FVector::DistSquared(A, B) + 1e-4f);
-		EXPECT_TRUE(Near(A.GetSafeNormal(), FromGlm(glm::normalize(GA)), Abs{1e-6f}));
-		EXPECT_TRUE(Near(A.GetUnsafeNormal(), FromGlm(glm::normalize(GA)), Abs{1e-6f}));
+		EXPECT_TRUE(Near(A.GetSafeNormal(), FromGlm(glm::normalize(GA)), Plain{1e-6f}));
+		EXPECT_TRUE(Near(A.GetUnsafeNormal(), FromGlm(glm::normalize(GA)), Plain{1e-6f}));
 
 		// Rotation about a unit axis is the ordinary right-handed rotation.
 		const FVector Axis = Random.Direction();
@@ -67,7 +67,7 @@ TEST(MathVector, SafeNormalKeepsExactUnitsAndZeroesBelowTolerance)
 		}
 		else
 		{
-			EXPECT_TRUE(Near(Result, Case.Expected, Abs{1e-6f}));
+			EXPECT_TRUE(Near(Result, Case.Expected, Plain{1e-6f}));
 		}
 	}
 
@@ -80,7 +80,7 @@ TEST(MathVector, SafeNormalKeepsExactUnitsAndZeroesBelowTolerance)
 	EXPECT_TRUE(Identical(Long, FVector(0.f, 0.f, -1.f)));
 
 	// The 2D variant drops Z before measuring.
-	EXPECT_TRUE(Near(FVector(3.f, 4.f, 100.f).GetSafeNormal2D(), FVector(0.6f, 0.8f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(FVector(3.f, 4.f, 100.f).GetSafeNormal2D(), FVector(0.6f, 0.8f, 0.f), Plain{1e-6f}));
 	EXPECT_TRUE(Identical(FVector(1e-5f, 0.f, 100.f).GetSafeNormal2D(), FVector(0.f, 0.f, 0.f)));
 	EXPECT_EQ(FVector2D(0.f, -3.f).GetSafeNormal(), FVector2D(0.f, -1.f));
 	EXPECT_EQ(FVector2D(5e-5f, 5e-5f).GetSafeNormal(), FVector2D(0.f, 0.f));
@@ -120,7 +120,7 @@ TEST(MathVector, RotateAngleAxisTakesANonUnitAxisAsGiven)
 
 	// Opposite directions: the axis vanishes and only the cosine term is left.
 	const FVector Back = FVector(-1.f, 0.f, 0.f).RotateAngleAxis(-150.f, FVector(0.f, 0.f, 0.f));
-	EXPECT_TRUE(Near(Back, FVector(0.8660254f, 0.f, 0.f), Abs{1e-6f}));
+	EXPECT_TRUE(Near(Back, FVector(0.8660254f, 0.f, 0.f), Plain{1e-6f}));
 
 	// Any axis length, against the vector form of the same rotation.
 	FRandomInputs Random(77);
@@ -152,7 +152,7 @@ TEST(MathVector, FindBestAxisVectorsCompleteAnOrthonormalFrame)
 		EXPECT_NEAR(Axis1 | Direction, 0.f, 1e-5f);
 		EXPECT_NEAR(Axis2 | Direction, 0.f, 1e-5f);
 		EXPECT_NEAR(Axis1 | Axis2, 0.f, 1e-5f);
-		EXPECT_TRUE(Near(Axis2, Axis1 ^ Direction, Abs{1e-6f}));
+		EXPECT_TRUE(Near(Axis2, Axis1 ^ Direction, Plain{1e-6f}));
 	}
 }
 

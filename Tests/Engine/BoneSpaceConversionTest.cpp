@@ -91,7 +91,7 @@ TEST_F(BoneSpaceConversionTest, AnOffsetInBoneSpaceIsScaledRotatedAndMovedByTheB
 {
 	// The hand inherits the arm's scale of 2 and the spine's quarter turn about Z.
 	const FTransform Hand = RefCS(HandL);
-	ASSERT_TRUE(Hand.GetScale3D().Equals(FVector(2.f, 2.f, 2.f), UnitTolerance));
+	ASSERT_TRUE(YurayuTest::Near(Hand.GetScale3D(), FVector(2.f, 2.f, 2.f), ScaleTolerance));
 
 	FTransform Offset = Hand;
 	FAnimationRuntime::ConvertCSTransformToBoneSpace(ComponentTransform, Pose, Offset, FCompactPoseBoneIndex(HandL), BCS_BoneSpace);
@@ -103,6 +103,6 @@ TEST_F(BoneSpaceConversionTest, AnOffsetInBoneSpaceIsScaledRotatedAndMovedByTheB
 	FAnimationRuntime::ConvertBoneSpaceTransformToCS(ComponentTransform, Pose, Offset, FCompactPoseBoneIndex(HandL), BCS_BoneSpace);
 
 	// 1 cm along the hand's X is 2 cm along the component's Y (the spine's quarter turn).
-	EXPECT_VECTOR_NEAR(Offset.GetTranslation(), Hand.GetTranslation() + FVector(0.f, 2.f, 0.f));
-	EXPECT_TRUE(Offset.GetRotation().Equals(Hand.GetRotation() * OffsetRotation, UnitTolerance));
+	EXPECT_TRUE(YurayuTest::Near(Offset.GetTranslation(), Hand.GetTranslation() + FVector(0.f, 2.f, 0.f), TranslationTolerance));
+	EXPECT_TRUE(YurayuTest::SameRotation(Offset.GetRotation(), Hand.GetRotation() * OffsetRotation, RotationTolerance));
 }

@@ -1,39 +1,24 @@
-// Shared fixtures of the engine tests: a small skeleton and transform comparisons with tolerances.
+// Shared fixtures of the engine tests: a small skeleton and the tolerances transforms compare with.
 #pragma once
 
 #include "CoreMinimal.h"
+#include "TestSkeleton.h"
 #include "Animation/Skeleton.h"
 #include "BoneIndices.h"
 #include "ReferenceSkeleton.h"
 #include "UObject/UObjectGlobals.h"
 
+#include "TestTolerances.h"
+
 #include <gtest/gtest.h>
 
 namespace EngineTest
 {
-	// Translations compare to 1e-3 cm (float rounding over a few 100 cm chains), rotation
-	// components and scales to 1e-5; a quaternion equals its negation.
-	constexpr float TranslationTolerance = 1.e-3f;
-	constexpr float UnitTolerance = 1.e-5f;
-
-	inline ::testing::AssertionResult TransformsNear(const char* AExpr, const char* BExpr, const FTransform& A, const FTransform& B)
-	{
-		if (A.GetTranslation().Equals(B.GetTranslation(), TranslationTolerance)
-			&& A.GetRotation().Equals(B.GetRotation(), UnitTolerance) && A.GetScale3D().Equals(B.GetScale3D(), UnitTolerance))
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << AExpr << " = " << *A.ToString() << "\n" << BExpr << " = " << *B.ToString();
-	}
-
-	inline ::testing::AssertionResult VectorsNear(const char* AExpr, const char* BExpr, const FVector& A, const FVector& B)
-	{
-		if (A.Equals(B, TranslationTolerance))
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << AExpr << " = " << *A.ToString() << "\n" << BExpr << " = " << *B.ToString();
-	}
+	// Transforms compare translations to 1e-3 cm (float rounding over a few 100 cm chains), rotations
+	// to 2e-5 rad (no quaternion component off by more than 1e-5) and scales to 1e-5.
+	constexpr YurayuTest::Cm TranslationTolerance{1.e-3f};
+	constexpr YurayuTest::Rad RotationTolerance{2.e-5f};
+	constexpr YurayuTest::Plain ScaleTolerance{1.e-5f};
 
 	/** Bones of the test skeleton, by skeleton index. */
 	enum EBone : int32
@@ -61,16 +46,15 @@ namespace EngineTest
 	 */
 	inline FReferenceSkeleton MakeTestSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(TEXT("root"), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(TEXT("pelvis"), Root, FTransform(FVector(0.f, 0.f, 100.f)));
-		Modifier.AddBone(TEXT("spine"), Pelvis, FTransform(QuatFromDegrees(FVector(0.f, 0.f, 1.f), 90.f), FVector(0.f, 0.f, 20.f)));
-		Modifier.AddBone(TEXT("head"), Spine, FTransform(FVector(0.f, 0.f, 30.f)));
-		Modifier.AddBone(TEXT("arm_l"), Spine, FTransform(FQuat::Identity, FVector(10.f, 0.f, 0.f), FVector(2.f, 2.f, 2.f)));
-		Modifier.AddBone(TEXT("hand_l"), ArmL, FTransform(FVector(25.f, 0.f, 0.f)));
-		Modifier.AddBone(TEXT("tail"), Pelvis, FTransform(QuatFromDegrees(FVector(0.f, 1.f, 0.f), 30.f), FVector(-10.f, 0.f, 0.f)));
-		return RefSkeleton;
+		return YurayuTest::MakeSkeleton({
+			{"root", INDEX_NONE},
+			{"pelvis", Root, FVector(0.f, 0.f, 100.f)},
+			{"spine", Pelvis, FVector(0.f, 0.f, 20.f), QuatFromDegrees(FVector(0.f, 0.f, 1.f), 90.f)},
+			{"head", Spine, FVector(0.f, 0.f, 30.f)},
+			{"arm_l", Spine, FVector(10.f, 0.f, 0.f), FQuat::Identity, FVector(2.f, 2.f, 2.f)},
+			{"hand_l", ArmL, FVector(25.f, 0.f, 0.f)},
+			{"tail", Pelvis, FVector(-10.f, 0.f, 0.f), QuatFromDegrees(FVector(0.f, 1.f, 0.f), 30.f)},
+		});
 	}
 
 	/** The test skeleton as a skeleton asset. */
@@ -104,5 +88,5 @@ namespace EngineTest
 	}
 }
 
-#define EXPECT_TRANSFORM_NEAR(A, B) EXPECT_PRED_FORMAT2(::EngineTest::TransformsNear, A, B)
-#define EXPECT_VECTOR_NEAR(A, B) EXPECT_PRED_FORMAT2(::EngineTest::VectorsNear, A, B)
+#define EXPECT_TRANSFORM_NEAR(A, B) \
+	EXPECT_TRUE(::YurayuTest::Near(A, B, ::EngineTest::TranslationTolerance, ::EngineTest::RotationTolerance, ::EngineTest::ScaleTolerance))

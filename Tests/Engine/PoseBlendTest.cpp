@@ -1,6 +1,7 @@
 // Blending a skeletal control's output into a pose: listed bones take their new component-space
 // transforms, bones not listed keep their local transforms and follow their parents.
 #include "EngineTestHelpers.h"
+#include "TestSkeleton.h"
 
 #include "Animation/Skeleton.h"
 #include "BonePose.h"
@@ -69,15 +70,13 @@ TEST(PoseBlendInterleavedTest, DescendantsAfterAnotherSubtreeFollowAndTheOtherSu
 {
 	// Bones added to a skeleton later may hang anywhere, so a subtree need not be one run of
 	// indices: here the left arm's hand comes after the whole right arm.
-	FReferenceSkeleton RefSkeleton;
-	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(TEXT("root"), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(TEXT("arm_l"), 0, FTransform(FVector(10.f, 0.f, 0.f)));
-		Modifier.AddBone(TEXT("arm_r"), 0, FTransform(FVector(-10.f, 0.f, 0.f)));
-		Modifier.AddBone(TEXT("hand_r"), 2, FTransform(FVector(-5.f, 0.f, 0.f)));
-		Modifier.AddBone(TEXT("hand_l"), 1, FTransform(FVector(5.f, 0.f, 0.f)));
-	}
+	const FReferenceSkeleton RefSkeleton = YurayuTest::MakeSkeleton({
+		{"root", INDEX_NONE},
+		{"arm_l", 0, FVector(10.f, 0.f, 0.f)},
+		{"arm_r", 0, FVector(-10.f, 0.f, 0.f)},
+		{"hand_r", 2, FVector(-5.f, 0.f, 0.f)},
+		{"hand_l", 1, FVector(5.f, 0.f, 0.f)},
+	});
 	USkeleton* Skeleton = NewObject<USkeleton>();
 	Skeleton->SetReferenceSkeleton(RefSkeleton);
 	const FBoneContainer Container({0, 1, 2, 3, 4}, *Skeleton);

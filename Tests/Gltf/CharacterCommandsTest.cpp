@@ -191,7 +191,7 @@ TEST(CharacterDraw, TheFoxWithItsConfigDrawsASheetAndAnimatedWebPAndGif)
 	}
 }
 
-TEST(CharacterDraw, ACharacterWithoutConfigAndASceneWithOneAreClearErrors)
+TEST(CharacterDraw, ACharacterWithoutConfigASceneWithOneAndAStrictBakeOfAMisScaledFoxAreErrors)
 {
 	if (!HaveAsset("Fox.glb"))
 	{
@@ -208,6 +208,9 @@ TEST(CharacterDraw, ACharacterWithoutConfigAndASceneWithOneAreClearErrors)
 	    {{"simulate", AssetPath("Fox.glb"), "-o", Scratch / "a.json"}, {"Fox.glb", "a glTF character needs --config NODES.json", "yurayu bake"}},
 	    {{"draw", Example("no-nodes.json"), "--config", Example("no-nodes.json"), "-o", Scratch / "a.png"},
 	     {"--config is for glTF characters"}},
+	    // The fox read in metres is 60 m tall: with --strict the height warning stops the bake.
+	    {{"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "-o", Scratch / "a.glb", "--strict"},
+	     {"yurayu: warning: ", "6073 cm tall", "1 warning above, and --strict makes warnings errors"}},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -218,7 +221,10 @@ TEST(CharacterDraw, ACharacterWithoutConfigAndASceneWithOneAreClearErrors)
 		{
 			EXPECT_NE(Run.Err.find(Expected), std::string::npos) << "expected \"" << Expected << "\" in: " << Run.Err;
 		}
-		EXPECT_FALSE(std::filesystem::exists(Scratch / "a.png") || std::filesystem::exists(Scratch / "a.json"));
+		for (const char* Output : {"a.png", "a.json", "a.glb"})
+		{
+			EXPECT_FALSE(std::filesystem::exists(Scratch / Output)) << Output;
+		}
 	}
 }
 } // namespace

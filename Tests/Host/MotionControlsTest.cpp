@@ -3,6 +3,7 @@
 // before the first frame, and paused frames. The nodes are the real ones throughout; only what
 // the host feeds them and reports changes.
 #include "HostTestSupport.h"
+#include "TestSkeleton.h"
 
 #include "AnimNode_YurayuPhysics.h"
 #include "Animation/AnimHostRuntime.h"
@@ -80,16 +81,8 @@ namespace
 // A driver on a runtime without nodes presents the input itself, blended between the steps.
 struct FBareRuntime
 {
-	FReferenceSkeleton RefSkeleton;
-	std::unique_ptr<FAnimHostRuntime> Runtime;
-
-	FBareRuntime()
-	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(FName("child"), 0, FTransform(FVector(0, 0, 10)));
-		Runtime = std::make_unique<FAnimHostRuntime>(RefSkeleton);
-	}
+	FReferenceSkeleton RefSkeleton = YurayuTest::MakeSkeleton({{"root", INDEX_NONE}, {"child", 0, FVector(0, 0, 10)}});
+	std::unique_ptr<FAnimHostRuntime> Runtime = std::make_unique<FAnimHostRuntime>(RefSkeleton);
 };
 
 struct FRateCase

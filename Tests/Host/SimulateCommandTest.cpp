@@ -2,6 +2,7 @@
 // runtime: the file's settings, frames, resets, pins and levels of detail must reach the nodes
 // exactly as the engine calls would, and the result must carry every value bit for bit.
 #include "HostTestSupport.h"
+#include "TestSkeleton.h"
 
 #include <map>
 #include <sstream>
@@ -25,7 +26,7 @@ struct FHandBuiltScene
 
 	explicit FHandBuiltScene(const nlohmann::json& Scene)
 	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		YurayuTest::FTestSkeletonBuilder Builder;
 		for (const nlohmann::json& Bone : Scene["skeleton"])
 		{
 			FTransform Local;
@@ -34,8 +35,9 @@ struct FHandBuiltScene
 				Local.SetTranslation(FVector(Bone["t"][0].get<float>(), Bone["t"][1].get<float>(), Bone["t"][2].get<float>()));
 			}
 			Names.Add(FName(Bone["name"].get<std::string>().c_str()));
-			Modifier.AddBone(Names.Last(), Bone["parent"].get<int>(), Local);
+			Builder.Add(Names.Last(), Bone["parent"].get<int>(), Local);
 		}
+		RefSkeleton = Builder.Get();
 		Host = std::make_unique<FAnimHostRuntime>(RefSkeleton);
 		FSceneWindSource Wind;
 		Wind.Direction = FVector(0, 1, 0);

@@ -72,7 +72,7 @@ TEST(SceneWindTest, SteadySourceBlowsTheSameEverywhereAndAlways)
 		for (const FVector& Position : {FVector::ZeroVector, FVector(-300.f, 20.f, 7.f)})
 		{
 			const FWind Wind = Query(Scene, Position);
-			EXPECT_VECTOR_NEAR(Wind.Direction, FVector(0.f, 0.6f, 0.8f));
+			EXPECT_TRUE(YurayuTest::Near(Wind.Direction, FVector(0.f, 0.6f, 0.8f), YurayuTest::Plain{1.e-5f}));
 			EXPECT_FLOAT_EQ(Wind.Speed, 5.f);
 			EXPECT_FLOAT_EQ(Wind.MinGust, 0.1f);
 			EXPECT_FLOAT_EQ(Wind.MaxGust, 0.4f);
@@ -116,7 +116,7 @@ TEST(SceneWindTest, GustsVaryInTimeAlongTheWindAndTravelDownwind)
 		Scene.SetTimeSeconds(Case.Time);
 		const FWind Wind = Query(Scene, Case.Position);
 		EXPECT_NEAR(Wind.Speed, Case.ExpectedSpeed, 1.e-3f);
-		EXPECT_VECTOR_NEAR(Wind.Direction, FVector(1.f, 0.f, 0.f));
+		EXPECT_TRUE(YurayuTest::Near(Wind.Direction, FVector(1.f, 0.f, 0.f), YurayuTest::Plain{1.e-5f}));
 	}
 }
 

@@ -1,5 +1,6 @@
 // Angle limit and planar constraint of a bone point relative to its parent point.
 #include "YurayuPhysicsCollision.h"
+#include "TestTolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,11 @@
 
 namespace
 {
+using YurayuTest::Cm;
+using YurayuTest::Near;
+using YurayuTest::Plain;
+using YurayuTest::Rad;
+using YurayuTest::SameRotation;
 using namespace YurayuPhysics;
 
 constexpr double Pi = 3.14159265358979323846;
@@ -18,13 +24,6 @@ double Degrees(double Radians) { return Radians * 180.0 / Pi; }
 constexpr float ToleranceCm = 1e-4f;
 // Angles recovered with acos from float vectors near their limits.
 constexpr double ToleranceDegrees = 1e-3;
-
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = ToleranceCm)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
 
 FVector Unit(const FVector& V)
 {
@@ -177,7 +176,7 @@ TEST(AngleLimitOpposite, ScalesTheOffsetByCosineOfTheExcessOntoThePoseSide)
 
 	AdjustByAngleLimit(Bone, Parent);
 
-	ExpectNear(Bone.Location, FVector(float(-10.0 * std::cos(Radians(150.0))), 0, 0));
+	EXPECT_TRUE(Near(Bone.Location, FVector(float(-10.0 * std::cos(Radians(150.0))), 0, 0), Cm{ToleranceCm}));
 	EXPECT_NEAR(Bone.Location.X, 8.660254f, ToleranceCm);
 }
 
@@ -221,7 +220,7 @@ TEST_P(PlanarConstraint, ProjectsOntoThePlaneThroughTheParent)
 
 	AdjustByPlanarConstraint(Bone, Parent, Case.Constraint);
 
-	ExpectNear(Bone.Location, Case.Expected);
+	EXPECT_TRUE(Near(Bone.Location, Case.Expected, Cm{ToleranceCm}));
 }
 
 // A quarter turn about Z takes local X to +Y and local Y to -X.

@@ -1,6 +1,8 @@
 // Collision limits inside running nodes: a chain falling under gravity onto a sphere, a capsule
 // and a plane attached to an animated bone, and the inner-sphere placement each node selects.
 #include "AnimNode_YurayuMeshPhysics.h"
+#include "TestSkeleton.h"
+#include "ScopedConsoleVariable.h"
 #include "AnimNode_YurayuPhysics.h"
 
 #include "Animation/AnimHostRuntime.h"
@@ -36,17 +38,16 @@ constexpr float PenetrationToleranceCm = 0.75f;
 //           swings down under gravity.
 FReferenceSkeleton MakeSkeleton()
 {
-	FReferenceSkeleton RefSkeleton;
-	FReferenceSkeletonModifier Modifier(RefSkeleton);
-	Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-	Modifier.AddBone(FName("body"), 0, FTransform::Identity);
-	int32 Parent = Modifier.AddBone(FName("hair0"), 0, FTransform(FVector(0, 0, ChainHeight)));
+	YurayuTest::FTestSkeletonBuilder Builder;
+	Builder.Add(FName("root"), INDEX_NONE, FTransform::Identity);
+	Builder.Add(FName("body"), 0, FTransform::Identity);
+	int32 Parent = Builder.Add(FName("hair0"), 0, FTransform(FVector(0, 0, ChainHeight)));
 	for (int32 Index = 1; Index < NumChainBones; ++Index)
 	{
 		const FString Name = FString::Printf(TEXT("hair%d"), Index);
-		Parent = Modifier.AddBone(FName(*Name), Parent, FTransform(FVector(BoneLength, 0, 0)));
+		Parent = Builder.Add(FName(*Name), Parent, FTransform(FVector(BoneLength, 0, 0)));
 	}
-	return RefSkeleton;
+	return Builder.Get();
 }
 
 enum class ELimitKind
@@ -263,35 +264,16 @@ INSTANTIATE_TEST_SUITE_P(Limits, LimitScene, testing::Values(
 
 // ---------------------------------------------------------------------------------------------
 
-// Sets a console variable for the life of the object.
-class FScopedConsoleVariable
-{
-public:
-	FScopedConsoleVariable(const TCHAR* Name, int32 Value)
-		: Variable(IConsoleManager::Get().FindConsoleVariable(Name))
-	{
-		check(Variable != nullptr);
-		Previous = Variable->GetInt();
-		Variable->Set(Value);
-	}
-	~FScopedConsoleVariable() { Variable->Set(Previous); }
-
-private:
-	IConsoleVariable* Variable;
-	int32 Previous = 0;
-};
-
 // A root at the origin and a tip 10 cm along +X; an inner sphere of radius 5 around (10, 10, 0)
 // catches the tip (10 cm from the centre, beyond 5 + 1) and puts it 4 cm (inset by the bone
 // radius) or 5 cm from the centre toward the tip, at (10, 6, 0) or (10, 5, 0). The length
 // restoration then puts the tip 10 cm from the root along that direction.
 FReferenceSkeleton MakeTwoBoneSkeleton()
 {
-	FReferenceSkeleton RefSkeleton;
-	FReferenceSkeletonModifier Modifier(RefSkeleton);
-	Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-	Modifier.AddBone(FName("tip"), 0, FTransform(FVector(10, 0, 0)));
-	return RefSkeleton;
+	YurayuTest::FTestSkeletonBuilder Builder;
+	Builder.Add(FName("root"), INDEX_NONE, FTransform::Identity);
+	Builder.Add(FName("tip"), 0, FTransform(FVector(10, 0, 0)));
+	return Builder.Get();
 }
 
 template <typename TNode>
@@ -346,7 +328,7 @@ class InnerSpherePlacementInNodes : public testing::TestWithParam<FInnerSphereCa
 TEST_P(InnerSpherePlacementInNodes, FollowsTheNodeAndConsoleVariable)
 {
 	const FInnerSphereCase& Case = GetParam();
-	FScopedConsoleVariable Method(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), Case.OldSphereMethod);
+	YurayuTest::FScopedConsoleVariable Method(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), Case.OldSphereMethod);
 	const FVector Tip = TipAfterOneFrame(Case.bMeshNode);
 	const FVector Expected = Case.CaughtAt.GetSafeNormal() * 10.0f;
 	EXPECT_NEAR(Tip.X, Expected.X, 1e-4f);

@@ -1,5 +1,7 @@
 // Placement of sphere, capsule and plane limits on their driving bones.
 #include "YurayuPhysicsCollision.h"
+#include "TestSkeleton.h"
+#include "TestTolerances.h"
 
 #include "Animation/AnimHostRuntime.h"
 #include "Stats/StatSnapshot.h"
@@ -12,24 +14,15 @@
 
 namespace
 {
+using YurayuTest::Cm;
+using YurayuTest::Near;
+using YurayuTest::Plain;
+using YurayuTest::Rad;
+using YurayuTest::SameRotation;
 using namespace YurayuPhysics;
 
 // Component-space values near 100 cm after a few transform products.
 constexpr float ToleranceCm = 1e-3f;
-
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = ToleranceCm)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
-
-// A quaternion and its negation are the same rotation.
-void ExpectSameRotation(const FQuat& Actual, const FQuat& Expected)
-{
-	EXPECT_NEAR(std::abs(Actual | Expected), 1.0f, 1e-6f) << "actual (" << Actual.X << ", " << Actual.Y << ", "
-		<< Actual.Z << ", " << Actual.W << ")";
-}
 
 // root
 // |- body    at (30, 0, 100), turned 90 degrees about Z
@@ -40,13 +33,12 @@ class LimitPlacement : public testing::Test
 protected:
 	static FReferenceSkeleton MakeSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(FName("body"), 0, FTransform(FRotator(0, 90, 0), FVector(30, 0, 100)));
-		Modifier.AddBone(FName("scaled"), 1, FTransform(FQuat::Identity, FVector(0, 10, 0), FVector(2, 2, 2)));
-		Modifier.AddBone(FName("lod"), 0, FTransform(FVector(5, 5, 5)));
-		return RefSkeleton;
+		return YurayuTest::MakeSkeleton({
+			{"root", INDEX_NONE},
+			{"body", 0, FVector(30, 0, 100), FRotator(0, 90, 0).Quaternion()},
+			{"scaled", 1, FVector(0, 10, 0), FQuat::Identity, FVector(2, 2, 2)},
+			{"lod", 0, FVector(5, 5, 5)},
+		});
 	}
 
 	LimitPlacement() : Host(MakeSkeleton())
@@ -118,8 +110,8 @@ TEST_F(LimitPlacement, WithoutDrivingBoneSitsAtItsOffsetInComponentSpace)
 		FVector Top;
 		FVector Bottom;
 		GetCapsuleAxisEnds(Capsules[0], Top, Bottom);
-		ExpectNear(Top, FVector(-5, 3, 0));
-		ExpectNear(Bottom, FVector(5, 3, 0));
+		EXPECT_TRUE(Near(Top, FVector(-5, 3, 0), Cm{ToleranceCm}));
+		EXPECT_TRUE(Near(Bottom, FVector(5, 3, 0), Cm{ToleranceCm}));
 
 		TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>(BoneName));
 		Place(Planes);
@@ -129,8 +121,8 @@ TEST_F(LimitPlacement, WithoutDrivingBoneSitsAtItsOffsetInComponentSpace)
 		// Turned by its offset rotation: the plane x = 2 facing -X.
 		Planes = One(Driven<FPlanarLimit>(BoneName, FVector(2, 3, 0), FRotator(90, 0, 0)));
 		Place(Planes);
-		ExpectSameRotation(Planes[0].Rotation, FRotator(90, 0, 0).Quaternion());
-		ExpectNear(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), FVector(-1, 0, 0), 1e-6f);
+		EXPECT_TRUE(SameRotation(Planes[0].Rotation, FRotator(90, 0, 0).Quaternion(), Rad{1e-4f}));
+		EXPECT_TRUE(Near(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), FVector(-1, 0, 0), Plain{1e-6f}));
 		EXPECT_NEAR(Planes[0].Plane.W, -2.0f, ToleranceCm);
 	}
 }
@@ -153,12 +145,12 @@ TEST_F(LimitPlacement, DrivenWithZeroOffsetsTakesTheBonesTransform)
 			 {static_cast<const FCollisionLimitBase*>(&Spheres[0]), static_cast<const FCollisionLimitBase*>(&Capsules[0]),
 				 static_cast<const FCollisionLimitBase*>(&Planes[0])})
 		{
-			ExpectNear(Limit->Location, Bone.GetTranslation());
-			ExpectSameRotation(Limit->Rotation, Bone.GetRotation());
+			EXPECT_TRUE(Near(Limit->Location, Bone.GetTranslation(), Cm{ToleranceCm}));
+			EXPECT_TRUE(SameRotation(Limit->Rotation, Bone.GetRotation(), Rad{1e-4f}));
 		}
 		// The plane faces along the bone's Z axis through the bone.
 		const FVector Normal = Bone.GetRotation().GetAxisZ();
-		ExpectNear(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), Normal, 1e-6f);
+		EXPECT_TRUE(Near(FVector(Planes[0].Plane.X, Planes[0].Plane.Y, Planes[0].Plane.Z), Normal, Plain{1e-6f}));
 		EXPECT_NEAR(Planes[0].Plane.W, FVector::DotProduct(Normal, Bone.GetTranslation()), ToleranceCm);
 	}
 }
@@ -170,8 +162,8 @@ TEST_F(LimitPlacement, OffsetLocationIsScaledAndTurnedByTheDrivingBone)
 	TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>("scaled", FVector(1, 0, 0)));
 	Place(Spheres);
 	const FTransform Bone = BoneTransform("scaled");
-	ExpectNear(Bone.GetTranslation(), FVector(20, 0, 100));
-	ExpectNear(Spheres[0].Location, FVector(20, 2, 100));
+	EXPECT_TRUE(Near(Bone.GetTranslation(), FVector(20, 0, 100), Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Spheres[0].Location, FVector(20, 2, 100), Cm{ToleranceCm}));
 	EXPECT_NEAR(FVector::Dist(Spheres[0].Location, Bone.GetTranslation()), 2.0f, ToleranceCm);
 }
 
@@ -181,14 +173,14 @@ TEST_F(LimitPlacement, OffsetRotationTurnsInTheDrivingBonesLocalFrame)
 	// The other order (offset x bone) would give -X.
 	TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>("body", FVector(0, 0, 4), FRotator(90, 0, 0)));
 	Place(Capsules);
-	ExpectSameRotation(Capsules[0].Rotation, BoneTransform("body").GetRotation() * FRotator(90, 0, 0).Quaternion());
-	ExpectNear(Capsules[0].Rotation.GetAxisZ(), FVector(0, -1, 0), 1e-6f);
-	ExpectNear(Capsules[0].Location, FVector(30, 0, 104));
+	EXPECT_TRUE(SameRotation(Capsules[0].Rotation, BoneTransform("body").GetRotation() * FRotator(90, 0, 0).Quaternion(), Rad{1e-4f}));
+	EXPECT_TRUE(Near(Capsules[0].Rotation.GetAxisZ(), FVector(0, -1, 0), Plain{1e-6f}));
+	EXPECT_TRUE(Near(Capsules[0].Location, FVector(30, 0, 104), Cm{ToleranceCm}));
 
 	// A plane on the body 1 cm along the body's X axis, facing along the turned Z axis (-Y).
 	TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>("body", FVector(1, 0, 0), FRotator(90, 0, 0)));
 	Place(Planes);
-	ExpectNear(Planes[0].Location, FVector(30, 1, 100));
+	EXPECT_TRUE(Near(Planes[0].Location, FVector(30, 1, 100), Cm{ToleranceCm}));
 	EXPECT_NEAR(Planes[0].Plane.X, 0.f, 1e-6f);
 	EXPECT_NEAR(Planes[0].Plane.Y, -1.f, 1e-6f);
 	EXPECT_NEAR(Planes[0].Plane.Z, 0.f, 1e-6f);
@@ -210,7 +202,7 @@ TEST_F(LimitPlacement, ReferenceResolvedAgainstTheSkeletonLooksTheBoneUpInThePos
 		Sphere.OffsetLocation = FVector(7, 0, 0);
 		TArray<FSphericalLimit> Spheres = One(Sphere);
 		Place(Spheres);
-		ExpectNear(Spheres[0].Location, Expected);
+		EXPECT_TRUE(Near(Spheres[0].Location, Expected, Cm{ToleranceCm}));
 	}
 }
 
@@ -218,13 +210,13 @@ TEST_F(LimitPlacement, FollowsTheDrivingBoneFromFrameToFrame)
 {
 	TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>("body", FVector(0, 0, 5)));
 	Place(Spheres);
-	ExpectNear(Spheres[0].Location, FVector(30, 0, 105));
+	EXPECT_TRUE(Near(Spheres[0].Location, FVector(30, 0, 105), Cm{ToleranceCm}));
 
 	TArray<FTransform> LocalPose = Host.GetReferenceSkeleton().GetRefBonePose();
 	LocalPose[1].SetTranslation(FVector(-40, 10, 60));
 	Host.Tick(1.0f / 60.0f, &LocalPose);
 	Place(Spheres);
-	ExpectNear(Spheres[0].Location, FVector(-40, 10, 65));
+	EXPECT_TRUE(Near(Spheres[0].Location, FVector(-40, 10, 65), Cm{ToleranceCm}));
 }
 
 #if STATS

@@ -1,5 +1,6 @@
 // Response of one bone point to sphere, capsule and plane limits that are already placed.
 #include "YurayuPhysicsCollision.h"
+#include "TestTolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,15 @@
 
 namespace
 {
+using YurayuTest::Cm;
+using YurayuTest::Near;
+using YurayuTest::Plain;
+using YurayuTest::Rad;
+using YurayuTest::SameRotation;
 using namespace YurayuPhysics;
 
 // Geometry is exact up to float rounding of values near 10 cm.
 constexpr float ToleranceCm = 1e-4f;
-
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = ToleranceCm)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
 
 FYurayuPhysicsModifyBone MakeBone(const FVector& Location, float Radius, const FVector& PrevLocation)
 {
@@ -64,7 +63,7 @@ TEST_P(SphereResponse, MovesThePointAsExpected)
 
 	AdjustBySphereCollision(Bone, Limits, Case.Placement);
 
-	ExpectNear(Bone.Location, Case.Expected);
+	EXPECT_TRUE(Near(Bone.Location, Case.Expected, Cm{ToleranceCm}));
 }
 
 constexpr ESphericalLimitType Outer = ESphericalLimitType::Outer;
@@ -101,7 +100,7 @@ TEST(SphereResponseOrder, EachLimitActsOnThePointAsThePreviousLeftIt)
 	Limits.Add(A);
 	Limits.Add(B);
 	AdjustBySphereCollision(AThenB, Limits, Inset);
-	ExpectNear(AThenB.Location, FVector(5, 0, 0));
+	EXPECT_TRUE(Near(AThenB.Location, FVector(5, 0, 0), Cm{ToleranceCm}));
 
 	// B leaves (5,0,0) on its surface; A then pushes it to (10,0,0).
 	FYurayuPhysicsModifyBone BThenA = MakeBone(FVector(5, 0, 0), 0, FVector(5, 0, 0));
@@ -109,7 +108,7 @@ TEST(SphereResponseOrder, EachLimitActsOnThePointAsThePreviousLeftIt)
 	Limits.Add(B);
 	Limits.Add(A);
 	AdjustBySphereCollision(BThenA, Limits, Inset);
-	ExpectNear(BThenA.Location, FVector(10, 0, 0));
+	EXPECT_TRUE(Near(BThenA.Location, FVector(10, 0, 0), Cm{ToleranceCm}));
 }
 
 struct FCapsuleCase
@@ -143,7 +142,7 @@ TEST_P(CapsuleResponse, MovesThePointAsExpected)
 
 	AdjustByCapsuleCollision(Bone, Limits);
 
-	ExpectNear(Bone.Location, Case.Expected);
+	EXPECT_TRUE(Near(Bone.Location, Case.Expected, Cm{ToleranceCm}));
 }
 
 const FQuat AlongZ = FQuat::Identity;
@@ -171,8 +170,8 @@ TEST(CapsuleAxisEnds, FollowTheLocalZAxisOfTheRotation)
 	FVector Top;
 	FVector Bottom;
 	GetCapsuleAxisEnds(Capsule, Top, Bottom);
-	ExpectNear(Top, FVector(-3, 2, 3));
-	ExpectNear(Bottom, FVector(5, 2, 3));
+	EXPECT_TRUE(Near(Top, FVector(-3, 2, 3), Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Bottom, FVector(5, 2, 3), Cm{ToleranceCm}));
 }
 
 struct FPlaneCase
@@ -208,7 +207,7 @@ TEST_P(PlaneResponse, MovesThePointAsExpected)
 
 	AdjustByPlanerCollision(Bone, Limits);
 
-	ExpectNear(Bone.Location, Case.Expected);
+	EXPECT_TRUE(Near(Bone.Location, Case.Expected, Cm{ToleranceCm}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaneResponse, testing::Values(
@@ -236,6 +235,6 @@ TEST(PlaneResponseTilted, PutsThePointAtItsRadiusAlongTheRotatedNormal)
 
 	FYurayuPhysicsModifyBone Bone = MakeBone(FVector(11, 5, 5), 2, FVector(11, 5, 5));
 	AdjustByPlanerCollision(Bone, Limits);
-	ExpectNear(Bone.Location, FVector(12, 5, 5));
+	EXPECT_TRUE(Near(Bone.Location, FVector(12, 5, 5), Cm{ToleranceCm}));
 }
 }

@@ -2,6 +2,7 @@
 // all the state it touches, including its wind random generator, so a node's motion does not
 // depend on what other nodes do at the same time, and a run is repeatable.
 #include "AnimNode_YurayuMeshPhysics.h"
+#include "TestSkeleton.h"
 #include "AnimNode_YurayuPhysics.h"
 
 #include "Animation/AnimHostCrowd.h"
@@ -22,19 +23,18 @@ namespace
 
 	FReferenceSkeleton MakeSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
+		YurayuTest::FTestSkeletonBuilder Builder;
+		Builder.Add(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
 		for (int32 Chain = 0; Chain < 3; ++Chain)
 		{
-			int32 Parent = Modifier.AddBone(FName(*FString::Printf("Strand%d", Chain)), 0,
+			int32 Parent = Builder.Add(FName(*FString::Printf("Strand%d", Chain)), 0,
 				FTransform(FVector(10.0f * Chain, 0.0f, 100.0f)));
 			for (int32 Bone = 0; Bone < 5; ++Bone)
 			{
-				Parent = Modifier.AddBone(FName(*FString::Printf("Strand%d_%d", Chain, Bone)), Parent, FTransform(FVector(0.0f, 0.0f, -8.0f)));
+				Parent = Builder.Add(FName(*FString::Printf("Strand%d_%d", Chain, Bone)), Parent, FTransform(FVector(0.0f, 0.0f, -8.0f)));
 			}
 		}
-		return RefSkeleton;
+		return Builder.Get();
 	}
 
 	// One character: a single-tree node on the first strand and a mesh node on the other two,

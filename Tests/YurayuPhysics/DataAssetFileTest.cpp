@@ -1,6 +1,7 @@
 // The limits data asset as a file: saved, loaded (also in a fresh process) and used by a node,
 // it gives the same simulation as the asset it was saved from.
 #include "AnimNode_YurayuPhysics.h"
+#include "TestSkeleton.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 
 #include "Animation/AnimHostRuntime.h"
@@ -26,16 +27,15 @@ namespace
 
 	FReferenceSkeleton MakeSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(FName(TEXT("Head")), 0, FTransform(FVector(0.0f, 0.0f, 160.0f)));
+		YurayuTest::FTestSkeletonBuilder Builder;
+		Builder.Add(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
+		Builder.Add(FName(TEXT("Head")), 0, FTransform(FVector(0.0f, 0.0f, 160.0f)));
 		int32 Parent = 1;
 		for (int32 Index = 0; Index < 6; ++Index)
 		{
-			Parent = Modifier.AddBone(FName(*FString::Printf("Hair%d", Index)), Parent, FTransform(FVector(4.0f, 0.0f, -4.0f)));
+			Parent = Builder.Add(FName(*FString::Printf("Hair%d", Index)), Parent, FTransform(FVector(4.0f, 0.0f, -4.0f)));
 		}
-		return RefSkeleton;
+		return Builder.Get();
 	}
 
 	void NotifyEdited(UYurayuPhysicsLimitsDataAsset& Asset, const TCHAR* ArrayName)

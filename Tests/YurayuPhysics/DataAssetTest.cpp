@@ -1,6 +1,7 @@
 // The limits data asset: records become limits, edits reach running nodes on their next frame,
 // duplicates get their own identity, and UpdateLimit writes a node's copy back by identity.
 #include "AnimNode_YurayuPhysics.h"
+#include "TestSkeleton.h"
 #include "YurayuPhysicsLimitsDataAsset.h"
 
 #include "Animation/AnimHostRuntime.h"
@@ -17,13 +18,12 @@ namespace
 	// Root at the origin, a hanging chain below "Head", which stands 10 cm up and 5 cm forward.
 	FReferenceSkeleton MakeSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName(TEXT("Root")), INDEX_NONE, FTransform::Identity);
-		Modifier.AddBone(FName(TEXT("Head")), 0, FTransform(FVector(5.0f, 0.0f, 10.0f)));
-		Modifier.AddBone(FName(TEXT("Hair1")), 1, FTransform(FVector(0.0f, 0.0f, -10.0f)));
-		Modifier.AddBone(FName(TEXT("Hair2")), 2, FTransform(FVector(0.0f, 0.0f, -10.0f)));
-		return RefSkeleton;
+		return YurayuTest::MakeSkeleton({
+			{"Root", INDEX_NONE},
+			{"Head", 0, FVector(5.0f, 0.0f, 10.0f)},
+			{"Hair1", 1, FVector(0.0f, 0.0f, -10.0f)},
+			{"Hair2", 2, FVector(0.0f, 0.0f, -10.0f)},
+		});
 	}
 
 	FSphericalLimitData SphereRecord(const TCHAR* Bone, float Radius, const FVector& Offset)

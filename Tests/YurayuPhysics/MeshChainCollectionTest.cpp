@@ -126,8 +126,8 @@ TEST(MeshChainCollection, DummyFollowsTheEndBoneAlongItsForwardAxis)
 
 		const FYurayuPhysicsModifyBone& Dummy = Mesh.Node.ModifyBoneChains[0].BoneArray.Last();
 		ASSERT_TRUE(Dummy.bDummy);
-		EXPECT_PRED_FORMAT2(VectorsNear, Dummy.PoseLocation, Mesh.Reference("a2") + Case.Offset);
-		EXPECT_PRED_FORMAT2(VectorsNear, Dummy.Location, Mesh.Reference("a2") + Case.Offset);
+		EXPECT_TRUE(Near(Dummy.PoseLocation, Mesh.Reference("a2") + Case.Offset, Cm{ToleranceCm}));
+		EXPECT_TRUE(Near(Dummy.Location, Mesh.Reference("a2") + Case.Offset, Cm{ToleranceCm}));
 	}
 }
 
@@ -143,9 +143,9 @@ TEST(MeshChainCollection, BonesStartAtRestOnTheCurrentPose)
 	for (const FYurayuPhysicsModifyBone& Bone : Mesh.Node.ModifyBoneChains[0].BoneArray)
 	{
 		const FVector Animated = Mesh.Host.GetComponentSpaceTransform(Mesh.BoneIndex(Bone.BoneName)).GetTranslation();
-		EXPECT_PRED_FORMAT2(VectorsNear, Bone.PoseLocation, Mesh.Reference(Bone.BoneName) + FVector(0, 0, 7));
-		EXPECT_PRED_FORMAT2(VectorsNear, Bone.Location, Animated);
-		EXPECT_PRED_FORMAT2(VectorsNear, Bone.PrevLocation, Bone.Location);
+		EXPECT_TRUE(Near(Bone.PoseLocation, Mesh.Reference(Bone.BoneName) + FVector(0, 0, 7), Cm{ToleranceCm}));
+		EXPECT_TRUE(Near(Bone.Location, Animated, Cm{ToleranceCm}));
+		EXPECT_TRUE(Near(Bone.PrevLocation, Bone.Location, Cm{ToleranceCm}));
 	}
 }
 
@@ -215,7 +215,7 @@ TEST(MeshChainRootValidity, ResetWhileSilencedRebuildsOnTheNextValidFrame)
 	ASSERT_EQ(Mesh.Node.ModifyBoneChains.Num(), 1);
 	for (const FYurayuPhysicsModifyBone& Bone : Mesh.Node.ModifyBoneChains[0].BoneArray)
 	{
-		EXPECT_PRED_FORMAT2(VectorsNear, Bone.Location, Bone.PoseLocation);
+		EXPECT_TRUE(Near(Bone.Location, Bone.PoseLocation, Cm{ToleranceCm}));
 	}
 }
 } // namespace

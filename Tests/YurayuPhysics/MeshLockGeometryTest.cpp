@@ -1,5 +1,6 @@
 // Geometry of one locked driver/follow pair against one capsule axis.
 #include "YurayuMeshPhysicsLock.h"
+#include "TestTolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,15 @@
 
 namespace
 {
+using YurayuTest::Cm;
+using YurayuTest::Near;
+using YurayuTest::Plain;
+using YurayuTest::Rad;
+using YurayuTest::SameRotation;
 using YurayuPhysics::AdjustLockedPairByCapsule;
 
 // Inputs are whole centimetres; results are exact up to float rounding near 10 cm.
 constexpr float ToleranceCm = 1e-4f;
-
-void ExpectNear(const FVector& Actual, const FVector& Expected, const char* What)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, ToleranceCm) << What;
-	EXPECT_NEAR(Actual.Y, Expected.Y, ToleranceCm) << What;
-	EXPECT_NEAR(Actual.Z, Expected.Z, ToleranceCm) << What;
-}
 
 bool IsFinite(const FVector& V)
 {
@@ -54,8 +53,8 @@ TEST_P(LockedPairByCapsule, MovesThePairAsExpected)
 	const bool bMoved = AdjustLockedPairByCapsule(Driver, Follow, Case.LengthFromMaster, Case.Top, Case.Bottom, Case.Radius);
 
 	EXPECT_EQ(bMoved, Case.bTouches);
-	ExpectNear(Driver, Case.ExpectedDriver, "driver");
-	ExpectNear(Follow, Case.ExpectedFollow, "follow");
+	EXPECT_TRUE(Near(Driver, Case.ExpectedDriver, Cm{ToleranceCm})) << "driver";
+	EXPECT_TRUE(Near(Follow, Case.ExpectedFollow, Cm{ToleranceCm})) << "follow";
 	EXPECT_TRUE(IsFinite(Driver) && IsFinite(Follow));
 }
 
@@ -128,7 +127,7 @@ TEST(LockedPairByCapsule, RestoresSpacingAndPutsTheSplitPointOnTheSurface)
 		ASSERT_TRUE(AdjustLockedPairByCapsule(Driver, Follow, Crossing.LengthFromMaster, Top, Bottom, Radius));
 
 		EXPECT_NEAR((Follow - Driver).Size(), Crossing.LengthFromMaster, 1e-4f);
-		ExpectNear((Follow - Driver).GetSafeNormal(), OldDirection, "direction");
+		EXPECT_TRUE(Near((Follow - Driver).GetSafeNormal(), OldDirection, Plain{1e-4f})) << "direction";
 		const FVector SplitPoint = Driver + (Follow - Driver) * RatioD;
 		EXPECT_NEAR((SplitPoint - P2).Size(), Radius, 1e-4f);
 		EXPECT_GT(FVector::DotProduct(SplitPoint - P2, P1 - P2), 0.0f) << "pushed out on the side it was";
@@ -141,6 +140,6 @@ TEST(LockedPairByCapsule, SameRecordAsDriverAndFollowStaysFinite)
 {
 	FVector Shared(1, 0, 0);
 	EXPECT_TRUE(AdjustLockedPairByCapsule(Shared, Shared, 0.0f, Top, Bottom, 5.0f));
-	ExpectNear(Shared, FVector(5, 0, 0), "shared");
+	EXPECT_TRUE(Near(Shared, FVector(5, 0, 0), Cm{ToleranceCm})) << "shared";
 }
 } // namespace

@@ -190,21 +190,21 @@ TEST_P(MeshLockStep, PushesThePairOutAtItsReferenceSpacing)
 	const FVector Follow = Mesh.FindBone(1, "c2")->Location;
 	if (!Case.bMoves)
 	{
-		EXPECT_PRED_FORMAT2(VectorsNear, Driver, A2);
-		EXPECT_PRED_FORMAT2(VectorsNear, Follow, C2);
+		EXPECT_TRUE(Near(Driver, A2, Cm{ToleranceCm}));
+		EXPECT_TRUE(Near(Follow, C2, Cm{ToleranceCm}));
 		return;
 	}
 	// The capsule's axis is a point here, and the offset is perpendicular to the pair.
 	const FVector Out = -Case.CapsuleOffsetFromMiddle.GetSafeNormal();
 	const FVector NewMiddle = Capsule.OffsetLocation + Out * (Case.CapsuleRadius + 3.0f);
-	EXPECT_PRED_FORMAT2(VectorsNear, Driver, NewMiddle + (A2 - Middle));
-	EXPECT_PRED_FORMAT2(VectorsNear, Follow, NewMiddle + (C2 - Middle));
+	EXPECT_TRUE(Near(Driver, NewMiddle + (A2 - Middle), Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Follow, NewMiddle + (C2 - Middle), Cm{ToleranceCm}));
 	// The write-back puts the bones where the lock left them.
 	for (const FBoneTransform& Entry : Mesh.Output())
 	{
 		if (Entry.BoneIndex.GetInt() == Mesh.BoneIndex("a2"))
 		{
-			EXPECT_PRED_FORMAT2(VectorsNear, Entry.Transform.GetTranslation(), Driver);
+			EXPECT_TRUE(Near(Entry.Transform.GetTranslation(), Driver, Cm{ToleranceCm}));
 		}
 	}
 }
@@ -233,7 +233,7 @@ TEST(MeshLockStep, FollowWithoutReferenceDistanceIsLeftAlone)
 	{
 		for (const FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
 		{
-			EXPECT_PRED_FORMAT2(VectorsNear, Bone.Location, Bone.PoseLocation);
+			EXPECT_TRUE(Near(Bone.Location, Bone.PoseLocation, Cm{ToleranceCm}));
 		}
 	}
 }

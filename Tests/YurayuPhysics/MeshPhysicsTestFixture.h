@@ -2,8 +2,11 @@
 #pragma once
 
 #include "AnimNode_YurayuMeshPhysics.h"
+#include "TestSkeleton.h"
 
 #include "Animation/AnimHostRuntime.h"
+
+#include "TestTolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +15,16 @@
 
 namespace MeshPhysicsTest
 {
+	using YurayuTest::Cm;
+	using YurayuTest::Near;
+	using YurayuTest::Plain;
+	using YurayuTest::Rad;
+	using YurayuTest::SameRotation;
+
 	constexpr float FrameTime = 1.0f / 60.0f; // seconds
 
 	// Positions near 100 cm after a few float products.
 	constexpr float ToleranceCm = 1e-3f;
-
-	inline ::testing::AssertionResult VectorsNear(const char* AExpr, const char* BExpr, const FVector& A, const FVector& B)
-	{
-		if (A.Equals(B, ToleranceCm))
-		{
-			return ::testing::AssertionSuccess();
-		}
-		return ::testing::AssertionFailure() << AExpr << " = " << *A.ToString() << "\n" << BExpr << " = " << *B.ToString();
-	}
 
 	inline bool IsFinite(const FVector& V)
 	{
@@ -51,25 +51,24 @@ namespace MeshPhysicsTest
 	 */
 	inline FReferenceSkeleton MakeChainSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		const int32 Root = Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-		const int32 Hip = Modifier.AddBone(FName("hip"), Root, FTransform(FVector(0, 0, 100)));
-		const int32 A0 = Modifier.AddBone(FName("a0"), Hip, FTransform(FVector(10, 0, 0)));
-		const int32 A1 = Modifier.AddBone(FName("a1"), A0, FTransform(FVector(0, 0, -10)));
-		Modifier.AddBone(FName("a2"), A1, FTransform(FVector(0, 0, -10)));
-		const int32 B0 = Modifier.AddBone(FName("b0"), Hip, FTransform(FVector(-10, 0, 0)));
-		const int32 B1 = Modifier.AddBone(FName("b1"), B0, FTransform(FVector(0, 0, -8)));
-		Modifier.AddBone(FName("b2"), B1, FTransform(FVector(0, 0, -8)));
-		Modifier.AddBone(FName("b3"), B1, FTransform(FVector(0, 6, -8)));
-		const int32 C0 = Modifier.AddBone(FName("c0"), Hip, FTransform(FVector(0, 10, 0)));
-		const int32 C1 = Modifier.AddBone(FName("c1"), C0, FTransform(FVector(0, 0, -5)));
-		Modifier.AddBone(FName("c2"), C1, FTransform(FVector(0, 0, -5)));
-		Modifier.AddBone(FName("solo"), Hip, FTransform(FVector(0, -10, 0)));
-		const int32 H0 = Modifier.AddBone(FName("h0"), Hip, FTransform(FVector(20, 0, 0)));
-		const int32 H1 = Modifier.AddBone(FName("h1"), H0, FTransform(FVector(10, 0, 0)));
-		Modifier.AddBone(FName("h2"), H1, FTransform(FVector(10, 0, 0)));
-		return RefSkeleton;
+		YurayuTest::FTestSkeletonBuilder Builder;
+		const int32 Root = Builder.Add(FName("root"), INDEX_NONE, FTransform::Identity);
+		const int32 Hip = Builder.Add(FName("hip"), Root, FTransform(FVector(0, 0, 100)));
+		const int32 A0 = Builder.Add(FName("a0"), Hip, FTransform(FVector(10, 0, 0)));
+		const int32 A1 = Builder.Add(FName("a1"), A0, FTransform(FVector(0, 0, -10)));
+		Builder.Add(FName("a2"), A1, FTransform(FVector(0, 0, -10)));
+		const int32 B0 = Builder.Add(FName("b0"), Hip, FTransform(FVector(-10, 0, 0)));
+		const int32 B1 = Builder.Add(FName("b1"), B0, FTransform(FVector(0, 0, -8)));
+		Builder.Add(FName("b2"), B1, FTransform(FVector(0, 0, -8)));
+		Builder.Add(FName("b3"), B1, FTransform(FVector(0, 6, -8)));
+		const int32 C0 = Builder.Add(FName("c0"), Hip, FTransform(FVector(0, 10, 0)));
+		const int32 C1 = Builder.Add(FName("c1"), C0, FTransform(FVector(0, 0, -5)));
+		Builder.Add(FName("c2"), C1, FTransform(FVector(0, 0, -5)));
+		Builder.Add(FName("solo"), Hip, FTransform(FVector(0, -10, 0)));
+		const int32 H0 = Builder.Add(FName("h0"), Hip, FTransform(FVector(20, 0, 0)));
+		const int32 H1 = Builder.Add(FName("h1"), H0, FTransform(FVector(10, 0, 0)));
+		Builder.Add(FName("h2"), H1, FTransform(FVector(10, 0, 0)));
+		return Builder.Get();
 	}
 
 	// Component-space reference location of a bone, composed from the local reference pose.

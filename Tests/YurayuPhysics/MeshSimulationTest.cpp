@@ -1,6 +1,7 @@
 // The mesh node's step over several chains: settings shaped per chain, where its step differs from
 // the single-tree node's, and which bones the write-back hands to the pose.
 #include "MeshPhysicsTestFixture.h"
+#include "ScopedConsoleVariable.h"
 
 #include "Curves/CurveFloat.h"
 #include "HAL/IConsoleManager.h"
@@ -12,21 +13,6 @@
 namespace
 {
 using namespace MeshPhysicsTest;
-
-// Sets a console variable for the life of the guard and puts 0 back afterwards.
-class FConsoleVariableGuard
-{
-public:
-	FConsoleVariableGuard(const TCHAR* Name, int32 Value) : Variable(IConsoleManager::Get().FindConsoleVariable(Name))
-	{
-		check(Variable != nullptr);
-		Variable->Set(Value);
-	}
-	~FConsoleVariableGuard() { Variable->Set(0); }
-
-private:
-	IConsoleVariable* Variable;
-};
 
 // ---- Settings along each chain ---------------------------------------------------------------
 
@@ -73,7 +59,7 @@ class MeshGravity : public testing::TestWithParam<int32>
 
 TEST_P(MeshGravity, DisplacesByGravityTimesDeltaTime)
 {
-	FConsoleVariableGuard OldGravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), GetParam());
+	YurayuTest::FScopedConsoleVariable OldGravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), GetParam());
 	FMeshNodeHost Mesh;
 	Mesh.SetChains({{"h0"}});
 	Mesh.Node.Gravity = FVector(0, 0, -980);
@@ -86,9 +72,9 @@ TEST_P(MeshGravity, DisplacesByGravityTimesDeltaTime)
 	const FVector H1 = H0 + (Mesh.Reference("h1") + Displacement - H0).GetSafeNormal() * 10.0f;
 	const FVector H2 = H1 + (Mesh.Reference("h2") + Displacement - H1).GetSafeNormal() * 10.0f;
 	const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[0].BoneArray;
-	EXPECT_PRED_FORMAT2(VectorsNear, Bones[0].Location, H0);
-	EXPECT_PRED_FORMAT2(VectorsNear, Bones[1].Location, H1);
-	EXPECT_PRED_FORMAT2(VectorsNear, Bones[2].Location, H2);
+	EXPECT_TRUE(Near(Bones[0].Location, H0, Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Bones[1].Location, H1, Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Bones[2].Location, H2, Cm{ToleranceCm}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleVariable, MeshGravity, testing::Values(0, 1));
@@ -102,7 +88,7 @@ class MeshInnerSphere : public testing::TestWithParam<int32>
 
 TEST_P(MeshInnerSphere, PutsCaughtPointsOnTheSphere)
 {
-	FConsoleVariableGuard OldSphere(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), GetParam());
+	YurayuTest::FScopedConsoleVariable OldSphere(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), GetParam());
 	FMeshNodeHost Mesh;
 	Mesh.SetChains({{"h0"}});
 	Mesh.Node.PhysicsSettings.Stiffness = 0.0f;
@@ -121,8 +107,8 @@ TEST_P(MeshInnerSphere, PutsCaughtPointsOnTheSphere)
 	const FVector OnSphere2 = Centre + (Mesh.Reference("h2") - Centre).GetSafeNormal() * 10.0f;
 	const FVector H2 = H1 + (OnSphere2 - H1).GetSafeNormal() * 10.0f;
 	const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[0].BoneArray;
-	EXPECT_PRED_FORMAT2(VectorsNear, Bones[1].Location, H1);
-	EXPECT_PRED_FORMAT2(VectorsNear, Bones[2].Location, H2);
+	EXPECT_TRUE(Near(Bones[1].Location, H1, Cm{ToleranceCm}));
+	EXPECT_TRUE(Near(Bones[2].Location, H2, Cm{ToleranceCm}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleVariable, MeshInnerSphere, testing::Values(0, 1));
@@ -198,12 +184,12 @@ TEST_P(MeshWriteBack, WritesOnlyTheBonesItMustAndSortsThem)
 			{
 				continue;
 			}
-			EXPECT_PRED_FORMAT2(VectorsNear, Entry->Transform.GetTranslation(), Bone.Location);
+			EXPECT_TRUE(Near(Entry->Transform.GetTranslation(), Bone.Location, Cm{ToleranceCm}));
 			if (Bone.ChildIndexs.Num() == 1)
 			{
 				const FYurayuPhysicsModifyBone& Child = Chain.BoneArray[Bone.ChildIndexs[0]];
 				const FVector Turned = (Entry->Transform.GetRotation() * Bone.PoseRotation.Inverse()).RotateVector(Child.PoseLocation - Bone.PoseLocation);
-				EXPECT_PRED_FORMAT2(VectorsNear, Turned.GetSafeNormal(), (Child.Location - Bone.Location).GetSafeNormal());
+				EXPECT_TRUE(Near(Turned.GetSafeNormal(), (Child.Location - Bone.Location).GetSafeNormal(), Plain{1e-3f}));
 			}
 			else
 			{
@@ -370,8 +356,8 @@ TEST_P(MeshDroppedChild, ParentKeepsItsMotionAndPoseRotationAndTheChildResumes)
 	EXPECT_NEAR((Bones[2].Location - Bones[1].Location).Size(), 10.0f, ToleranceCm);
 	ASSERT_EQ(Dropped.Output().Num(), 3);
 	const FQuat H1Rotation = EntryOf(Dropped.Output(), H1)->Transform.GetRotation();
-	EXPECT_PRED_FORMAT2(VectorsNear, H1Rotation.RotateVector(FVector(10, 0, 0)).GetSafeNormal(),
-		(Bones[2].Location - Bones[1].Location).GetSafeNormal());
+	EXPECT_TRUE(Near(H1Rotation.RotateVector(FVector(10, 0, 0)).GetSafeNormal(),
+		(Bones[2].Location - Bones[1].Location).GetSafeNormal(), Plain{1e-3f}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeshDroppedChild, testing::Values(
@@ -454,7 +440,7 @@ TEST_P(MeshComponentMove, MeasuresTheMoveWithTheTeleportThresholds)
 	Mesh.Host.SetComponentTransform(Case.Next);
 	Mesh.Tick();
 
-	EXPECT_PRED_FORMAT2(VectorsNear, Mesh.Node.ComponentMoveVector, Case.ExpectedMove);
+	EXPECT_TRUE(Near(Mesh.Node.ComponentMoveVector, Case.ExpectedMove, Cm{ToleranceCm}));
 	const float TurnDegrees = FMath::RadiansToDegrees(2.0f * std::acos(FMath::Min(1.0f, std::abs(Mesh.Node.ComponentMoveRotation.W))));
 	EXPECT_NEAR(TurnDegrees, Case.ExpectedTurnDegrees, 1e-2f);
 }

@@ -1,5 +1,6 @@
 // A skirt of eight chains around a body, neighbouring chains locked, two legs swinging through it.
 #include "MeshPhysicsTestFixture.h"
+#include "TestSkeleton.h"
 
 #include "YurayuPhysicsCollision.h"
 
@@ -28,23 +29,22 @@ std::string SkirtBone(int32 Chain, int32 Element)
  */
 FReferenceSkeleton MakeSkirtSkeleton()
 {
-	FReferenceSkeleton RefSkeleton;
-	FReferenceSkeletonModifier Modifier(RefSkeleton);
-	const int32 Root = Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-	const int32 Pelvis = Modifier.AddBone(FName("pelvis"), Root, FTransform(FVector(0, 0, 100)));
+	YurayuTest::FTestSkeletonBuilder Builder;
+	const int32 Root = Builder.Add(FName("root"), INDEX_NONE, FTransform::Identity);
+	const int32 Pelvis = Builder.Add(FName("pelvis"), Root, FTransform(FVector(0, 0, 100)));
 	for (int32 Chain = 0; Chain < NumChains; ++Chain)
 	{
 		const float Angle = FMath::DegreesToRadians(45.0f * static_cast<float>(Chain));
 		const FVector Out(FMath::Cos(Angle), FMath::Sin(Angle), 0.0f);
-		int32 Parent = Modifier.AddBone(FName(SkirtBone(Chain, 0).c_str()), Pelvis, FTransform(Out * SkirtRadius));
+		int32 Parent = Builder.Add(FName(SkirtBone(Chain, 0).c_str()), Pelvis, FTransform(Out * SkirtRadius));
 		for (int32 Element = 1; Element < BonesPerChain; ++Element)
 		{
-			Parent = Modifier.AddBone(FName(SkirtBone(Chain, Element).c_str()), Parent, FTransform(Out * 2.0f + FVector(0, 0, -8)));
+			Parent = Builder.Add(FName(SkirtBone(Chain, Element).c_str()), Parent, FTransform(Out * 2.0f + FVector(0, 0, -8)));
 		}
 	}
-	Modifier.AddBone(FName("thigh_l"), Pelvis, FTransform(FVector(0, 7, -5)));
-	Modifier.AddBone(FName("thigh_r"), Pelvis, FTransform(FVector(0, -7, -5)));
-	return RefSkeleton;
+	Builder.Add(FName("thigh_l"), Pelvis, FTransform(FVector(0, 7, -5)));
+	Builder.Add(FName("thigh_r"), Pelvis, FTransform(FVector(0, -7, -5)));
+	return Builder.Get();
 }
 
 void ConfigureSkirt(FAnimNode_YurayuMeshPhysics& Node)

@@ -15,6 +15,7 @@
 #include "Animation/AnimHostRuntime.h"
 #include "AnimNode_YurayuMeshPhysics.h"
 #include "AnimNode_YurayuPhysics.h"
+#include "ScopedConsoleVariable.h"
 #include "StandardWorkload.h"
 
 #include "Demo/DemoScene.h"
@@ -128,28 +129,11 @@ void AddFrame(FBitHash& Hash, const FAnimHostRuntime& Host)
 
 constexpr const TCHAR* GravityVariableName = TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity");
 
-// Sets the gravity console variable for the life of the guard and puts the previous value back.
-class FGravityMethodGuard
-{
-public:
-	explicit FGravityMethodGuard(int32 Value) : Variable(IConsoleManager::Get().FindConsoleVariable(GravityVariableName))
-	{
-		check(Variable != nullptr);
-		Previous = Variable->GetInt();
-		Variable->Set(Value);
-	}
-	~FGravityMethodGuard() { Variable->Set(Previous); }
-
-private:
-	IConsoleVariable* Variable;
-	int32 Previous = 0;
-};
-
 constexpr int32 WorkloadFrames = 300;
 
 uint64 HashStandardWorkload(YurayuBench::EStandardWorkloadNodes Nodes, int32 OldGravityMethod)
 {
-	const FGravityMethodGuard Gravity(OldGravityMethod);
+	const YurayuTest::FScopedConsoleVariable Gravity(GravityVariableName, OldGravityMethod);
 	YurayuBench::FStandardWorkload Workload(Nodes);
 	Workload.Host.Initialize();
 	FBitHash Hash;
@@ -167,7 +151,7 @@ uint64 HashStandardWorkload(YurayuBench::EStandardWorkloadNodes Nodes, int32 Old
 // the scene's own "cvars" say of it.
 uint64 HashScene(Yurayu::FScene Scene, int32 OldGravityMethod)
 {
-	const FGravityMethodGuard Gravity(OldGravityMethod);
+	const YurayuTest::FScopedConsoleVariable Gravity(GravityVariableName, OldGravityMethod);
 	auto& Variables = Scene.ConsoleVariables;
 	Variables.erase(std::remove_if(Variables.begin(), Variables.end(),
 		[](const auto& Variable) { return Variable.first == GravityVariableName; }), Variables.end());

@@ -89,9 +89,9 @@ TEST_P(SingleTreeCollection, RecordsFollowTheTreeInDepthFirstOrder)
 			ExpectedPose = RefPose[Bone.BoneRef.BoneIndex].GetTranslation();
 			ExpectedRotation = RefPose[Bone.BoneRef.BoneIndex].GetRotation();
 		}
-		ExpectVectorNear(Bone.PoseLocation, ExpectedPose, 1e-5f);
-		ExpectVectorNear(Bone.PrevLocation, ExpectedPose, 1e-5f);
-		ExpectSameRotation(Bone.PoseRotation, ExpectedRotation, 1e-6f);
+		EXPECT_TRUE(Near(Bone.PoseLocation, ExpectedPose, Cm{1e-5f}));
+		EXPECT_TRUE(Near(Bone.PrevLocation, ExpectedPose, Cm{1e-5f}));
+		EXPECT_TRUE(SameRotation(Bone.PoseRotation, ExpectedRotation, Rad{1e-4f}));
 	}
 	EXPECT_NEAR(Rig.Node.GetTotalBoneLength(), Case.TotalBoneLength, 1e-5f);
 }
@@ -157,15 +157,15 @@ TEST(SingleTreeCollection, DummyFollowsItsEndBoneAsTheAnimationTurnsIt)
 	Rig.Node.BoneForwardAxis = EBoneForwardAxis::Z_Negative;
 	Rig.Tick();
 	ASSERT_EQ(Rig.Node.ModifyBones.Num(), 3);
-	ExpectVectorNear(Rig.Bone(2).PoseLocation, FVector(10.0f, 0.0f, -4.0f), 1e-5f);
+	EXPECT_TRUE(Near(Rig.Bone(2).PoseLocation, FVector(10.0f, 0.0f, -4.0f), Cm{1e-5f}));
 
 	TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
 	const FQuat Turn(FVector(0.0f, 1.0f, 0.0f), FMath::DegreesToRadians(90.0f)); // takes -Z onto -X
 	Pose[1].SetRotation(Turn);
 	Rig.Tick(Dt60, &Pose);
 	const FVector Expected = FVector(10.0f, 0.0f, 0.0f) - Turn.GetAxisZ() * 4.0f;
-	ExpectVectorNear(Rig.Bone(2).PoseLocation, Expected, 1e-4f);
-	ExpectSameRotation(Rig.Bone(2).PoseRotation, Turn, 1e-6f);
+	EXPECT_TRUE(Near(Rig.Bone(2).PoseLocation, Expected, Cm{1e-4f}));
+	EXPECT_TRUE(SameRotation(Rig.Bone(2).PoseRotation, Turn, Rad{1e-4f}));
 	EXPECT_EQ(Rig.Bone(2).PoseScale, FVector::OneVector);
 }
 

@@ -52,8 +52,8 @@ TEST(SingleTreeLifecycle, OnlyResetPhysicsRestartsThePointsOnThePose)
 	EXPECT_EQ(Rig.Node.ModifyBones.Max(), Capacity) << "a reset keeps the storage";
 	for (const FYurayuPhysicsModifyBone& Bone : Rig.Node.ModifyBones)
 	{
-		ExpectVectorNear(Bone.Location, Bone.PoseLocation, 1e-4f);
-		ExpectVectorNear(Bone.PrevLocation, Bone.PoseLocation, 1e-4f);
+		EXPECT_TRUE(Near(Bone.Location, Bone.PoseLocation, Cm{1e-4f}));
+		EXPECT_TRUE(Near(Bone.PrevLocation, Bone.PoseLocation, Cm{1e-4f}));
 	}
 	EXPECT_EQ(Rig.Node.ComponentMoveVector, FVector::ZeroVector);
 }
@@ -301,7 +301,7 @@ TEST_P(SingleTreeTeleportDistance, MoveIsMeasuredInComponentUnitsAndDroppedAbove
 
 	Rig.Host->SetComponentTransform(FTransform(FQuat::Identity, Start + Case.WorldMove, Case.Scale));
 	Rig.Tick();
-	ExpectVectorNear(Rig.Node.ComponentMoveVector, Case.ExpectedMoveVector, 1e-4f);
+	EXPECT_TRUE(Near(Rig.Node.ComponentMoveVector, Case.ExpectedMoveVector, Cm{1e-4f}));
 	EXPECT_TRUE(ReflectedField<FTransform>(Rig.Node, "PreSkelCompTransform").GetTranslation().Equals(Start + Case.WorldMove, 0.0f));
 }
 
@@ -346,12 +346,12 @@ TEST_P(SingleTreeTeleportRotation, TurnIsDroppedOnlyWhenTheShortestTurnExceedsTh
 	Rig.Node.TeleportRotationThreshold = Case.Threshold;
 	Rig.Host->SetComponentTransform(FTransform(Case.Previous));
 	Rig.Tick();
-	ExpectSameRotation(Rig.Node.ComponentMoveRotation, FQuat::Identity, 1e-6f); // the first evaluation starts the tracking
+	EXPECT_TRUE(SameRotation(Rig.Node.ComponentMoveRotation, FQuat::Identity, Rad{1e-4f})); // the first evaluation starts the tracking
 
 	Rig.Host->SetComponentTransform(FTransform(Case.Current));
 	Rig.Tick();
 	const FQuat Expected = Case.bFollowed ? Case.Current.Inverse() * Case.Previous : FQuat::Identity;
-	ExpectSameRotation(Rig.Node.ComponentMoveRotation, Expected, 1e-6f);
+	EXPECT_TRUE(SameRotation(Rig.Node.ComponentMoveRotation, Expected, Rad{1e-4f}));
 	if (!Case.bFollowed)
 	{
 		EXPECT_EQ(Rig.Node.ComponentMoveRotation, FQuat::Identity);
@@ -376,6 +376,6 @@ TEST(SingleTreeLifecycle, DistanceAndRotationAreJudgedIndependently)
 	Rig.Host->SetComponentTransform(FTransform(Yaw(5.0f), FVector(1000.0f, 0.0f, 0.0f)));
 	Rig.Tick();
 	EXPECT_EQ(Rig.Node.ComponentMoveVector, FVector::ZeroVector);
-	ExpectSameRotation(Rig.Node.ComponentMoveRotation, Yaw(-5.0f), 1e-6f);
+	EXPECT_TRUE(SameRotation(Rig.Node.ComponentMoveRotation, Yaw(-5.0f), Rad{1e-4f}));
 }
 } // namespace

@@ -57,9 +57,9 @@ TEST(SingleTreeMotion, PendulumSwingsWithThePeriodOfItsIntegrationAndComesToRest
 	{
 		Rig.Tick(Dt60);
 	}
-	ExpectVectorNear(Rig.Bone(1).Location, FVector(0.0f, 0.0f, -Length), 1e-3f);
-	ExpectVectorNear(Rig.Pose(1).GetTranslation(), FVector(0.0f, 0.0f, -Length), 1e-3f);
-	ExpectVectorNear(Rig.Bone(1).Location - Rig.Bone(1).PrevLocation, FVector::ZeroVector, 1e-5f);
+	EXPECT_TRUE(Near(Rig.Bone(1).Location, FVector(0.0f, 0.0f, -Length), Cm{1e-3f}));
+	EXPECT_TRUE(Near(Rig.Pose(1).GetTranslation(), FVector(0.0f, 0.0f, -Length), Cm{1e-3f}));
+	EXPECT_TRUE(Near(Rig.Bone(1).Location - Rig.Bone(1).PrevLocation, FVector::ZeroVector, Cm{1e-5f}));
 }
 
 // Eight bones of 5 cm hanging from a head bone; the component runs in a circle and turns with it,
@@ -114,7 +114,7 @@ TEST(SingleTreeMotion, PonytailStaysWholeAndFollowsAMovingTurningRoot)
 	const TArray<FTransform>& Out = Rig.Host->GetComponentSpaceTransforms();
 	for (int32 Index = 1; Index < NumBones; ++Index)
 	{
-		ExpectVectorNear(Out[Index].GetTranslation(), FVector(0.0f, 0.0f, -Segment * Index), 0.05f);
+		EXPECT_TRUE(Near(Out[Index].GetTranslation(), FVector(0.0f, 0.0f, -Segment * Index), Cm{0.05f}));
 	}
 }
 } // namespace

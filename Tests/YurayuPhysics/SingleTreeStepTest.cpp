@@ -5,6 +5,7 @@
 // direction it produces: the child must end on Root + 10 * normalize(X), X being where the phase
 // alone takes it.
 #include "SingleTreeTestSupport.h"
+#include "ScopedConsoleVariable.h"
 
 #include "Curves/CurveFloat.h"
 #include "HAL/IConsoleManager.h"
@@ -25,7 +26,7 @@ FReferenceSkeleton TwoBones()
 
 void ExpectRestoredFrom(const FVector& Actual, const FVector& Unrestored, float Tolerance = 2e-5f)
 {
-	ExpectVectorNear(Actual, Unrestored.GetSafeNormal() * 10.0f, Tolerance);
+	EXPECT_TRUE(Near(Actual, Unrestored.GetSafeNormal() * 10.0f, Cm{Tolerance}));
 	EXPECT_NEAR(Actual.Size(), 10.0f, 1e-4f);
 }
 
@@ -37,22 +38,6 @@ void Quiet(FAnimNode_YurayuPhysics& Node)
 	Node.PhysicsSettings.WorldDampingLocation = 1.0f;
 	Node.PhysicsSettings.WorldDampingRotation = 1.0f;
 }
-
-class ScopedConsoleVariable
-{
-public:
-	ScopedConsoleVariable(const TCHAR* Name, int32 Value) : Variable(IConsoleManager::Get().FindConsoleVariable(Name))
-	{
-		check(Variable != nullptr);
-		Previous = Variable->GetInt();
-		Variable->Set(Value);
-	}
-	~ScopedConsoleVariable() { Variable->Set(Previous); }
-
-private:
-	IConsoleVariable* Variable;
-	int32 Previous = 0;
-};
 
 FQuat Yaw(float Degrees)
 {
@@ -76,7 +61,7 @@ class SingleTreeGravity : public testing::TestWithParam<FGravityCase>
 TEST_P(SingleTreeGravity, FirstStepFallsByTheMethodsDisplacement)
 {
 	const FGravityCase& Case = GetParam();
-	ScopedConsoleVariable Method(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Case.OldGravityMethod);
+	YurayuTest::FScopedConsoleVariable Method(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Case.OldGravityMethod);
 	FSingleTreeRig Rig(TwoBones());
 	Quiet(Rig.Node);
 	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
@@ -107,7 +92,7 @@ TEST(SingleTreeStep, WithoutGravityBothMethodsAgree)
 	FVector Result[2];
 	for (int32 Method = 0; Method < 2; ++Method)
 	{
-		ScopedConsoleVariable Variable(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Method);
+		YurayuTest::FScopedConsoleVariable Variable(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Method);
 		FSingleTreeRig Rig(TwoBones());
 		Rig.Node.PhysicsSettings.Stiffness = 0.3f;
 		TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
@@ -301,7 +286,7 @@ TEST(SingleTreeStep, PullTargetIsThePoseOffsetCarriedByTheParentsSimulatedPositi
 	ASSERT_EQ(Rig.Bone(2).PhysicsSettings.Stiffness, 1.0f);
 	const FVector B1 = Rig.Bone(1).Location;
 	ASSERT_LT(B1.Z, -1.0f);
-	ExpectVectorNear(Rig.Bone(2).Location, B1 + Rest, 1e-4f);
+	EXPECT_TRUE(Near(Rig.Bone(2).Location, B1 + Rest, Cm{1e-4f}));
 }
 
 // ---- World damping --------------------------------------------------------------------------
@@ -454,7 +439,7 @@ TEST(SingleTreeStep, WindIsOffWithoutTheSwitchAndRepeatableWithIt)
 		return Rig.Bone(3).Location;
 	};
 
-	ExpectVectorNear(Run(false, false), FVector(30.0f, 0.0f, 0.0f), 1e-4f);
+	EXPECT_TRUE(Near(Run(false, false), FVector(30.0f, 0.0f, 0.0f), Cm{1e-4f}));
 	const FVector Windy = Run(true, false);
 	EXPECT_GT(Windy.Y, 0.5f);
 	EXPECT_EQ(Run(true, false), Windy) << "a run repeats exactly";
@@ -650,8 +635,8 @@ TEST_P(SingleTreeDroppedChild, ParentKeepsItsMotionAndPoseRotationAndTheChildRes
 	EXPECT_NEAR((Dropped.Bone(3).Location - Dropped.Bone(2).Location).Size(), 10.0f, 1e-4f);
 	ASSERT_EQ(Dropped.Output().Num(), 4);
 	const FQuat B2Rotation = EntryOf(Dropped, 2)->Transform.GetRotation();
-	ExpectVectorNear(B2Rotation.RotateVector(Dropped.Bone(2).PoseRotation.Inverse().RotateVector(Rest)).GetSafeNormal(),
-		(Dropped.Bone(3).Location - Dropped.Bone(2).Location).GetSafeNormal(), 1e-5f);
+	EXPECT_TRUE(Near(B2Rotation.RotateVector(Dropped.Bone(2).PoseRotation.Inverse().RotateVector(Rest)).GetSafeNormal(),
+		(Dropped.Bone(3).Location - Dropped.Bone(2).Location).GetSafeNormal(), Plain{1e-5f}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeDroppedChild, testing::Values(

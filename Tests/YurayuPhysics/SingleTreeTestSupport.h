@@ -6,6 +6,9 @@
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
 
+#include "TestSkeleton.h"
+#include "TestTolerances.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -15,40 +18,17 @@
 
 namespace YurayuPhysicsTest
 {
+using YurayuTest::Cm;
+using YurayuTest::Near;
+using YurayuTest::Plain;
+using YurayuTest::Rad;
+using YurayuTest::SameRotation;
+
 constexpr float Dt60 = 1.0f / 60.0f;
 
-struct FBoneSpec
-{
-	const char* Name;
-	int32 Parent;
-	FVector Offset; // translation from the parent in the reference pose
-	FQuat Rotation = FQuat::Identity;
-};
-
-inline FReferenceSkeleton MakeSkeleton(std::initializer_list<FBoneSpec> Bones)
-{
-	FReferenceSkeleton RefSkeleton;
-	FReferenceSkeletonModifier Modifier(RefSkeleton);
-	for (const FBoneSpec& Bone : Bones)
-	{
-		Modifier.AddBone(FName(Bone.Name), Bone.Parent, FTransform(Bone.Rotation, Bone.Offset));
-	}
-	return RefSkeleton;
-}
-
-// "Root", "B1", ... "B<NumBones-1>", each Offset from its parent.
-inline FReferenceSkeleton MakeChain(int32 NumBones, const FVector& Offset)
-{
-	FReferenceSkeleton RefSkeleton;
-	FReferenceSkeletonModifier Modifier(RefSkeleton);
-	Modifier.AddBone(FName("Root"), INDEX_NONE, FTransform::Identity);
-	for (int32 Index = 1; Index < NumBones; ++Index)
-	{
-		const FString Name = FString::Printf(TEXT("B%d"), Index);
-		Modifier.AddBone(FName(*Name), Index - 1, FTransform(FQuat::Identity, Offset));
-	}
-	return RefSkeleton;
-}
+// Skeletons come from the shared builder.
+using YurayuTest::MakeChain;
+using YurayuTest::MakeSkeleton;
 
 // One node on one host. The node is declared first so that it outlives the host.
 struct FSingleTreeRig
@@ -79,19 +59,6 @@ const T& ReflectedField(const FAnimNode_YurayuPhysics& Node, const char* Name)
 	return *Property->ContainerPtrToValuePtr<T>(&Node);
 }
 
-inline void ExpectVectorNear(const FVector& Actual, const FVector& Expected, float Tolerance)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
-
-// q and -q are the same rotation.
-inline void ExpectSameRotation(const FQuat& Actual, const FQuat& Expected, float Tolerance)
-{
-	const float Dot = Actual.X * Expected.X + Actual.Y * Expected.Y + Actual.Z * Expected.Z + Actual.W * Expected.W;
-	EXPECT_NEAR(FMath::Abs(Dot), 1.0f, Tolerance) << "actual " << Actual.X << " " << Actual.Y << " " << Actual.Z << " " << Actual.W;
-}
 } // namespace YurayuPhysicsTest
 
 // Table rows of parameterised tests print as their names (the rows live in each file's unnamed

@@ -73,18 +73,18 @@ TEST(SingleTreeWriteBack, ParentTurnsTowardItsOnlyChildsPoint)
 	Pose[1].SetRotation(Yaw(90.0f));
 	Rig.Tick(Dt60, &Pose);
 
-	ExpectVectorNear(Rig.Bone(2).PoseLocation, FVector(10.0f, 10.0f, 0.0f), 1e-5f);
-	ExpectVectorNear(Rig.Bone(2).Location, FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+	EXPECT_TRUE(Near(Rig.Bone(2).PoseLocation, FVector(10.0f, 10.0f, 0.0f), Cm{1e-5f}));
+	EXPECT_TRUE(Near(Rig.Bone(2).Location, FVector(20.0f, 0.0f, 0.0f), Cm{1e-4f}));
 	const FBoneTransform* A = FindEntry(Rig.Output(), 1);
 	const FBoneTransform* B = FindEntry(Rig.Output(), 2);
 	ASSERT_TRUE(A && B);
 	// A's animated 90 degrees, followed by the -90 degrees from its pose direction onto B's point.
-	ExpectSameRotation(A->Transform.GetRotation(), FQuat::Identity, 1e-6f);
-	ExpectSameRotation(Rig.Bone(1).PrevRotation, FQuat::Identity, 1e-6f);
-	ExpectVectorNear(B->Transform.GetTranslation(), FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+	EXPECT_TRUE(SameRotation(A->Transform.GetRotation(), FQuat::Identity, Rad{1e-4f}));
+	EXPECT_TRUE(SameRotation(Rig.Bone(1).PrevRotation, FQuat::Identity, Rad{1e-4f}));
+	EXPECT_TRUE(Near(B->Transform.GetTranslation(), FVector(20.0f, 0.0f, 0.0f), Cm{1e-4f}));
 	// An end bone without a dummy keeps its animated rotation.
-	ExpectSameRotation(B->Transform.GetRotation(), Yaw(90.0f), 1e-6f);
-	ExpectVectorNear(Rig.Pose(2).GetTranslation(), FVector(20.0f, 0.0f, 0.0f), 1e-4f);
+	EXPECT_TRUE(SameRotation(B->Transform.GetRotation(), Yaw(90.0f), Rad{1e-4f}));
+	EXPECT_TRUE(Near(Rig.Pose(2).GetTranslation(), FVector(20.0f, 0.0f, 0.0f), Cm{1e-4f}));
 }
 
 TEST(SingleTreeWriteBack, EndBoneWithADummyPointsAtTheDummy)
@@ -101,7 +101,7 @@ TEST(SingleTreeWriteBack, EndBoneWithADummyPointsAtTheDummy)
 	EXPECT_EQ(Rig.Output().Num(), 2) << "the dummy is not output";
 	const FVector ToDummy = (Rig.Bone(2).Location - Rig.Bone(1).Location).GetSafeNormal();
 	ASSERT_LT(ToDummy.Z, -0.1f);
-	ExpectVectorNear(End->Transform.GetRotation().GetAxisX(), ToDummy, 1e-5f);
+	EXPECT_TRUE(Near(End->Transform.GetRotation().GetAxisX(), ToDummy, Plain{1e-5f}));
 }
 
 TEST(SingleTreeWriteBack, BoneWithTwoChildrenKeepsItsRotationAndFollowsItsPoint)
@@ -118,11 +118,11 @@ TEST(SingleTreeWriteBack, BoneWithTwoChildrenKeepsItsRotationAndFollowsItsPoint)
 	const FBoneTransform* A = FindEntry(Rig.Output(), 1);
 	ASSERT_TRUE(Root && A);
 	ASSERT_LT(Rig.Bone(1).Location.Z, -0.5f);
-	ExpectSameRotation(A->Transform.GetRotation(), Animated[1].GetRotation(), 1e-6f);
-	ExpectVectorNear(A->Transform.GetTranslation(), Rig.Bone(1).Location, 1e-6f);
+	EXPECT_TRUE(SameRotation(A->Transform.GetRotation(), Animated[1].GetRotation(), Rad{1e-4f}));
+	EXPECT_TRUE(Near(A->Transform.GetTranslation(), Rig.Bone(1).Location, Cm{1e-6f}));
 	// The root keeps its animated translation but turns toward its only child, A.
-	ExpectVectorNear(Root->Transform.GetTranslation(), Animated[0].GetTranslation(), 0.0f);
-	ExpectVectorNear(Root->Transform.GetRotation().GetAxisX(), Rig.Bone(1).Location.GetSafeNormal(), 1e-5f);
+	EXPECT_TRUE(Near(Root->Transform.GetTranslation(), Animated[0].GetTranslation(), Cm{0.0f}));
+	EXPECT_TRUE(Near(Root->Transform.GetRotation().GetAxisX(), Rig.Bone(1).Location.GetSafeNormal(), Plain{1e-5f}));
 }
 
 TEST(SingleTreeWriteBack, OutputIsSortedByCompactIndexWithoutDummies)
@@ -162,7 +162,7 @@ TEST(SingleTreeWriteBack, ForwardVectorIsTheChosenAxisOfTheRotation)
 	for (const FForwardCase& Case : Cases)
 	{
 		SCOPED_TRACE(testing::Message() << "axis " << static_cast<int>(Case.Axis));
-		ExpectVectorNear(YurayuPhysics::GetBoneForwardVector(Yaw(90.0f), Case.Axis), Case.Expected, 1e-6f);
+		EXPECT_TRUE(Near(YurayuPhysics::GetBoneForwardVector(Yaw(90.0f), Case.Axis), Case.Expected, Plain{1e-6f}));
 	}
 	EXPECT_EQ(YurayuPhysics::GetBoneForwardVector(FQuat::Identity, EBoneForwardAxis::Z_Negative), FVector(0.0f, 0.0f, -1.0f));
 }

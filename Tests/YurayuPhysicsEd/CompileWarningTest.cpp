@@ -2,6 +2,7 @@
 // warning (counted as one), its text begins with a link to the node, and each kind of problem
 // is reported exactly as often as it occurs.
 #include "AnimGraphNode_YurayuMeshPhysics.h"
+#include "TestSkeleton.h"
 #include "AnimGraphNode_YurayuPhysics.h"
 #include "EditorTestFixture.h"
 
@@ -83,9 +84,7 @@ TEST(CompileWarningTest, SingleTreeRootIsCheckedAgainstTheTargetSkeleton)
 	// A root that the skeleton lacks but another skeleton has: the blueprint's skeleton decides.
 	const FCharacter Character = NewCharacter();
 	USkeleton* Other = NewObject<USkeleton>();
-	FReferenceSkeleton OtherBones;
-	FReferenceSkeletonModifier(OtherBones).AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-	Other->SetReferenceSkeleton(OtherBones);
+	Other->SetReferenceSkeleton(YurayuTest::MakeSkeleton({{"root", INDEX_NONE}}));
 
 	UAnimBlueprint* Blueprint = NewAnimBlueprint(Other);
 	UAnimGraphNode_YurayuPhysics* Node = AddGraphNode<UAnimGraphNode_YurayuPhysics>(Blueprint);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "TestSkeleton.h"
 #include "Animation/AnimBlueprint.h"
 #include "Animation/AnimBlueprintGeneratedClass.h"
 #include "Animation/Skeleton.h"
@@ -26,29 +27,28 @@ namespace YurayuPhysicsEdTest
 	 */
 	inline FReferenceSkeleton MakeCharacterSkeleton()
 	{
-		FReferenceSkeleton RefSkeleton;
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		const int32 Root = Modifier.AddBone(FName("root"), INDEX_NONE, FTransform::Identity);
-		const int32 Pelvis = Modifier.AddBone(FName("pelvis"), Root, FTransform(FVector(0, 0, 100)));
-		const int32 Spine1 = Modifier.AddBone(FName("spine_01"), Pelvis, FTransform(FVector(0, 0, 15)));
-		const int32 Spine2 = Modifier.AddBone(FName("spine_02"), Spine1, FTransform(FVector(0, 0, 15)));
-		const int32 Spine3 = Modifier.AddBone(FName("spine_03"), Spine2, FTransform(FVector(0, 0, 15)));
-		Modifier.AddBone(FName("head"), Spine3, FTransform(FVector(0, 0, 20)));
+		YurayuTest::FTestSkeletonBuilder Builder;
+		const int32 Root = Builder.Add(FName("root"), INDEX_NONE, FTransform::Identity);
+		const int32 Pelvis = Builder.Add(FName("pelvis"), Root, FTransform(FVector(0, 0, 100)));
+		const int32 Spine1 = Builder.Add(FName("spine_01"), Pelvis, FTransform(FVector(0, 0, 15)));
+		const int32 Spine2 = Builder.Add(FName("spine_02"), Spine1, FTransform(FVector(0, 0, 15)));
+		const int32 Spine3 = Builder.Add(FName("spine_03"), Spine2, FTransform(FVector(0, 0, 15)));
+		Builder.Add(FName("head"), Spine3, FTransform(FVector(0, 0, 20)));
 		const char* Sides[] = {"hair_l", "hair_r"};
 		for (int32 Side = 0; Side < 2; ++Side)
 		{
 			const FString Name(Sides[Side]);
 			const float Y = Side == 0 ? 8.0f : -8.0f;
-			int32 Parent = Modifier.AddBone(FName(*Name), Spine3, FTransform(FVector(-4, Y, 18)));
-			Parent = Modifier.AddBone(FName(*(Name + TEXT("_1"))), Parent, FTransform(FVector(-2, 0, -8)));
-			Modifier.AddBone(FName(*(Name + TEXT("_2"))), Parent, FTransform(FVector(-2, 0, -8)));
+			int32 Parent = Builder.Add(FName(*Name), Spine3, FTransform(FVector(-4, Y, 18)));
+			Parent = Builder.Add(FName(*(Name + TEXT("_1"))), Parent, FTransform(FVector(-2, 0, -8)));
+			Builder.Add(FName(*(Name + TEXT("_2"))), Parent, FTransform(FVector(-2, 0, -8)));
 		}
-		int32 Tail = Modifier.AddBone(FName("tail_0"), Pelvis, FTransform(FVector(-10, 0, -5)));
+		int32 Tail = Builder.Add(FName("tail_0"), Pelvis, FTransform(FVector(-10, 0, -5)));
 		for (int32 Index = 1; Index < 4; ++Index)
 		{
-			Tail = Modifier.AddBone(FName(*FString::Printf("tail_%d", Index)), Tail, FTransform(FVector(-10, 0, -3)));
+			Tail = Builder.Add(FName(*FString::Printf("tail_%d", Index)), Tail, FTransform(FVector(-10, 0, -3)));
 		}
-		return RefSkeleton;
+		return Builder.Get();
 	}
 
 	struct FCharacter

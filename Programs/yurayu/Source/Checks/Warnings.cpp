@@ -17,41 +17,28 @@ namespace
 // The settings that the nodes clamp at run time to a range narrower than the one the editor
 // enforces (the reflected ClampMin of 0, which the scene reader already holds a file to): the
 // solver clamps each of these, after any curve, to 0..1 for every bone.
-struct FClampedSetting
-{
-	const char* Name;
-	float FYurayuPhysicsSettings::*Field;
-	UCurveFloat* const* (*Curve)(const void* Node);
-};
-
-template <typename NodeType>
-struct TSettingCurves
-{
-	static UCurveFloat* const* Damping(const void* Node) { return &static_cast<const NodeType*>(Node)->DampingCurve; }
-	static UCurveFloat* const* WorldDampingLocation(const void* Node) { return &static_cast<const NodeType*>(Node)->WorldDampingLocationCurve; }
-	static UCurveFloat* const* WorldDampingRotation(const void* Node) { return &static_cast<const NodeType*>(Node)->WorldDampingRotationCurve; }
-	static UCurveFloat* const* Stiffness(const void* Node) { return &static_cast<const NodeType*>(Node)->StiffnessCurve; }
-};
-
 template <typename NodeType>
 void CheckClampedSettings(const NodeType& Node, const std::string& Where, FWarnings& Warnings)
 {
-	using FCurves = TSettingCurves<NodeType>;
-	const FClampedSetting Settings[] = {
-		{"Damping", &FYurayuPhysicsSettings::Damping, &FCurves::Damping},
-		{"WorldDampingLocation", &FYurayuPhysicsSettings::WorldDampingLocation, &FCurves::WorldDampingLocation},
-		{"WorldDampingRotation", &FYurayuPhysicsSettings::WorldDampingRotation, &FCurves::WorldDampingRotation},
-		{"Stiffness", &FYurayuPhysicsSettings::Stiffness, &FCurves::Stiffness},
-	};
-	for (const FClampedSetting& Setting : Settings)
+	const struct
 	{
-		const float Value = Node.PhysicsSettings.*Setting.Field;
+		const char* Name;
+		float Value;
+		const UCurveFloat* Curve;
+	} Settings[] = {
+		{"Damping", Node.PhysicsSettings.Damping, Node.DampingCurve},
+		{"WorldDampingLocation", Node.PhysicsSettings.WorldDampingLocation, Node.WorldDampingLocationCurve},
+		{"WorldDampingRotation", Node.PhysicsSettings.WorldDampingRotation, Node.WorldDampingRotationCurve},
+		{"Stiffness", Node.PhysicsSettings.Stiffness, Node.StiffnessCurve},
+	};
+	for (const auto& Setting : Settings)
+	{
 		// A curve scales the value along the chain before the clamp, so a value above 1 with a
 		// curve can be meant (2 times a curve that falls from 0.5).
-		if (Value > 1.0f && *Setting.Curve(&Node) == nullptr)
+		if (Setting.Value > 1.0f && Setting.Curve == nullptr)
 		{
 			char Text[64];
-			std::snprintf(Text, sizeof(Text), "%g", Value);
+			std::snprintf(Text, sizeof(Text), "%g", Setting.Value);
 			Warnings.Warn(Where + ": PhysicsSettings." + Setting.Name + " is " + Text +
 			              ", outside 0 to 1, the range the node clamps it to; it runs as 1");
 		}
@@ -123,11 +110,12 @@ void CheckDrivingBones(const TArray<LimitType>& Limits, const char* Property, co
 		{
 			continue;
 		}
-		// One warning per limit, naming the first frame it happens in.
+		// One warning per limit, naming the first frame it happens in: the limit is the key.
 		const std::string Head = Where + ": " + Property + "[" + std::to_string(Index) + "] is driven by bone " +
 		                         std::string(*Name.ToString());
 		Warnings.Warn(Head + ", which is not among the required bones (the level of detail) from frame " + std::to_string(Frame) +
-		              " on; the limit then stays at its offset in component space");
+		                  " on; the limit then stays at its offset in component space",
+		              Head);
 	}
 }
 
@@ -137,11 +125,9 @@ std::string NodeWhere(const std::string& Source, size_t Index, const char* Type)
 }
 } // namespace
 
-void FWarnings::Warn(const std::string& Message)
+void FWarnings::Warn(const std::string& Message, const std::string& Key)
 {
-	// The first words of a warning about a limit repeat in later frames; compare without the frame.
-	const std::string Key = Message.substr(0, Message.find(" from frame "));
-	if (Given.insert(Key).second)
+	if (Given.insert(Key.empty() ? Message : Key).second)
 	{
 		std::fprintf(stderr, "yurayu: warning: %s\n", Message.c_str());
 	}
@@ -247,9 +233,12 @@ void FNodeChecks::CheckFrame(const FAnimHostRuntime& Runtime, const std::vector<
 					const auto [Found, bNew] = ChainOfBone.emplace(BoneNameOf(Bone), Chain);
 					if (!bNew && Found->second != Chain)
 					{
-						Warnings.Warn(Where + ": BoneChains[" + std::to_string(Found->second) + "] and BoneChains[" +
-						              std::to_string(Chain) + "] both hold bone " + std::string(*BoneNameOf(Bone).ToString()) +
-						              " (and the bones below it): such bones are simulated and output twice");
+						// One warning per pair of chains, naming the first bone they share.
+						const std::string Pair = Where + ": BoneChains[" + std::to_string(Found->second) + "] and BoneChains[" +
+						                         std::to_string(Chain) + "]";
+						Warnings.Warn(Pair + " both hold bone " + std::string(*BoneNameOf(Bone).ToString()) +
+						                  " (and the bones below it): such bones are simulated and output twice",
+						              Pair);
 					}
 				}
 				if (Bones.Num() > 0)

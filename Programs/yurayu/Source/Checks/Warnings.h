@@ -22,8 +22,9 @@ class FWarnings
 public:
 	explicit FWarnings(bool bInStrict = false) : bStrict(bInStrict) {}
 
-	/** Prints the warning the first time this text is given; repeats are dropped. */
-	void Warn(const std::string& Message);
+	/** Prints the warning the first time this text (or, when given, this key) comes; repeats are
+	 *  dropped. */
+	void Warn(const std::string& Message, const std::string& Key = std::string());
 	int32 Num() const { return int32(Given.size()); }
 	/** With --strict, throws FInputError when any warning was given. */
 	void ThrowIfStrict() const;
