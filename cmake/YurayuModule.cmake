@@ -48,6 +48,10 @@ function(yurayu_add_module)
   target_link_libraries(${M_NAME}Objects PUBLIC ${M_LIBS})
   if(M_PLUGIN)
     set_target_properties(${M_NAME}Objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    # Calls between the plug-in's own exported functions (a node's members calling each other per
+    # bone) are bound inside the library, so the compiler may inline them; nothing outside replaces
+    # a plug-in function.
+    target_compile_options(${M_NAME}Objects PRIVATE -fno-semantic-interposition)
   endif()
 
   add_library(${M_NAME} SHARED $<TARGET_OBJECTS:${M_NAME}Objects>)
@@ -73,6 +77,7 @@ function(yurayu_add_module)
     if(M_PLUGIN)
       set_target_properties(${M_NAME}NoStatsObjects ${M_NAME}NoStats PROPERTIES
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      target_compile_options(${M_NAME}NoStatsObjects PRIVATE -fno-semantic-interposition)
     endif()
   endif()
 endfunction()

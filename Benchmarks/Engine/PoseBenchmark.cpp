@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace
 {
 	FReferenceSkeleton MakeChain(int32 NumBones)
@@ -113,3 +115,29 @@ static void BM_HostTick(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_HostTick)->Arg(16)->Arg(64)->Arg(256);
+
+// A child relative to a parent of unit scale, as the pose blend asks for every written bone: the
+// inline path (Arg 1) against the general formula with its safe reciprocals (Arg 0).
+static void BM_GetRelativeTransform(benchmark::State& State)
+{
+	const bool bInline = State.range(0) != 0;
+	std::vector<FTransform> Children;
+	std::vector<FTransform> Parents;
+	for (int32 I = 0; I < 256; ++I)
+	{
+		const float A = 0.01f * static_cast<float>(I);
+		Children.emplace_back(FQuat(FVector(0.f, 1.f, 0.f), A), FVector(A, 2.f * A, 3.f), FVector(1.f, 1.f, 1.f));
+		Parents.emplace_back(FQuat(FVector(1.f, 0.f, 0.f), 2.f * A), FVector(-A, 1.f, A), FVector(1.f, 1.f, 1.f));
+	}
+	for (auto _ : State)
+	{
+		for (size_t I = 0; I < Children.size(); ++I)
+		{
+			FTransform Relative = bInline ? Children[I].GetRelativeTransform(Parents[I]) : Children[I].GetRelativeTransformGeneral(Parents[I]);
+			benchmark::DoNotOptimize(Relative);
+		}
+	}
+	State.counters["per_call"] = benchmark::Counter(static_cast<double>(Children.size()),
+		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GetRelativeTransform)->Arg(0)->Arg(1);

@@ -2,6 +2,7 @@
 // inverse and its degenerate cases, the safe reciprocal of a scale, relative transforms, matrices.
 #include "MathTestSupport.h"
 
+#include <cstring>
 #include <limits>
 
 using namespace MathTest;
@@ -210,6 +211,35 @@ TEST(MathTransform, RelativeTransformsRecoverTheOperand)
 
 	const FTransform NotNormalized(FQuat(0.f, 0.f, 0.f, 2.f), FVector(1.f, 2.f, 3.f));
 	EXPECT_TRUE(FTransform(FVector(5.f, 0.f, 0.f)).GetRelativeTransform(NotNormalized).Equals(FTransform::Identity, 0.f));
+}
+
+TEST(MathTransform, UnitScaleRelativeTransformIsTheGeneralOneBitForBit)
+{
+	// The inline path for a parent of unit scale must give exactly the general formula's bits,
+	// whatever the child's scale (zero, tiny, negative: matrices) and rotation (also not normalised).
+	FRandomInputs Random(11);
+	const FVector ChildScales[] = {FVector(1.f, 1.f, 1.f), FVector(2.5f, 0.5f, 1.f), FVector(0.f, 1e-9f, 3.f),
+		FVector(-1.f, 1.f, 1.f), FVector(1.f, 1.f, -0.f)};
+	const FVector ParentScales[] = {FVector(1.f, 1.f, 1.f), FVector(1.f, 1.f, 1.0000001f), FVector(-1.f, -1.f, -1.f)};
+	for (const FVector& ChildScale : ChildScales)
+	{
+		for (const FVector& ParentScale : ParentScales)
+		{
+			for (int Iteration = 0; Iteration < 50; ++Iteration)
+			{
+				const FTransform Child = RandomTransform(Random, ChildScale);
+				FTransform Parent = RandomTransform(Random, ParentScale);
+				if (Iteration == 0)
+				{
+					Parent.SetRotation(FQuat(0.f, 0.f, 0.3f, 2.f)); // not normalised
+				}
+				const FTransform Fast = Child.GetRelativeTransform(Parent);
+				const FTransform General = Child.GetRelativeTransformGeneral(Parent);
+				ASSERT_EQ(std::memcmp(&Fast, &General, sizeof(FTransform)), 0)
+					<< "child scale " << *ChildScale.ToString() << ", parent scale " << *ParentScale.ToString() << ", case " << Iteration;
+			}
+		}
+	}
 }
 
 TEST(MathTransform, RotationsMatricesAndBlending)

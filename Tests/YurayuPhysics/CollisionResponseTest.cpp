@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <ostream>
 
 namespace
@@ -160,6 +162,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, CapsuleResponse, testing::Values(
 	FCapsuleCase{"RotatedCapsuleCap", AlongX, 5, 10, 1, FVector(-7, 0, 0), FVector(-11, 0, 0)},
 	FCapsuleCase{"ZeroRadiusIgnored", AlongZ, 0, 10, 1, FVector(0.5f, 0, 0), FVector(0.5f, 0, 0)},
 	FCapsuleCase{"ZeroLengthIgnored", AlongZ, 5, 0, 1, FVector(1, 0, 0), FVector(1, 0, 0)}));
+
+TEST(CapsuleSegments, GiveEveryPointWhatTheLimitArraysGiveItBitForBit)
+{
+	// The step works the axis ends out once per frame; the points must land exactly where the
+	// response on the limit arrays puts them, ignored capsules and the order of two arrays included.
+	TArray<FCapsuleLimit> Own;
+	TArray<FCapsuleLimit> FromAsset;
+	const float Radii[] = {5.f, 2.f, 3.f, -1.f, 4.f, 0.f, 2.f};
+	const float Lengths[] = {10.f, 10.f, 8.f, 6.f, 30.f, 10.f, 0.f};
+	for (int32 I = 0; I < 7; ++I)
+	{
+		FCapsuleLimit& Capsule = (I % 2 == 0 ? Own : FromAsset).AddDefaulted_GetRef();
+		Capsule.Location = FVector(3.f * I - 6.f, 2.f - I, 1.5f * I);
+		Capsule.Rotation = FRotator(37.f * I, 20.f - 11.f * I, 5.f * I).Quaternion();
+		Capsule.Radius = Radii[I];
+		Capsule.Length = Lengths[I];
+	}
+	TArray<FYurayuCapsuleSegment> Segments;
+	AppendCapsuleSegments(Own, Segments);
+	AppendCapsuleSegments(FromAsset, Segments);
+	EXPECT_EQ(Segments.Num(), 4) << "capsules without radius or length take no part";
+
+	int32 Moved = 0;
+	for (int32 I = 0; I < 400; ++I)
+	{
+		const FVector Point(std::sin(0.7f * I) * 12.f, std::cos(1.3f * I) * 9.f, std::sin(0.31f * I) * 14.f);
+		FYurayuPhysicsModifyBone ByArrays = MakeBone(Point, 0.5f + 0.01f * static_cast<float>(I % 7), Point);
+		FYurayuPhysicsModifyBone BySegments = ByArrays;
+		AdjustByCapsuleCollision(ByArrays, Own);
+		AdjustByCapsuleCollision(ByArrays, FromAsset);
+		AdjustByCapsuleSegments(BySegments, Segments);
+		ASSERT_EQ(std::memcmp(&ByArrays.Location, &BySegments.Location, sizeof(FVector)), 0) << "point " << I;
+		Moved += ByArrays.Location == Point ? 0 : 1;
+	}
+	EXPECT_GT(Moved, 20) << "the points must reach into the capsules for the comparison to mean anything";
+}
 
 TEST(CapsuleAxisEnds, FollowTheLocalZAxisOfTheRotation)
 {

@@ -270,18 +270,38 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 			GET_STATID(STAT_YurayuPhysics_Wind),
 			GET_STATID(STAT_YurayuPhysics_AdjustBone)};
 
+		StepCapsules.Reset();
+		YurayuPhysics::AppendCapsuleSegments(CapsuleLimits, StepCapsules);
+		YurayuPhysics::AppendCapsuleSegments(CapsuleLimitsData, StepCapsules);
+		// What has nothing to do for any bone is left out of the bone loop; the rest runs in the
+		// documented order, the node's own limits before the ones copied from the limits data asset.
+		const bool bSpheres = SphericalLimits.Num() > 0 || SphericalLimitsData.Num() > 0;
+		const bool bCapsules = StepCapsules.Num() > 0;
+		const bool bPlanes = PlanarLimits.Num() > 0 || PlanarLimitsData.Num() > 0;
+		const bool bPlanarConstraint = PlanarConstraint != EPlanarConstraint::None;
+
 		YurayuPhysics::StepBones(ModifyBones, BoneContainer, Step, WindRandomState, Stats,
 			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
 			{
-				// The node's own limits come before the ones copied from the limits data asset.
-				AdjustBySphereCollision(Bone, SphericalLimits);
-				AdjustBySphereCollision(Bone, SphericalLimitsData);
-				AdjustByCapsuleCollision(Bone, CapsuleLimits);
-				AdjustByCapsuleCollision(Bone, CapsuleLimitsData);
-				AdjustByPlanerCollision(Bone, PlanarLimits);
-				AdjustByPlanerCollision(Bone, PlanarLimitsData);
+				if (bSpheres)
+				{
+					AdjustBySphereCollision(Bone, SphericalLimits);
+					AdjustBySphereCollision(Bone, SphericalLimitsData);
+				}
+				if (bCapsules)
+				{
+					YurayuPhysics::AdjustByCapsuleSegments(Bone, StepCapsules);
+				}
+				if (bPlanes)
+				{
+					AdjustByPlanerCollision(Bone, PlanarLimits);
+					AdjustByPlanerCollision(Bone, PlanarLimitsData);
+				}
 				AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
-				AdjustByPlanarConstraint(Bone, Parent);
+				if (bPlanarConstraint)
+				{
+					AdjustByPlanarConstraint(Bone, Parent);
+				}
 			});
 	});
 }

@@ -178,28 +178,63 @@ void GetCapsuleAxisEnds(const FCapsuleLimit& Limit, FVector& OutTop, FVector& Ou
 	OutBottom = Limit.Location - Axis * 0.5f;
 }
 
+namespace
+{
+	// Puts the point's ball onto the capsule surface when it reaches into it: out along the
+	// perpendicular from the axis on the side, radially from an axis end on a cap.
+	FORCEINLINE void PushOutOfCapsule(FYurayuPhysicsModifyBone& Bone, float BoneRadius, const FVector& Top, const FVector& Bottom, float CapsuleRadius)
+	{
+		const float Reach = BoneRadius + CapsuleRadius;
+		const FVector Closest = FMath::ClosestPointOnSegment(Bone.Location, Top, Bottom);
+		// The squared distance to the segment, as PointDistToSegmentSquared gives it.
+		if ((Bone.Location - Closest).SizeSquared() >= Reach * Reach)
+		{
+			return;
+		}
+		Bone.Location = Closest + (Bone.Location - Closest).GetSafeNormal() * Reach;
+	}
+
+	bool CapsuleActs(const FCapsuleLimit& Limit)
+	{
+		return Limit.Radius > 0.f && Limit.Length > 0.f;
+	}
+}
+
 void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, const TArray<FCapsuleLimit>& Limits)
 {
 	const float BoneRadius = Bone.PhysicsSettings.Radius;
 	for (const FCapsuleLimit& Limit : Limits)
 	{
-		if (!(Limit.Radius > 0.f) || !(Limit.Length > 0.f))
+		if (!CapsuleActs(Limit))
 		{
 			continue;
 		}
-
 		FVector Top;
 		FVector Bottom;
 		GetCapsuleAxisEnds(Limit, Top, Bottom);
+		PushOutOfCapsule(Bone, BoneRadius, Top, Bottom, Limit.Radius);
+	}
+}
 
-		const float Reach = BoneRadius + Limit.Radius;
-		if (FMath::PointDistToSegmentSquared(Bone.Location, Top, Bottom) >= Reach * Reach)
+void AppendCapsuleSegments(const TArray<FCapsuleLimit>& Limits, TArray<FYurayuCapsuleSegment>& OutSegments)
+{
+	for (const FCapsuleLimit& Limit : Limits)
+	{
+		if (CapsuleActs(Limit))
 		{
-			continue;
+			FYurayuCapsuleSegment& Segment = OutSegments.AddDefaulted_GetRef();
+			GetCapsuleAxisEnds(Limit, Segment.Top, Segment.Bottom);
+			Segment.Radius = Limit.Radius;
 		}
-		// Out along the perpendicular from the axis on the side, radially from an axis end on a cap.
-		const FVector Closest = FMath::ClosestPointOnSegment(Bone.Location, Top, Bottom);
-		Bone.Location = Closest + (Bone.Location - Closest).GetSafeNormal() * Reach;
+	}
+}
+
+void AdjustByCapsuleSegments(FYurayuPhysicsModifyBone& Bone, const TArray<FYurayuCapsuleSegment>& Segments)
+{
+	const float BoneRadius = Bone.PhysicsSettings.Radius;
+	for (const FYurayuCapsuleSegment& Segment : Segments)
+	{
+		PushOutOfCapsule(Bone, BoneRadius, Segment.Top, Segment.Bottom, Segment.Radius);
 	}
 }
 

@@ -58,6 +58,13 @@ namespace YurayuPhysics
 	// The quaternion is used as stored, not normalised.
 	void GetCapsuleAxisEnds(const FCapsuleLimit& Limit, FVector& OutTop, FVector& OutBottom);
 
+	// The capsules of Limits that act (radius and length above 0), in array order, with their axis
+	// ends worked out once for the frame, appended to OutSegments. AdjustByCapsuleSegments on the
+	// list gives every point exactly what AdjustByCapsuleCollision on the arrays gives it, without
+	// recomputing the ends for every point.
+	void AppendCapsuleSegments(const TArray<FCapsuleLimit>& Limits, TArray<FYurayuCapsuleSegment>& OutSegments);
+	void AdjustByCapsuleSegments(FYurayuPhysicsModifyBone& Bone, const TArray<FYurayuCapsuleSegment>& Segments);
+
 	// Turns the parent-to-bone direction back toward the cone of half-angle
 	// Bone.PhysicsSettings.LimitAngle (degrees, 0 = no limit) around the animated parent-to-bone
 	// direction. The rotation axis is deliberately the unnormalised cross product, so one call turns

@@ -308,6 +308,14 @@ public:
 	void UpdatePoseTranform(const FBoneContainer& BoneCont, FCSPose<FCompactPose>& Pose);
 };
 
+/** A capsule limit as one step uses it: its axis ends in component space and its radius (not reflected). */
+struct FYurayuCapsuleSegment
+{
+	FVector Top = FVector::ZeroVector;
+	FVector Bottom = FVector::ZeroVector;
+	float Radius = 0.0f;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The node
 // ---------------------------------------------------------------------------------------------
@@ -504,6 +512,10 @@ private:
 	// The sphere-limit console variable as the current step read it: once per step, not once per
 	// bone and limit array.
 	bool bStepUsesOldSphereLimitMethod = false;
+
+	// The acting capsules of CapsuleLimits and then CapsuleLimitsData with their axis ends, worked
+	// out once per step instead of once per bone and capsule. Its storage stays between frames.
+	TArray<FYurayuCapsuleSegment> StepCapsules;
 
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuPhysics>;

@@ -35,7 +35,7 @@ void FTransform::MultiplyUsingMatrixWithScale(FTransform* OutTransform, const FT
 	ConstructTransformFromMatrixWithDesiredScale(A->ToMatrixWithScale(), B->ToMatrixWithScale(), A->Scale3D * B->Scale3D, *OutTransform);
 }
 
-FTransform FTransform::GetRelativeTransform(const FTransform& Other) const
+FTransform FTransform::GetRelativeTransformGeneral(const FTransform& Other) const
 {
 	FTransform Result;
 	if (AnyHasNegativeScale(Scale3D, Other.Scale3D))

@@ -203,8 +203,24 @@ public:
 	 * Scale3D * 1/Other.Scale3D (safe reciprocal), Other.Rotation^-1 * Rotation and
 	 * Other.Rotation^-1 (Translation - Other.Translation) * 1/Other.Scale3D.
 	 * A non-normalised Other rotation gives the identity.
+	 *
+	 * Inline, with a path for an Other of exactly unit scale, the common case of a parent bone in
+	 * a pose blend: its safe reciprocal is exactly 1 and a product by exactly 1 changes no bit, so
+	 * that path leaves out the three divisions and six products and gives the general result bit
+	 * for bit (BM_GetRelativeTransform in the engine benchmarks times both).
 	 */
-	CORE_API FTransform GetRelativeTransform(const FTransform& Other) const;
+	FORCEINLINE FTransform GetRelativeTransform(const FTransform& Other) const
+	{
+		if (Other.Scale3D.X == 1.f && Other.Scale3D.Y == 1.f && Other.Scale3D.Z == 1.f
+			&& !(Scale3D.X < 0.f || Scale3D.Y < 0.f || Scale3D.Z < 0.f) && Other.Rotation.IsNormalized())
+		{
+			const FQuat InverseRot = Other.Rotation.Inverse();
+			return FTransform(InverseRot * Rotation, InverseRot.RotateVector(Translation - Other.Translation), Scale3D);
+		}
+		return GetRelativeTransformGeneral(Other);
+	}
+	/** GetRelativeTransform for any scale, negative scales through matrices. */
+	CORE_API FTransform GetRelativeTransformGeneral(const FTransform& Other) const;
 	/** The R with this * R == Other (exact for uniform scale): undo this transform, then apply Other. */
 	CORE_API FTransform GetRelativeTransformReverse(const FTransform& Other) const;
 	/** Replaces this with GetRelativeTransform(ParentTransform). */
