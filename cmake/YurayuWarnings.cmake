@@ -5,7 +5,8 @@ add_compile_options(
   -ffp-contract=off)
 # clang spells the local-shadowing warning differently (it is used for the fuzz build).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_compile_options(-Wshadow-uncaptured-local)
+  # clang also warns of private fields kept for a later use, which gcc does not.
+  add_compile_options(-Wshadow-uncaptured-local -Wno-unused-private-field)
 else()
   add_compile_options(-Wshadow=local)
 endif()

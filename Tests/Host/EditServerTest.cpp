@@ -196,3 +196,57 @@ TEST(EditSessionTest, PropertyEditsAreCheckedAndChangeTheMotion)
 	std::filesystem::remove_all(Directory);
 }
 } // namespace
+
+namespace
+{
+// What the page sends, straight to the session: the selected node's edit mode picks, drags,
+// cycles the widget, deletes and undoes, and the running node shows each step.
+TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
+{
+	const std::filesystem::path Directory = std::filesystem::temp_directory_path() / ("yurayu-edit-modes-" + std::to_string(::getpid()));
+	std::filesystem::create_directories(Directory);
+	const YurayuTest::FRunResult Demo = YurayuTest::RunYurayu({"demo", "--out", "demo"}, Directory);
+	ASSERT_EQ(Demo.ExitCode, 0) << Demo.Err;
+	Yurayu::FEditSessionOptions Options;
+	Options.ScenePath = (Directory / "demo" / "demo.scene.json").string();
+	Yurayu::FEditSession Session(Options);
+	auto Sphere = [&] { return Session.GetScene().Nodes[0].AsPhysics()->SphericalLimits; };
+
+	// The first proxy drawn is the first sphere's.
+	const nlohmann::json Frame = Session.GetFrameState();
+	EXPECT_FALSE(Frame["widget"]["visible"].get<bool>());
+	EXPECT_TRUE(Session.Input({{"kind", "click"}, {"proxy", 1}, {"x", 0}, {"y", 0}}));
+	EXPECT_TRUE(Session.GetFrameState()["widget"]["visible"].get<bool>());
+
+	// A drag up moves the offset in the running node, and the paused frame shows it at once.
+	const FVector Before = Sphere()[0].OffsetLocation;
+	const FVector PlacedBefore = Sphere()[0].Location;
+	Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
+	Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}, {"rotationDegrees", 0}, {"scale", {0, 0, 0}}});
+	Session.Input({{"kind", "track-end"}});
+	EXPECT_FLOAT_EQ(Sphere()[0].OffsetLocation.Z, Before.Z + 5.0f);
+	EXPECT_FLOAT_EQ(Sphere()[0].Location.Z, PlacedBefore.Z + 5.0f);
+
+	// Space cycles the widget and is consumed; Q flips the coordinate system and is not.
+	EXPECT_EQ(Session.GetFrameState()["widget"]["mode"], "translate");
+	EXPECT_TRUE(Session.Input({{"kind", "key"}, {"key", "SpaceBar"}}));
+	EXPECT_EQ(Session.GetFrameState()["widget"]["mode"], "rotate");
+	const std::string Space = Session.GetFrameState()["widget"]["space"];
+	EXPECT_FALSE(Session.Input({{"kind", "key"}, {"key", "Q"}}));
+	EXPECT_NE(Session.GetFrameState()["widget"]["space"], Space);
+
+	// Delete removes the sphere and clears the selection; undo brings it back with its drag; the
+	// save writes what the running node now holds.
+	const int32 Count = Sphere().Num();
+	EXPECT_TRUE(Session.Input({{"kind", "key"}, {"key", "Delete"}}));
+	EXPECT_EQ(Sphere().Num(), Count - 1);
+	EXPECT_FALSE(Session.GetFrameState()["widget"]["visible"].get<bool>());
+	Session.Undo();
+	ASSERT_EQ(Sphere().Num(), Count);
+	EXPECT_FLOAT_EQ(Sphere()[0].OffsetLocation.Z, Before.Z + 5.0f);
+	Session.Save(Options.ScenePath);
+	const Yurayu::FScene Saved = Yurayu::LoadScene(Options.ScenePath);
+	EXPECT_FLOAT_EQ(Saved.Nodes[0].AsPhysics()->SphericalLimits[0].OffsetLocation.Z, Before.Z + 5.0f);
+	std::filesystem::remove_all(Directory);
+}
+} // namespace

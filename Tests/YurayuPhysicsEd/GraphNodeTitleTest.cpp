@@ -25,7 +25,9 @@ namespace
 	{
 	public:
 		explicit EditorSettingsScope(ESetting Setting)
-			: Filename(FString::Printf("%s/YurayuPhysicsEd_EditorSettings_%d.ini", ::testing::TempDir().c_str(), int(Setting)))
+			// One file per test and setting: ctest runs the tests of this file in parallel processes.
+			: Filename(FString::Printf("%s/YurayuPhysicsEd_%s_%d.ini", ::testing::TempDir().c_str(),
+				  ::testing::UnitTest::GetInstance()->current_test_info()->name(), int(Setting)))
 		{
 			{
 				std::ofstream File(*Filename, std::ios::trunc);
@@ -63,6 +65,31 @@ namespace
 		TArray<const char*> Roots; // the single-tree node uses the first (null: none set)
 		const char* SecondLine;
 	};
+
+	/** Every title type under every setting: one line of the description, or the two-line title. */
+	void ExpectTitles(const UEdGraphNode* Node, const char* Label, const char* Namespace, const char* Description,
+	                  const char* SecondLine)
+	{
+		for (ESetting Setting : {ESetting::Absent, ESetting::Off, ESetting::On})
+		{
+			EditorSettingsScope Settings(Setting);
+			for (ENodeTitleType::Type Type : AllTitleTypes)
+			{
+				SCOPED_TRACE(testing::Message() << Label << ", setting " << int(Setting) << ", title type " << int(Type));
+				const FText Title = Node->GetNodeTitle(Type);
+				if (!IsTwoLineTitle(Type))
+				{
+					// The localized description itself, its key the same as its source.
+					EXPECT_EQ(Title.ToString(), Description);
+					EXPECT_EQ(Title.GetNamespace(), Namespace);
+					EXPECT_EQ(Title.GetKey(), Description);
+					continue;
+				}
+				EXPECT_EQ(Title.ToString(), FString(Description) + TEXT("\n") + SecondLine);
+				EXPECT_EQ(Title.IsCultureInvariant(), Setting != ESetting::On);
+			}
+		}
+	}
 }
 
 TEST(GraphNodeTitleTest, SingleTreeTitleShowsTheRootBoneWithATrailingBlank)
@@ -75,24 +102,7 @@ TEST(GraphNodeTitleTest, SingleTreeTitleShowsTheRootBoneWithATrailingBlank)
 	for (const FTitleCase& Case : Cases)
 	{
 		Node->Node.RootBone.BoneName = Case.Roots[0] ? FName(Case.Roots[0]) : NAME_None;
-		for (ESetting Setting : {ESetting::Absent, ESetting::Off, ESetting::On})
-		{
-			EditorSettingsScope Settings(Setting);
-			for (ENodeTitleType::Type Type : AllTitleTypes)
-			{
-				SCOPED_TRACE(testing::Message() << Case.Label << ", setting " << int(Setting) << ", title type " << int(Type));
-				const FText Title = Node->GetNodeTitle(Type);
-				if (!IsTwoLineTitle(Type))
-				{
-					EXPECT_EQ(Title.ToString(), "Yurayu Physics");
-					EXPECT_EQ(Title.GetNamespace(), "YurayuPhysics");
-					EXPECT_EQ(Title.GetKey(), "Yurayu Physics");
-					continue;
-				}
-				EXPECT_EQ(Title.ToString(), FString("Yurayu Physics\n") + Case.SecondLine);
-				EXPECT_EQ(Title.IsCultureInvariant(), Setting != ESetting::On);
-			}
-		}
+		ExpectTitles(Node, Case.Label, "YurayuPhysics", "Yurayu Physics", Case.SecondLine);
 	}
 }
 
@@ -112,24 +122,7 @@ TEST(GraphNodeTitleTest, MeshTitleListsEveryChainRootCommaSeparated)
 		{
 			Node->Node.BoneChains.AddDefaulted_GetRef().ChainRoot.BoneName = Root ? FName(Root) : NAME_None;
 		}
-		for (ESetting Setting : {ESetting::Absent, ESetting::Off, ESetting::On})
-		{
-			EditorSettingsScope Settings(Setting);
-			for (ENodeTitleType::Type Type : AllTitleTypes)
-			{
-				SCOPED_TRACE(testing::Message() << Case.Label << ", setting " << int(Setting) << ", title type " << int(Type));
-				const FText Title = Node->GetNodeTitle(Type);
-				if (!IsTwoLineTitle(Type))
-				{
-					EXPECT_EQ(Title.ToString(), "Yurayu MeshPhysics");
-					EXPECT_EQ(Title.GetNamespace(), "YurayuMeshPhysics");
-					EXPECT_EQ(Title.GetKey(), "Yurayu MeshPhysics");
-					continue;
-				}
-				EXPECT_EQ(Title.ToString(), FString("Yurayu MeshPhysics\n") + Case.SecondLine);
-				EXPECT_EQ(Title.IsCultureInvariant(), Setting != ESetting::On);
-			}
-		}
+		ExpectTitles(Node, Case.Label, "YurayuMeshPhysics", "Yurayu MeshPhysics", Case.SecondLine);
 	}
 }
 

@@ -1,5 +1,6 @@
 // The hit proxies of both edit modes, and the drawing interface that traces a click back to the
 // proxy a limit was drawn under.
+#include "GameFramework/Actor.h"
 #include "RecordingDrawInterface.h"
 #include "SceneManagement.h"
 #include "SceneView.h"
@@ -128,4 +129,23 @@ TEST(HitProxyTest, NearerPrimitiveWinsWithinAGroupAndTheLastReleaseDeletesThePro
 	PDI.Reset();
 	EXPECT_EQ(Low->GetRefCount(), 1u);
 	EXPECT_EQ(PDI.GetHitProxy(100, 100), nullptr);
+}
+
+TEST(HitProxyTest, ActorProxiesReportTheirActorAndAreNotCollisionProxies)
+{
+	struct FCollector : FReferenceCollector
+	{
+		TArray<UObject*> Seen;
+		void HandleObjectReference(UObject*& InObject, const UObject*, const FProperty*) override { Seen.Add(InObject); }
+	};
+	AActor* Actor = NewObject<AActor>();
+	TRefCountPtr<HActor> Proxy(new HActor(Actor, nullptr));
+	EXPECT_STREQ(HActor::StaticGetType()->GetName(), "HActor");
+	EXPECT_EQ(HActor::StaticGetType()->GetParent(), HHitProxy::StaticGetType());
+	EXPECT_EQ(Proxy->Priority, HPP_World);
+	EXPECT_TRUE(Proxy->IsA(HActor::StaticGetType()));
+	EXPECT_FALSE(Proxy->IsA(HYurayuPhysicsHitProxy::StaticGetType()));
+	FCollector Collector;
+	Proxy->AddReferencedObjects(Collector);
+	EXPECT_EQ(Collector.Seen, TArray<UObject*>{Actor});
 }

@@ -33,7 +33,15 @@ namespace
 TEST_F(ModuleRegistrationTest, StartupRegistersBothModesHiddenWithTheLargestPriority)
 {
 	ASSERT_FALSE(FEditorModeRegistry::Get().IsModeRegistered(SingleTreeModeId));
+	// Which of the two modes are registered at each change: the single-tree mode comes first.
+	TArray<FString> Changes;
+	const FDelegateHandle Listener = FEditorModeRegistry::Get().OnRegisteredModesChanged().AddLambda([&Changes]() {
+		Changes.Add(FString::Printf("%d%d", int(FEditorModeRegistry::Get().IsModeRegistered(SingleTreeModeId)),
+			int(FEditorModeRegistry::Get().IsModeRegistered(MeshModeId))));
+	});
 	ASSERT_NE(FModuleManager::Get().LoadModule(ModuleName), nullptr);
+	FEditorModeRegistry::Get().OnRegisteredModesChanged().Remove(Listener);
+	EXPECT_EQ(Changes, (TArray<FString>{"10", "11"}));
 
 	const FExpectedMode Expected[] = {
 		{&SingleTreeModeId, "Yurayu Physics", "FYurayuPhysicsEditMode"},
@@ -53,12 +61,15 @@ TEST_F(ModuleRegistrationTest, StartupRegistersBothModesHiddenWithTheLargestPrio
 		EXPECT_FALSE(Info.IconBrush.IsSet());
 	}
 
-	// The single-tree mode is registered first; both sort last among modes of lower priority.
+	// With the largest priority they sort after every mode of a smaller one.
+	FEditorModeRegistry::Get().RegisterMode<FYurayuPhysicsEditMode>(FName(TEXT("Test.Early")), FText(), FSlateIcon(), true, 10);
 	const TArray<FEditorModeInfo> Sorted = FEditorModeRegistry::Get().GetSortedModeInfo();
+	FEditorModeRegistry::Get().UnregisterMode(FName(TEXT("Test.Early")));
+	const int32 EarlyIndex = Sorted.IndexOfByPredicate([](const FEditorModeInfo& I) { return I.ID == FName(TEXT("Test.Early")); });
 	const int32 SingleIndex = Sorted.IndexOfByPredicate([](const FEditorModeInfo& I) { return I.ID == SingleTreeModeId; });
 	const int32 MeshIndex = Sorted.IndexOfByPredicate([](const FEditorModeInfo& I) { return I.ID == MeshModeId; });
-	EXPECT_NE(SingleIndex, INDEX_NONE);
-	EXPECT_NE(MeshIndex, INDEX_NONE);
+	EXPECT_LT(EarlyIndex, SingleIndex);
+	EXPECT_LT(EarlyIndex, MeshIndex);
 }
 
 TEST_F(ModuleRegistrationTest, ShutdownUnregistersBothAndASecondShutdownChangesNothing)

@@ -2,28 +2,21 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "HitProxies.h"
+#include "YurayuCollisionHitProxy.h"
 #include "YurayuCollisionEditMode.h"
 #include "AnimNode_YurayuMeshPhysics.h"
 
 class UAnimGraphNode_YurayuMeshPhysics;
 
 /** A limit of the mesh node as drawn in the viewport; the mesh node has no data-asset limits, so the flag is always false. */
-struct HYurayuMeshPhysicsHitProxy : public HHitProxy
+struct HYurayuMeshPhysicsHitProxy : public HYurayuCollisionHitProxyBase
 {
 	DECLARE_HIT_PROXY()
 
 	HYurayuMeshPhysicsHitProxy(ECollisionLimitType InType, int32 InIndex, bool bInFromDataAsset)
-		: HHitProxy(HPP_Wireframe), CollisionType(InType), CollisionIndex(InIndex), bCollisionFromDataAsset(bInFromDataAsset)
+		: HYurayuCollisionHitProxyBase(InType, InIndex, bInFromDataAsset)
 	{
 	}
-
-	virtual void AddReferencedObjects(FReferenceCollector& Collector) override {}
-	virtual EMouseCursor::Type GetMouseCursor() override { return EMouseCursor::Crosshairs; }
-
-	ECollisionLimitType CollisionType;
-	int32 CollisionIndex;
-	bool bCollisionFromDataAsset;
 };
 
 /** Entered while a mesh graph node is selected; edits the node's own limits. */

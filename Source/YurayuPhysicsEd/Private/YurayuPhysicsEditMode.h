@@ -2,28 +2,21 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "HitProxies.h"
+#include "YurayuCollisionHitProxy.h"
 #include "YurayuCollisionEditMode.h"
 #include "AnimNode_YurayuPhysics.h"
 
 class UAnimGraphNode_YurayuPhysics;
 
 /** A limit of the single-tree node as drawn in the viewport: its kind, its index in the array of that kind, and whether it is a data-asset copy. */
-struct HYurayuPhysicsHitProxy : public HHitProxy
+struct HYurayuPhysicsHitProxy : public HYurayuCollisionHitProxyBase
 {
 	DECLARE_HIT_PROXY()
 
 	HYurayuPhysicsHitProxy(ECollisionLimitType InType, int32 InIndex, bool bInFromDataAsset)
-		: HHitProxy(HPP_Wireframe), CollisionType(InType), CollisionIndex(InIndex), bCollisionFromDataAsset(bInFromDataAsset)
+		: HYurayuCollisionHitProxyBase(InType, InIndex, bInFromDataAsset)
 	{
 	}
-
-	virtual void AddReferencedObjects(FReferenceCollector& Collector) override {}
-	virtual EMouseCursor::Type GetMouseCursor() override { return EMouseCursor::Crosshairs; }
-
-	ECollisionLimitType CollisionType;
-	int32 CollisionIndex;
-	bool bCollisionFromDataAsset;
 };
 
 /**

@@ -6,7 +6,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,12 +194,32 @@ void FEditServer::AddRoutes()
 		{
 			Since = std::strtoll(Request.get_param_value("since").c_str(), nullptr, 10);
 		}
+		if (Request.has_param("view") && Request.has_param("w") && Request.has_param("h"))
+		{
+			// The page's camera, for the edit mode's labels, clicks and HUD: 16 numbers, row after row.
+			std::vector<double> Matrix;
+			std::string Numbers = Request.get_param_value("view");
+			for (size_t Start = 0; Start <= Numbers.size() && Matrix.size() < 17;)
+			{
+				const size_t End = std::min(Numbers.find(',', Start), Numbers.size());
+				Matrix.push_back(std::strtod(Numbers.substr(Start, End - Start).c_str(), nullptr));
+				Start = End + 1;
+			}
+			const int Width = std::atoi(Request.get_param_value("w").c_str());
+			const int Height = std::atoi(Request.get_param_value("h").c_str());
+			if (Matrix.size() == 16 && Width > 0 && Height > 0 && Width <= 16384 && Height <= 16384 &&
+			    std::all_of(Matrix.begin(), Matrix.end(), [](double V) { return std::isfinite(V); }))
+			{
+				Session.SetView(Width, Height, Matrix);
+				Since = -1; // a new view draws anew
+			}
+		}
 		SendJson(Response, Session.GetFrameState(Since));
 	}));
 	Http->Get("/api/mesh", Api([this](const httplib::Request&, httplib::Response& Response) { SendJson(Response, Session.GetMesh()); }));
 	Http->Post("/api/input", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
-		Session.Input(ParseBody(Request));
-		SendJson(Response, {{"revision", Session.GetRevision()}});
+		const bool bConsumed = Session.Input(ParseBody(Request));
+		SendJson(Response, {{"revision", Session.GetRevision()}, {"consumed", bConsumed}});
 	}));
 	Http->Post("/api/undo", Api([this](const httplib::Request&, httplib::Response& Response) {
 		Session.Undo();

@@ -3,6 +3,8 @@
 #include "Draw/PanelProjection.h"
 #include "Draw/SceneDrawing.h"
 #include "Edit/DrawList.h"
+#include "Edit/EditPreview.h"
+#include "Edit/EditViewport.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneRunner.h"
 #include "Util/OutputFile.h"
@@ -150,20 +152,57 @@ FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json
 	{
 		Options.SavePaths.insert(Options.SavePaths.begin(), Home);
 	}
-	Rebuild();
+	Scene = LoadDocument();
+	Preview = std::make_unique<FEditPreview>(*Scene);
+	Viewport = std::make_unique<FEditViewport>(*Preview);
+	Runner = std::make_unique<FSceneRunner>(*Scene);
 	PlayTo(0);
+	Viewport->SelectNode(Scene->Nodes.empty() ? -1 : 0, *Scene);
 }
 
-FEditSession::~FEditSession() = default;
+FEditSession::~FEditSession()
+{
+	// The mode and the runner hold the preview instance's nodes: they go first.
+	Viewport.reset();
+	Runner.reset();
+	Preview.reset();
+}
 
-void FEditSession::Rebuild()
+std::unique_ptr<FScene> FEditSession::LoadDocument() const
 {
 	auto Parsed = std::make_shared<const FJsonDocument>(FJsonDocument::Parse(Document.dump(2), Options.ScenePath));
-	auto NewScene = std::make_unique<FScene>(LoadScene(Parsed));
+	return std::make_unique<FScene>(LoadScene(Parsed));
+}
+
+void FEditSession::Restart()
+{
 	Runner.reset();
-	Scene = std::move(NewScene);
+	if (Viewport)
+	{
+		Viewport->Suspend();
+	}
+	Preview->Restart(*Scene);
+	if (Viewport)
+	{
+		Viewport->Resume(*Scene);
+	}
 	Runner = std::make_unique<FSceneRunner>(*Scene);
 	FrameNumber = -1;
+}
+
+void FEditSession::Refresh()
+{
+	++Revision;
+	if (!bPlaying && FrameNumber >= 0 && Scene->FixedStepHz <= 0.0)
+	{
+		Runner->Step(FrameNumber);
+		Preview->ShowFrame(*Runner);
+	}
+}
+
+void FEditSession::SetView(int32 Width, int32 Height, const std::vector<double>& ViewProjection)
+{
+	Viewport->SetView(Width, Height, ViewProjection);
 }
 
 void FEditSession::PlayTo(int32 Frame)
@@ -172,11 +211,12 @@ void FEditSession::PlayTo(int32 Frame)
 	Frame = std::clamp(Frame, 0, Total - 1);
 	if (Frame < FrameNumber)
 	{
-		Rebuild();
+		Restart();
 	}
 	while (FrameNumber < Frame)
 	{
 		Runner->Step(++FrameNumber);
+		Preview->ShowFrame(*Runner);
 		++Revision;
 	}
 }
@@ -225,8 +265,7 @@ void FEditSession::Playback(const nlohmann::json& Command)
 	}
 	else if (What == "reset")
 	{
-		PlayTo(-1);
-		Rebuild();
+		Restart();
 		PlayTo(0);
 	}
 	else if (What == "scrub" && Command.contains("frame") && Command["frame"].is_number_integer())
@@ -254,9 +293,7 @@ nlohmann::json FEditSession::GetFrameState(int64_t Since)
 	{
 		return {{"unchanged", true}, {"revision", Revision}};
 	}
-	FDrawListRecorder Recorder;
-	DrawFrame(Recorder, TakeSnapshot(*Runner, FrameNumber), GetViewAxes(EDrawView::Front));
-	nlohmann::json State = Recorder.ToJson();
+	nlohmann::json State = Viewport->Draw();
 	State["frame"] = FrameNumber;
 	State["frames"] = Scene->GetTotalFrames();
 	State["time"] = Runner->GetTimeSeconds();
@@ -324,33 +361,122 @@ void FEditSession::SetProperty(const nlohmann::json& Edit)
 	}
 	const int32 Frame = FrameNumber;
 	++Revision;
+	std::unique_ptr<FScene> Edited;
 	try
 	{
-		Rebuild();
+		Edited = LoadDocument();
 	}
 	catch (...)
 	{
 		Document = Before;
-		Rebuild();
-		PlayTo(Frame);
 		throw;
 	}
+	// The scene file now says the new value: the template takes it, as from the details panel,
+	// and the preview runs a new instance of the recompiled blueprint from the first frame.
+	const FProperty* Property = Edited->Nodes[static_cast<size_t>(NodeIndex)].GetStruct()->FindPropertyByName(FName(Name.c_str()));
+	check(Property != nullptr); // the scene reader knows no other names
+	Preview->SetTemplateProperty(static_cast<int32>(NodeIndex), *Edited, Property);
+	Runner.reset();
+	RetiredScenes.push_back(std::move(Scene));
+	Scene = std::move(Edited);
+	Restart();
 	PlayTo(Frame);
 }
 
-void FEditSession::Input(const nlohmann::json& /*Event*/)
+namespace
 {
-	throw FInputError("", "", 0, "the viewport edit modes are not part of this build yet");
+FVector VectorOf(const nlohmann::json& Event, const char* Key, const FVector& Default)
+{
+	if (!Event.contains(Key))
+	{
+		return Default;
+	}
+	const nlohmann::json& Value = Event[Key];
+	if (!Value.is_array() || Value.size() != 3 || !Value[0].is_number() || !Value[1].is_number() || !Value[2].is_number())
+	{
+		throw FInputError("", std::string("/") + Key, 0, "expected [x, y, z]");
+	}
+	return FVector(Value[0].get<float>(), Value[1].get<float>(), Value[2].get<float>());
+}
+
+int32 IntOf(const nlohmann::json& Event, const char* Key)
+{
+	if (!Event.contains(Key) || !Event[Key].is_number_integer())
+	{
+		throw FInputError("", std::string("/") + Key, 0, "expected an integer");
+	}
+	return Event[Key].get<int32>();
+}
+
+std::string StringOf(const nlohmann::json& Event, const char* Key)
+{
+	if (!Event.contains(Key) || !Event[Key].is_string())
+	{
+		throw FInputError("", std::string("/") + Key, 0, "expected a string");
+	}
+	return Event[Key].get<std::string>();
+}
+} // namespace
+
+bool FEditSession::Input(const nlohmann::json& Event)
+{
+	const std::string Kind = Event.is_object() ? Event.value("kind", "") : "";
+	bool bConsumed = false;
+	if (Kind == "click")
+	{
+		bConsumed = Viewport->Click(IntOf(Event, "proxy"), Event.value("x", 0), Event.value("y", 0), Event.value("button", "") == "right");
+	}
+	else if (Kind == "key")
+	{
+		bConsumed = Viewport->Key(StringOf(Event, "key"));
+	}
+	else if (Kind == "track-start")
+	{
+		Viewport->StartTracking(Event.value("axis", "X"));
+	}
+	else if (Kind == "delta")
+	{
+		const FVector Drag = VectorOf(Event, "drag", FVector::ZeroVector);
+		const FVector Axis = VectorOf(Event, "rotationAxis", FVector(0.0f, 0.0f, 1.0f));
+		const float Degrees = Event.value("rotationDegrees", 0.0f);
+		const FRotator Rotation = Degrees == 0.0f ? FRotator::ZeroRotator : FQuat(Axis.GetSafeNormal(), FMath::DegreesToRadians(Degrees)).Rotator();
+		Viewport->Delta(Drag, Rotation, VectorOf(Event, "scale", FVector::ZeroVector));
+	}
+	else if (Kind == "track-end")
+	{
+		Viewport->EndTracking();
+	}
+	else if (Kind == "widget-mode")
+	{
+		Viewport->SetWidgetMode(StringOf(Event, "mode"));
+	}
+	else if (Kind == "select")
+	{
+		const int32 Node = IntOf(Event, "node");
+		if (Node < 0 || Node >= static_cast<int32>(Scene->Nodes.size()))
+		{
+			throw FInputError("", "/node", 0, "expected the index of one of the scene's nodes");
+		}
+		Viewport->SelectNode(Node, *Scene);
+	}
+	else
+	{
+		throw FInputError("", "/kind", 0, "expected an input kind: click, key, track-start, delta, track-end, widget-mode or select");
+	}
+	Refresh();
+	return bConsumed;
 }
 
 void FEditSession::Undo()
 {
-	throw FInputError("", "", 0, "undo is not part of this build yet");
+	Viewport->Undo();
+	Refresh();
 }
 
 void FEditSession::Redo()
 {
-	throw FInputError("", "", 0, "redo is not part of this build yet");
+	Viewport->Redo();
+	Refresh();
 }
 
 std::string FEditSession::Save(const std::string& Path)
@@ -360,6 +486,11 @@ std::string FEditSession::Save(const std::string& Path)
 	if (Allowed == Options.SavePaths.end())
 	{
 		throw FInputError(Path, "", 0, "refused: the editor saves only to the paths named on its command line");
+	}
+	// The edit modes changed the running nodes and their templates: the document takes their settings.
+	for (size_t Index = 0; Index < Scene->Nodes.size(); ++Index)
+	{
+		Document["nodes"][Index]["properties"] = WriteSceneNode(Scene->Nodes[Index])["properties"];
 	}
 	if (!Options.ConfigPath.empty() && SamePath(*Allowed, Options.ConfigPath))
 	{

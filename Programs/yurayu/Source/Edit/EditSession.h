@@ -20,6 +20,8 @@ namespace Yurayu
 {
 class FSceneRunner;
 class FDrawListRecorder;
+class FEditPreview;
+class FEditViewport;
 
 struct FEditSessionOptions
 {
@@ -32,7 +34,7 @@ struct FEditSessionOptions
 	std::string ConfigPath;
 	nlohmann::ordered_json Config;
 	/** For a glTF character: the skinned mesh the page draws, and what each frame adds for it. */
-	nlohmann::json Mesh;
+	nlohmann::json Mesh = nlohmann::json::object();
 	std::function<nlohmann::json(const FSceneRunner&)> FrameExtras;
 };
 
@@ -50,8 +52,16 @@ public:
 	nlohmann::json GetFrameState(int64_t Since = -1);
 	/** Counts every change of what GetFrameState shows. */
 	int64_t GetRevision() const { return Revision; }
-	/** A viewport input: {"kind": "click" | "key" | "track-start" | "delta" | "track-end" | "widget-mode", ...}. */
-	void Input(const nlohmann::json& Event);
+	/**
+	 * A viewport input, handed to the selected node's edit mode: {"kind": "click", "proxy": id,
+	 * "x", "y"}, {"kind": "key", "key": engine key name}, {"kind": "track-start", "axis": "X"},
+	 * {"kind": "delta", "drag": [x, y, z], "rotationAxis": [x, y, z], "rotationDegrees": a,
+	 * "scale": [x, y, z]}, {"kind": "track-end"}, {"kind": "widget-mode", "mode": ...},
+	 * {"kind": "select", "node": index}. Returns whether the mode consumed it.
+	 */
+	bool Input(const nlohmann::json& Event);
+	/** The page's view: pixels and the camera's view-projection matrix (see FEditViewport::SetView). */
+	void SetView(int32 Width, int32 Height, const std::vector<double>& ViewProjection);
 	void Undo();
 	void Redo();
 	/** The character's skinned mesh ({} for a scene without one). */
@@ -80,13 +90,25 @@ public:
 	FScene& GetScene() { return *Scene; }
 	FSceneRunner& GetRunner() { return *Runner; }
 
+	FEditPreview& GetPreview() { return *Preview; }
+
 private:
-	void Rebuild();
+	std::unique_ptr<FScene> LoadDocument() const;
+	/** Back to before the first frame: a fresh instance of the templates and a new runner. */
+	void Restart();
 	void PlayTo(int32 Frame);
+	/** After an edit of the running node while paused: the paused frame evaluated once more, as
+	 *  the editor's preview keeps evaluating a paused animation, so the edit shows at once. */
+	void Refresh();
 
 	FEditSessionOptions Options;
 	nlohmann::ordered_json Document;
 	std::unique_ptr<FScene> Scene;
+	// Scenes replaced by edits: their nodes own the limits data assets and curves that the
+	// templates still point at.
+	std::vector<std::unique_ptr<FScene>> RetiredScenes;
+	std::unique_ptr<FEditPreview> Preview;
+	std::unique_ptr<FEditViewport> Viewport;
 	std::unique_ptr<FSceneRunner> Runner;
 	int32 FrameNumber = -1; // the last frame played
 	bool bPlaying = false;

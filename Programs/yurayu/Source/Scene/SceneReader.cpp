@@ -26,6 +26,8 @@ struct FSceneNode::FImpl
 	// Objects made for the node (curves written inline, the loaded limits asset). The node only
 	// points at them; they go when the scene node goes.
 	std::vector<UObject*> OwnedObjects;
+	// The node that runs in place of the own instance, when the scene node points elsewhere.
+	FAnimNode_SkeletalControlBase* Running = nullptr;
 
 	~FImpl()
 	{
@@ -39,6 +41,10 @@ struct FSceneNode::FImpl
 
 	void* GetData() const
 	{
+		if (Running != nullptr)
+		{
+			return Running;
+		}
 		return Physics ? static_cast<void*>(Physics.get()) : static_cast<void*>(MeshPhysics.get());
 	}
 };
@@ -380,8 +386,17 @@ FSceneNode::~FSceneNode() = default;
 FSceneNode::FSceneNode(FSceneNode&&) noexcept = default;
 FSceneNode& FSceneNode::operator=(FSceneNode&&) noexcept = default;
 
+void FSceneNode::SetRunningNode(FAnimNode_SkeletalControlBase* Running)
+{
+	Impl->Running = Running;
+}
+
 FAnimNode_SkeletalControlBase& FSceneNode::GetNode() const
 {
+	if (Impl->Running != nullptr)
+	{
+		return *Impl->Running;
+	}
 	if (Impl->Physics)
 	{
 		return *Impl->Physics;
@@ -397,12 +412,20 @@ UScriptStruct* FSceneNode::GetStruct() const
 
 FAnimNode_YurayuPhysics* FSceneNode::AsPhysics() const
 {
-	return Impl->Physics.get();
+	if (!Impl->Physics)
+	{
+		return nullptr;
+	}
+	return Impl->Running != nullptr ? static_cast<FAnimNode_YurayuPhysics*>(Impl->Running) : Impl->Physics.get();
 }
 
 FAnimNode_YurayuMeshPhysics* FSceneNode::AsMeshPhysics() const
 {
-	return Impl->MeshPhysics.get();
+	if (!Impl->MeshPhysics)
+	{
+		return nullptr;
+	}
+	return Impl->Running != nullptr ? static_cast<FAnimNode_YurayuMeshPhysics*>(Impl->Running) : Impl->MeshPhysics.get();
 }
 
 std::vector<FSceneNode> ReadSceneNodes(const FJsonDocument& Doc, const FJsonDocument::FPath& NodesPath,

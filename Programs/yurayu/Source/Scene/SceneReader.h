@@ -78,6 +78,14 @@ public:
 	FAnimNode_YurayuPhysics* AsPhysics() const;
 	FAnimNode_YurayuMeshPhysics* AsMeshPhysics() const;
 
+	/**
+	 * Points the scene node at a node of its type that runs elsewhere (an animation instance's
+	 * copy of it): GetNode, AsPhysics, AsMeshPhysics and the per-frame property sets then read
+	 * and change that node, and the node read from the file is kept only as its settings' origin.
+	 * Null returns to the node's own instance. The running node must outlive the pointing.
+	 */
+	void SetRunningNode(FAnimNode_SkeletalControlBase* Running);
+
 	/** The limits data asset file as written in the scene ("" when none) and as resolved on disk. */
 	const std::string& GetLimitsDataAssetReference() const { return LimitsAssetReference; }
 	const std::string& GetLimitsDataAssetFile() const { return LimitsAssetFile; }

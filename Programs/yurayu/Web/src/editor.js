@@ -98,11 +98,17 @@ function applyWidget(w) {
   widgetHelper.visible = visible;
   widget.enabled = visible;
   if (!visible || dragging) return;
-  widgetTarget.position.copy(toPage(w.location));
-  widgetTarget.quaternion.identity();
-  widgetTarget.scale.set(1, 1, 1);
-  if (w.mode) widget.setMode(w.mode);
-  widget.setSpace(w.space === 'world' ? 'world' : 'local');
+  // Only what changed is set: setting the mode or moving the target drops the handle the
+  // pointer hovers, and a frame can arrive between the hover and the press.
+  const at = toPage(w.location);
+  if (!widgetTarget.position.equals(at)) {
+    widgetTarget.position.copy(at);
+    widgetTarget.quaternion.identity();
+    widgetTarget.scale.set(1, 1, 1);
+  }
+  if (w.mode && w.mode !== 'none' && widget.mode !== w.mode) widget.setMode(w.mode);
+  const space = w.space === 'world' ? 'world' : 'local';
+  if (widget.space !== space) widget.setSpace(space);
   for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', b.dataset.mode === w.mode);
 }
 
@@ -110,7 +116,7 @@ function applyWidget(w) {
 let skin = null;
 async function loadMesh() {
   const data = await api('GET', '/api/mesh');
-  if (!data.positions || !data.positions.length) return;
+  if (!data || !data.positions || !data.positions.length) return;
   const count = data.positions.length / 3;
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(count * 3), 3));
@@ -153,7 +159,7 @@ function showFrame(frame) {
   if (drawn) { scene.remove(drawn); disposeDrawList(drawn); }
   drawn = buildDrawList(frame);
   scene.add(drawn);
-  $('hud').textContent = (frame.hud || frame.texts.map((t) => t.text)).join('\n');
+  showTexts(frame.texts);
   $('frame').textContent = `frame ${frame.frame} / ${frame.frames - 1}  ${frame.time.toFixed(3)} s`;
   const scrub = $('scrub');
   scrub.max = String(frame.frames - 1);
@@ -161,6 +167,24 @@ function showFrame(frame) {
   $('play').textContent = frame.playing ? 'Pause' : 'Play';
   applyWidget(frame.widget);
   if (!framedOnce) { frameCharacter(); framedOnce = true; }
+  for (const section of document.querySelectorAll('#details-body section')) {
+    section.classList.toggle('selected', Number(section.dataset.node) === frame.selectedNode);
+  }
+}
+
+// The HUD and labels at the canvas positions the editor drew them at.
+function showTexts(texts) {
+  const hud = $('hud');
+  hud.replaceChildren();
+  for (const t of texts) {
+    const line = document.createElement('div');
+    line.className = 'hud-text';
+    line.textContent = t.text;
+    line.style.left = `${t.x}px`;
+    line.style.top = `${t.y}px`;
+    line.style.color = `rgb(${t.color.slice(0, 3).map((c) => Math.round(c * 255)).join(',')})`;
+    hud.append(line);
+  }
 }
 
 function frameCharacter() {
@@ -175,13 +199,26 @@ function frameCharacter() {
   grid.position.y = box.min.y;
 }
 
+// The camera as the engine's scene view takes it: clip = (x, y, z, 1) * M with engine-space row
+// vectors. three's column-major elements of P * V * A (A: engine to page axes) are exactly the
+// rows of M, so the 16 numbers go as they are.
+const engineToPage = new THREE.Matrix4().set(0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1);
+let lastView = '';
+function viewQuery() {
+  camera.updateMatrixWorld();
+  const m = new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).multiply(engineToPage);
+  const key = `${viewport.clientWidth},${viewport.clientHeight}:${m.elements.map((v) => v.toPrecision(6)).join(',')}`;
+  if (key === lastView) return '';
+  lastView = key;
+  return `&w=${viewport.clientWidth}&h=${viewport.clientHeight}&view=${m.elements.map((v) => v.toPrecision(6)).join(',')}`;
+}
+
 let polling = false;
 async function refresh(force = false) {
   if (polling && !force) return;
   polling = true;
   try {
-    const size = `w=${viewport.clientWidth}&h=${viewport.clientHeight}`;
-    const frame = await api('GET', `/api/frame?since=${force ? -1 : revision}&${size}`);
+    const frame = await api('GET', `/api/frame?since=${force ? -1 : revision}${viewQuery()}`);
     if (!frame.unchanged) {
       revision = frame.revision ?? revision + 1;
       showFrame(frame);
@@ -196,6 +233,7 @@ setInterval(() => refresh(false), 50);
 
 // ---- input: clicks, keys, the widget ----
 let pointerDown = null;
+let lastPick = null;
 renderer.domElement.addEventListener('pointerdown', (e) => { pointerDown = { x: e.clientX, y: e.clientY }; viewport.focus(); });
 renderer.domElement.addEventListener('pointerup', (e) => {
   if (!pointerDown || dragging || widgetWasDragged) { pointerDown = null; widgetWasDragged = false; return; }
@@ -205,7 +243,9 @@ renderer.domElement.addEventListener('pointerup', (e) => {
   const rect = renderer.domElement.getBoundingClientRect();
   const ndc = new THREE.Vector2(((e.clientX - rect.left) / rect.width) * 2 - 1, -((e.clientY - rect.top) / rect.height) * 2 + 1);
   const proxy = pickProxy(drawn, camera, ndc, pixelsPerUnit);
-  send('/api/input', { kind: 'click', proxy, button: e.button === 2 ? 'right' : 'left' });
+  lastPick = { proxy, ndc: [ndc.x, ndc.y] };
+  send('/api/input', { kind: 'click', proxy, x: Math.round(e.clientX - rect.left), y: Math.round(e.clientY - rect.top),
+                        button: e.button === 2 ? 'right' : 'left' });
 });
 
 const engineKeys = { ' ': 'SpaceBar', Delete: 'Delete', Backspace: 'BackSpace', Escape: 'Escape', Enter: 'Enter' };
@@ -229,7 +269,9 @@ widget.addEventListener('dragging-changed', (e) => {
     lastPosition.copy(widgetTarget.position);
     lastQuaternion.copy(widgetTarget.quaternion);
     lastScale.copy(widgetTarget.scale);
-    api('POST', '/api/input', { kind: 'track-start', mode: widget.mode }).catch((err) => setStatus(err.message, true));
+    // The grabbed axes, page to engine: page X, Y, Z are engine Y, Z, X.
+    const axis = (widget.axis || '').replace(/[XYZ]/g, (a) => ({ X: 'Y', Y: 'Z', Z: 'X' })[a]);
+    api('POST', '/api/input', { kind: 'track-start', axis }).catch((err) => setStatus(err.message, true));
   } else {
     api('POST', '/api/input', { kind: 'track-end' }).then(() => refresh(true), (err) => setStatus(err.message, true));
   }
@@ -283,6 +325,10 @@ async function loadDetails(details) {
     const updated = await send('/api/property', edit);
     if (updated) { loadDetails(updated); setStatus(`set ${edit.property}`); }
   });
+  for (const heading of document.querySelectorAll('#details-body section h3')) {
+    heading.title = 'Select this node: its limits become pickable in the viewport';
+    heading.addEventListener('click', () => send('/api/input', { kind: 'select', node: Number(heading.parentElement.dataset.node) }));
+  }
   const select = $('save-path');
   if (!select.options.length) {
     for (const path of details.savePaths) select.append(new Option(path, path));
@@ -299,4 +345,4 @@ function animate() {
   renderer.render(scene, camera);
 }
 animate();
-window.yurayuEditor = { get state() { return state; }, camera, orbit, renderer, scene, widget, widgetTarget, refresh };
+window.yurayuEditor = { get state() { return state; }, get lastPick() { return lastPick; }, camera, orbit, renderer, scene, widget, widgetTarget, refresh, frameCharacter };

@@ -28,6 +28,8 @@ public:
 
 	/** Component-space transform of every mesh bone (parents first), as last evaluated. */
 	const TArray<FTransform>& GetComponentSpaceTransforms() const { return ComponentSpaceTransforms; }
+	/** The same for whoever poses the component directly (a preview that plays poses evaluated elsewhere). */
+	TArray<FTransform>& GetEditableComponentSpaceTransforms() { return ComponentSpaceTransforms; }
 	/** World transform of a mesh bone: its component-space transform composed with the component's. */
 	FTransform GetBoneTransform(int32 BoneIndex) const;
 	FVector GetBoneLocation(FName BoneName) const;
