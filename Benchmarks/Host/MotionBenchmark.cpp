@@ -4,8 +4,8 @@
 //                          gravity (TailScene.h) for 3 s at FPS frames per second, with fixed steps of HZ (0: one
 //                          step per frame). sag_cm: the tip's drop below its pose at the end;
 //                          overshoot_cm: how far the tip dropped below that during the fall.
-//   FoxTailBake/FPS/HZ     the fox's tail baked over its walk (examples/bake/fox-tail.json, one
-//                          warm-up pass). bend_deg: the largest angle between the baked and the
+//   FoxTailBake/FPS/HZ     the fox's tail baked over its walk (examples/bake/fox-tail.json with
+//                          --unit-scale 1, one warm-up pass). bend_deg: the largest angle between the baked and the
 //                          animated tail (root to last joint); steps/frame: node steps per frame.
 #include <benchmark/benchmark.h>
 
@@ -94,6 +94,7 @@ void FoxTailBake(benchmark::State& State)
 		Options.Fps = static_cast<double>(State.range(0));
 		Options.FixedStepHz = static_cast<double>(State.range(1));
 		Options.WarmupPasses = 1;
+		Options.UnitScale = 1.0; // the example is sized for the fox's own centimetres
 		FGltfBake Bake(Document, Options);
 		std::vector<FSceneNode> Nodes = ReadSceneNodes(Config, FJsonDocument::FPath("/nodes"), Bake.MakeNodeReadOptions(Config.GetDirectory()));
 		State.ResumeTiming();

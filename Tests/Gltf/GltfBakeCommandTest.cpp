@@ -370,15 +370,15 @@ TEST(GltfBakeCommand, TravelChangesTheTailWhileTheBakedWalkStaysInPlace)
 	const FScratchDirectory Scratch;
 	const auto Bake = [&](const std::vector<std::string>& Extra, const std::string& Output) {
 		std::vector<std::string> Arguments = {"bake", AssetPath("Fox.glb"), "--config", Example("fox-tail.json"), "--animation", "Walk",
-		                                      "--warmup", "1", "-o", Output};
+		                                      "--unit-scale", "1", "--warmup", "1", "-o", Output};
 		Arguments.insert(Arguments.end(), Extra.begin(), Extra.end());
 		return RunYurayu(Arguments, Scratch);
 	};
 	const std::string InPlace = Scratch / "in-place.glb";
 	const std::string Walking = Scratch / "walking.glb";
 	ASSERT_EQ(Bake({}, InPlace).ExitStatus, 0);
-	// The fox is about a hundred metres long to the nodes (docs/BAKE.md); it walks at some 30 m/s.
-	const FRunResult Run = Bake({"--travel", "3000,0,0"}, Walking);
+	// With --unit-scale 1 the fox is about a metre long, as the example is sized; it walks at 1 m/s.
+	const FRunResult Run = Bake({"--travel", "100,0,0"}, Walking);
 	ASSERT_EQ(Run.ExitStatus, 0) << Run.Err;
 
 	const tinygltf::Model Still = LoadGltfDocument(InPlace).Model;
@@ -400,6 +400,6 @@ TEST(GltfBakeCommand, TravelChangesTheTailWhileTheBakedWalkStaysInPlace)
 		}
 		LargestTipShift = std::max(LargestTipShift, glm::length(Position(Travelled[size_t(Tip)]) - Position(Stayed[size_t(Tip)])));
 	}
-	EXPECT_GT(LargestTipShift, 1.0) << "the tail trails behind the walk (glTF units: a metre to the nodes)";
+	EXPECT_GT(LargestTipShift, 1.0) << "the tail trails behind the walk (glTF units, here centimetres)";
 
 }

@@ -22,7 +22,8 @@ int64_t NowMs()
 }
 
 // Values of the nodes are floats: write each as the shortest decimal that reads back as the same
-// float (0.2, not 0.20000000298023224), which also keeps a frame's draw list small.
+// float (0.2, not 0.20000000298023224), which also keeps a frame's draw list small. Draw lists
+// go further (RoundPositions): a hundredth of a millimetre is below any pixel.
 void TidyFloats(nlohmann::json& Value)
 {
 	if (Value.is_number_float())
@@ -42,6 +43,22 @@ void TidyFloats(nlohmann::json& Value)
 		for (nlohmann::json& Item : Value)
 		{
 			TidyFloats(Item);
+		}
+	}
+}
+
+void RoundPositions(nlohmann::json& Value)
+{
+	if (Value.is_number_float())
+	{
+		Value = std::round(Value.get<double>() * 1000.0) / 1000.0;
+		return;
+	}
+	if (Value.is_structured())
+	{
+		for (nlohmann::json& Item : Value)
+		{
+			RoundPositions(Item);
 		}
 	}
 }
@@ -214,7 +231,12 @@ void FEditServer::AddRoutes()
 				Since = -1; // a new view draws anew
 			}
 		}
-		SendJson(Response, Session.GetFrameState(Since));
+		nlohmann::json Frame = Session.GetFrameState(Since);
+		if (Frame.contains("primitives"))
+		{
+			RoundPositions(Frame["primitives"]);
+		}
+		SendJson(Response, std::move(Frame));
 	}));
 	Http->Get("/api/mesh", Api([this](const httplib::Request&, httplib::Response& Response) { SendJson(Response, Session.GetMesh()); }));
 	Http->Post("/api/input", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {

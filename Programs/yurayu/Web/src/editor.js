@@ -31,6 +31,8 @@ function api(method, path, body) {
     if (!response.ok) throw new Error(data.error || `${response.status}`);
     return data;
   };
+  // Reads need no order; only what changes state queues.
+  if (method === 'GET') return run();
   const result = queue.then(run, run);
   queue = result.catch(() => {});
   return result;
