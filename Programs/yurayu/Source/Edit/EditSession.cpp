@@ -1,8 +1,5 @@
 #include "Edit/EditSession.h"
 
-#include "Draw/PanelProjection.h"
-#include "Draw/SceneDrawing.h"
-#include "Edit/DrawList.h"
 #include "Edit/EditPreview.h"
 #include "Edit/EditViewport.h"
 #include "Scene/JsonWriter.h"

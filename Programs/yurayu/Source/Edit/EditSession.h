@@ -19,7 +19,6 @@
 namespace Yurayu
 {
 class FSceneRunner;
-class FDrawListRecorder;
 class FEditPreview;
 class FEditViewport;
 
