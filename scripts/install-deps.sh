@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(cmake g++ ninja-build python3 pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libtinygltf-dev libcli11-dev libcairo2-dev libglm-dev
-  libhwy-dev libwebp-dev libgif-dev)
+  libhwy-dev libwebp-dev libgif-dev libcpp-httplib-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
