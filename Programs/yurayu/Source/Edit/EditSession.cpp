@@ -22,6 +22,19 @@ std::string ToStd(const FString& Text)
 	return std::string(*Text);
 }
 
+UEnum* EnumOf(const FProperty* Property)
+{
+	if (const FEnumProperty* Enum = dynamic_cast<const FEnumProperty*>(Property))
+	{
+		return Enum->GetEnum();
+	}
+	if (const FByteProperty* Byte = dynamic_cast<const FByteProperty*>(Property))
+	{
+		return Byte->Enum;
+	}
+	return nullptr;
+}
+
 // The editor's word for the kind of value a property holds, so the page knows which control to show.
 const char* ControlOf(const FProperty* Property)
 {
@@ -29,11 +42,7 @@ const char* ControlOf(const FProperty* Property)
 	{
 		return "bool";
 	}
-	if (dynamic_cast<const FEnumProperty*>(Property) != nullptr)
-	{
-		return "enum";
-	}
-	if (const FByteProperty* Byte = dynamic_cast<const FByteProperty*>(Property); Byte != nullptr && Byte->Enum != nullptr)
+	if (EnumOf(Property) != nullptr)
 	{
 		return "enum";
 	}
@@ -59,19 +68,6 @@ const char* ControlOf(const FProperty* Property)
 		return "asset";
 	}
 	return "json";
-}
-
-UEnum* EnumOf(const FProperty* Property)
-{
-	if (const FEnumProperty* Enum = dynamic_cast<const FEnumProperty*>(Property))
-	{
-		return Enum->GetEnum();
-	}
-	if (const FByteProperty* Byte = dynamic_cast<const FByteProperty*>(Property))
-	{
-		return Byte->Enum;
-	}
-	return nullptr;
 }
 
 nlohmann::json DescribeProperty(const FProperty* Property, const void* Container)
