@@ -147,3 +147,44 @@ TEST_F(DrawCommandTest, AnimatedPicturesPlayTheFramesAtTheScenesRate)
 			<< "the frames show the motion";
 	}
 }
+
+TEST_F(DrawCommandTest, PicturesOfMoreFramesThanTheyHoldAreRefusedBeforeTheRun)
+{
+	// Every frame of a picture is kept until it is written: a long run gives an animation of too
+	// many frames, or too many bones times frames, unless fewer are chosen.
+	nlohmann::json Long = MakeSmallScene(); // 7 frames, played 450 times
+	Long["repeat"] = 450;
+	WriteFile(Path("long.json"), SceneText(Long));
+	nlohmann::json Wide = Long; // and a skeleton of 1600 bones
+	for (int Bone = static_cast<int>(Wide["skeleton"].size()); Bone < 1600; ++Bone)
+	{
+		Wide["skeleton"].push_back({{"name", "extra_" + std::to_string(Bone)}, {"parent", Bone - 1}});
+	}
+	WriteFile(Path("wide.json"), SceneText(Wide));
+	struct FCase
+	{
+		std::vector<std::string> Arguments;
+		const char* Expected;
+	};
+	const FCase Cases[] = {
+		{{"draw", "long.json", "-o", "all.webp"},
+		 "all.webp: an animated picture holds at most 3000 frames, and this run of 3150 frames has more; choose fewer with "
+		 "--frames, e.g. --frames 0-3149/2"},
+		{{"draw", "long.json", "-o", "listed.gif", "--frames", "0-3100"},
+		 "listed.gif: an animated picture holds at most 3000 frames, and more are asked for (--frames 0-3100)"},
+		{{"draw", "wide.json", "-o", "wide.webp", "--frames", "0-2999"},
+		 "wide.webp: 3000 frames (--frames 0-2999) of 1600 bones are more than a picture draws: at most 4000000 bones times frames"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Arguments[3]);
+		const FRunResult Run = this->Run(Case.Arguments);
+		EXPECT_EQ(Run.ExitCode, 1);
+		EXPECT_NE(Run.Err.find(Case.Expected), std::string::npos) << Run.Err;
+		EXPECT_FALSE(std::filesystem::exists(Path(Case.Arguments[3])));
+	}
+	// Within the limits the same long run draws.
+	const FRunResult Chosen = this->Run({"draw", "long.json", "-o", "chosen.gif", "--frames", "0-3149/50"});
+	EXPECT_EQ(Chosen.ExitCode, 0) << Chosen.Err;
+	EXPECT_EQ(DecodeGif(Path("chosen.gif").string()).DelaysMs.size(), 63u);
+}
