@@ -188,3 +188,21 @@ TEST_F(DrawCommandTest, PicturesOfMoreFramesThanTheyHoldAreRefusedBeforeTheRun)
 	EXPECT_EQ(Chosen.ExitCode, 0) << Chosen.Err;
 	EXPECT_EQ(DecodeGif(Path("chosen.gif").string()).DelaysMs.size(), 63u);
 }
+
+TEST_F(DrawCommandTest, AHugeDummyBoneGivesAPictureOfTheUsualSize)
+{
+	// Dashed lines are split by their length in the picture: a dummy bone of ten kilometres, fitted
+	// into its panel, is a few hundred dashes at most, not one per centimetre of the world.
+	nlohmann::json Huge = MakeSmallScene();
+	Huge["nodes"][0]["properties"]["DummyBoneLength"] = 1e6;
+	WriteFile(Path("usual.json"), SceneText(MakeSmallScene()));
+	WriteFile(Path("huge.json"), SceneText(Huge));
+	for (const char* Name : {"usual", "huge"})
+	{
+		const FRunResult Run = this->Run({"draw", std::string(Name) + ".json", "-o", std::string(Name) + ".svg"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	}
+	const size_t Usual = ReadFile(Path("usual.svg")).size();
+	const size_t HugeSize = ReadFile(Path("huge.svg")).size();
+	EXPECT_LT(HugeSize, Usual * 3 / 2) << "usual " << Usual << " bytes, huge " << HugeSize;
+}
