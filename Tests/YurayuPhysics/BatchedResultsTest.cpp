@@ -326,29 +326,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			EXPECT_GT(C.OtherShape, 0);
 			EXPECT_EQ(C.Total(), 16 * GridFrames);
 		}},
-	// What the lockstep step leaves out makes a node step alone; its group's other lanes go on.
-	FGridCase{"FeaturesStepAlone", 10, 0, 0,
+	// Wind, angle limits and planar constraints in some lanes, the others without: the lanes with
+	// them run the node's own functions for them inside the lockstep step.
+	FGridCase{"WindAngleLimitsAndPlanarConstraints", 12, 0, 0,
 		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
 		{
-			if (Chain == 1)
+			Node.bEnableWind = Chain % 2 == 0;
+			Node.WindScale = 0.5f + 0.25f * static_cast<float>(Chain);
+			Node.PhysicsSettings.LimitAngle = Chain % 3 == 1 ? 4.0f + static_cast<float>(Chain) : 0.0f;
+			const EPlanarConstraint Constraints[] = {EPlanarConstraint::None, EPlanarConstraint::X, EPlanarConstraint::Y, EPlanarConstraint::Z};
+			Node.PlanarConstraint = Constraints[(Chain / 2) % 4];
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			if (Frame == 0)
 			{
-				Node.PhysicsSettings.LimitAngle = 10.0f;
-			}
-			if (Chain == 2)
-			{
-				Node.PlanarConstraint = EPlanarConstraint::X;
-			}
-			if (Chain == 3)
-			{
-				Node.bEnableWind = true;
+				FSceneWindSource Wind;
+				Wind.Direction = FVector(0.3f, 1.0f, 0.0f);
+				Wind.Speed = 400.0f;
+				Wind.GustAmplitude = 0.5f;
+				Wind.GustPeriod = 1.3f;
+				Wind.GustWavelength = 150.0f;
+				Host.SetWindSource(Wind);
 			}
 		},
-		nullptr,
-		[](const FYurayuPhysicsBatchCounts& C)
-		{
-			EXPECT_EQ(C.Feature, 3 * GridFrames);
-			EXPECT_EQ(C.Lockstep, 7 * GridFrames);
-		}},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 12 * GridFrames); }},
 	// A node below another's tree, and a node with a limit on another's bone: their groups run one
 	// node after another; the rest of the nodes go on in lockstep.
 	FGridCase{"OverlappingNodes", 20, 0, 0,
