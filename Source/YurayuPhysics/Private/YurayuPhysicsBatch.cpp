@@ -139,7 +139,10 @@ void FBatchGroup::Detach()
 {
 	for (FAnimNode_YurayuPhysics* Node : Nodes)
 	{
-		Node->BatchLink = FYurayuPhysicsBatchLink();
+		// (Assigning a link copies nothing, by design: a copied node is in no group.)
+		Node->BatchLink.Group = nullptr;
+		Node->BatchLink.Lane = 0;
+		Node->BatchLink.bDue = false;
 	}
 	Nodes.Reset();
 }
@@ -590,6 +593,18 @@ FYurayuPhysicsBatch::FYurayuPhysicsBatch(const FReferenceSkeleton& RefSkeleton, 
 		Group->AddLane(*Node);
 		++GroupLanes;
 	}
+	// A node alone would step eight lanes for one, and gather and scatter its points besides: it
+	// keeps its own cycle.
+	Groups.erase(std::remove_if(Groups.begin(), Groups.end(),
+		[](const std::unique_ptr<YurayuPhysics::FBatchGroup>& Candidate)
+		{
+			if (Candidate->GetNumLanes() > 1)
+			{
+				return false;
+			}
+			Candidate->Detach();
+			return true;
+		}), Groups.end());
 }
 
 FYurayuPhysicsBatch::~FYurayuPhysicsBatch()

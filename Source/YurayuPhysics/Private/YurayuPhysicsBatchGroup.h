@@ -75,6 +75,7 @@ public:
 	FBatchGroup(const FBatchSkeleton& InSkeleton, FYurayuPhysicsBatchCounts& InCounts) : Skeleton(InSkeleton), Counts(InCounts) {}
 
 	void AddLane(FAnimNode_YurayuPhysics& Node);
+	int32 GetNumLanes() const { return Nodes.Num(); }
 	void Detach();
 	// The node's evaluation (the node is one of the group's): false when the group does not take
 	// this frame of it, and the node runs its own cycle.

@@ -55,7 +55,8 @@ public:
 
 	/**
 	 * NodesInEvaluationOrder: every node of the host in its evaluation order, null for a node of
-	 * another kind (a group never spans one). RefSkeleton: the host's skeleton.
+	 * another kind (a group never spans one). RefSkeleton: the host's skeleton. A run of nodes
+	 * that leaves a single node for a group leaves it out of the groups.
 	 */
 	FYurayuPhysicsBatch(const FReferenceSkeleton& RefSkeleton, const TArray<FAnimNode_YurayuPhysics*>& NodesInEvaluationOrder);
 	~FYurayuPhysicsBatch();
