@@ -66,12 +66,15 @@ const browser = await chromium.launch({
 });
 const failures = [];
 let page;
+// YURAYU_E2E_TRACE=1 logs each step with its time and every input the page posts.
+const trace = process.env.YURAYU_E2E_TRACE ? (text) => console.log(`${((Date.now() - started) / 1000).toFixed(1)} s  ${text}`) : () => {};
+const started = Date.now();
 try {
   page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   // Generous: SwiftShader draws on the CPU, and the machine may be busy.
   page.setDefaultTimeout(90000);
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
-  if (process.env.YURAYU_E2E_TRACE) page.on('requestfinished', async (r) => { if (r.method() === 'POST' && !r.postData().includes('delta')) console.log('POST', r.url().replace(origin, ''), r.postData(), (await (await r.response()).text()).slice(0, 100)); });
+  if (process.env.YURAYU_E2E_TRACE) page.on('requestfinished', async (r) => { if (r.method() === 'POST' && !r.postData().includes('delta')) trace(`POST ${r.url().replace(origin, '')} ${r.postData()} -> ${(await (await r.response()).text()).slice(0, 100)}`); });
   const settled = () => page.waitForFunction(() => window.yurayuEditor && window.yurayuEditor.settled(), null, { polling: 50 });
   const hud = () => page.textContent('#hud');
   const widget = () => page.evaluate(() => window.yurayuEditor.state.widget);
@@ -90,6 +93,7 @@ try {
   await settled();
 
   // ---- playback: play moves the frames, pause holds them, step adds one ----
+  trace('playback');
   await page.click('#play');
   await page.waitForFunction(() => window.yurayuEditor.state.frame >= 10);
   await page.click('#play');
@@ -101,6 +105,7 @@ try {
   assert.equal(await page.evaluate(() => window.yurayuEditor.state.frame), paused + 1);
 
   // ---- picking: a click on the first sphere selects it in the edit mode ----
+  trace('picking');
   assert.ok((await hud()).includes('Select Collision : None'), `HUD before picking: ${await hud()}`);
   // The view as a user starts picking: the character framed in the viewport.
   await page.evaluate(() => window.yurayuEditor.frameCharacter());
@@ -127,6 +132,7 @@ try {
             `HUD after a click at ${JSON.stringify(at)} (picked ${JSON.stringify(await page.evaluate(() => window.yurayuEditor.lastPick))}): ${await hud()}`);
 
   // ---- the widget: a drag along its arrow moves the sphere's offset in the running node ----
+  trace('the widget');
   const before = (await spheres())[0].OffsetLocation;
   const shown = await widget();
   assert.ok(shown.visible, 'no widget on the selected sphere');
@@ -154,6 +160,7 @@ try {
   assert.ok(after[1] > before[1] + 1, `the drag along +Y moved the offset to ${after} from ${before}`);
 
   // ---- keys: Space cycles the widget, Q flips its coordinate system ----
+  trace('keys');
   await page.focus('#viewport');
   await page.keyboard.press(' ');
   await settled();
@@ -164,6 +171,7 @@ try {
   assert.notEqual((await widget()).space, spaceBefore, 'Q did not flip the coordinate system');
 
   // ---- Delete removes the sphere; Undo brings it back with its drag ----
+  trace('Delete removes the sphere; Undo brings it back with its drag');
   const count = (await spheres()).length;
   await page.keyboard.press('Delete');
   await settled();
@@ -175,6 +183,7 @@ try {
   assert.deepEqual((await spheres())[0].OffsetLocation, after);
 
   // ---- the details panel: a stiffer tail moves differently at the same frame ----
+  trace('the details panel');
   const linesBefore = await lines();
   const stiffness = page.locator('section[data-node="0"] [data-struct="PhysicsSettings"] [data-property="Stiffness"] input');
   assert.equal(Number(await stiffness.inputValue()), 0.05);
@@ -188,6 +197,7 @@ try {
   assert.equal((await runningNode()).find((p) => p.name === 'PhysicsSettings').value.Stiffness, 0.6);
 
   // ---- a save holds the moved offset and the new stiffness ----
+  trace('a save holds the moved offset and the new stiffness');
   await page.selectOption('#save-path', saved);
   await page.click('#save');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('saved'));
@@ -197,6 +207,7 @@ try {
   assert.equal(resaved.nodes[0].properties.PhysicsSettings.Stiffness, 0.6);
 
   // ---- the picture: the character and its limits are on screen, the limits in their colours ----
+  trace('the picture');
   await settled();
   const png = await page.screenshot({ path: screenshot });
   const limits = await limitCentres();
@@ -227,28 +238,33 @@ try {
     canvas.width = image.width; canvas.height = image.height;
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    return points.map(({ x, y }) => {
+    return points.map(({ x, y, step, reach }) => {
       const around = [];
-      for (let dy = -2; dy <= 2; dy++) {
-        for (let dx = -2; dx <= 2; dx++) around.push(Array.from(context.getImageData(Math.round(x) + dx, Math.round(y) + dy, 1, 1).data.slice(0, 3)));
+      for (let dy = -reach; dy <= reach; dy += step) {
+        for (let dx = -reach; dx <= reach; dx += step) around.push(Array.from(context.getImageData(Math.round(x) + dx, Math.round(y) + dy, 1, 1).data.slice(0, 3)));
       }
       return around;
     });
-  }, { data: png.toString('base64'), points: [...limitPoints, ...bonePoints] });
+  // About a limit's centre a 7 x 7 grid 3 pixels apart (the thin lines drawn over it, bones and
+  // joint markers, cover only some of it); about a bone's midpoint every pixel within 2.
+  }, { data: png.toString('base64'), points: [...limitPoints.map((p) => ({ ...p, step: 3, reach: 9 })),
+                                              ...bonePoints.map((p) => ({ ...p, step: 1, reach: 2 }))] });
   const background = [0x33, 0x36, 0x3c];
   const away = (p) => Math.abs(p[0] - background[0]) + Math.abs(p[1] - background[1]) + Math.abs(p[2] - background[2]);
   limits.forEach((l, i) => {
-    // A translucent limit over the dark background: its own hue pulls the pixel at its centre.
-    const centre = pixels[i][12];
-    const toward = [0, 1, 2].reduce((sum, k) => sum + (centre[k] - background[k]) * (l.color[k] - background[k]), 0);
-    assert.ok(away(centre) >= 12 && toward > 0, `limit ${l.proxy}: pixel ${centre} at its centre is not drawn in its colour ${l.color}`);
+    // A translucent limit over the dark background: its own hue pulls the pixels about its centre.
+    const inColour = pixels[i].filter((p) => away(p) >= 12 && [0, 1, 2].reduce((sum, k) => sum + (p[k] - background[k]) * (l.color[k] - background[k]), 0) > 0);
+    assert.ok(inColour.length >= 0.6 * pixels[i].length,
+              `limit ${l.proxy}: only ${inColour.length} of ${pixels[i].length} pixels about its centre are in its colour ${l.color}: ${JSON.stringify(pixels[i])}`);
   });
   const bonesSeen = bonePoints.filter((_, i) => pixels[limits.length + i].some((p) => away(p) >= 40)).length;
   assert.ok(bonesSeen >= 0.8 * bonePoints.length, `only ${bonesSeen} of ${bonePoints.length} bones show in the screenshot`);
 
   // ---- closing the page stops the editor ----
+  trace('closing the page stops the editor');
   await page.close({ runBeforeUnload: true });
-  const { code } = await Promise.race([exited, new Promise((r) => setTimeout(() => r({ code: 'still running' }), 20000))]);
+  const { code } = await Promise.race([exited, new Promise((r) => setTimeout(() => r({ code: 'still running' }), 20000).unref())]);
+  trace(`the editor ended with ${code}`);
   assert.equal(code, 0, `yurayu edit did not end with the page:\n${output}`);
 } catch (error) {
   failures.push(error.stack || String(error));
