@@ -122,6 +122,7 @@ function applyWidget(w) {
   const visible = !!(w && w.visible);
   widgetHelper.visible = visible;
   widget.enabled = visible;
+  for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', visible && b.dataset.mode === w.mode);
   if (!visible || dragging) return;
   // Only what changed is set: setting the mode or moving the target drops the handle the
   // pointer hovers, and a frame can arrive between the hover and the press.
@@ -134,7 +135,6 @@ function applyWidget(w) {
   if (w.mode && w.mode !== 'none' && widget.mode !== w.mode) widget.setMode(w.mode);
   const space = w.space === 'world' ? 'world' : 'local';
   if (widget.space !== space) widget.setSpace(space);
-  for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', b.dataset.mode === w.mode);
 }
 
 // ---- the character's skinned mesh (glTF characters): skinned on the CPU each frame ----
