@@ -24,33 +24,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-// Every bit a frame leaves behind, in a fixed order.
+// Every bit a frame leaves behind, in a fixed order: the raw words of each value.
 class FFrameBits
 {
 public:
-	void Add(float Number)
+	template <typename T>
+	void Add(const T& Value)
 	{
-		uint32 Word;
-		std::memcpy(&Word, &Number, sizeof(Word));
-		Bits.push_back(Word);
-	}
-	void Add(int32 Number) { Bits.push_back(static_cast<uint32>(Number)); }
-	void Add(const FVector& V)
-	{
-		Add(V.X);
-		Add(V.Y);
-		Add(V.Z);
-	}
-	void Add(const FQuat& Q)
-	{
-		Add(Q.X);
-		Add(Q.Y);
-		Add(Q.Z);
-		Add(Q.W);
+		static_assert(sizeof(T) % sizeof(uint32) == 0 && std::is_trivially_copyable_v<T>, "whole words of plain data");
+		const size_t Start = Bits.size();
+		Bits.resize(Start + sizeof(T) / sizeof(uint32));
+		std::memcpy(Bits.data() + Start, &Value, sizeof(T));
 	}
 	void Add(const FTransform& T)
 	{
@@ -60,17 +49,13 @@ public:
 	}
 	void Add(const FYurayuPhysicsModifyBone& Bone)
 	{
-		Add(Bone.Location);
-		Add(Bone.PrevLocation);
-		Add(Bone.PrevRotation);
-		Add(Bone.PoseLocation);
-		Add(Bone.PoseRotation);
-		Add(Bone.PoseScale);
-		const FYurayuPhysicsSettings& S = Bone.PhysicsSettings;
-		for (const float Setting : {S.Damping, S.WorldDampingLocation, S.WorldDampingRotation, S.Stiffness, S.Radius, S.LimitAngle})
+		for (const FVector& V : {Bone.Location, Bone.PrevLocation, Bone.PoseLocation, Bone.PoseScale})
 		{
-			Add(Setting);
+			Add(V);
 		}
+		Add(Bone.PrevRotation);
+		Add(Bone.PoseRotation);
+		Add(Bone.PhysicsSettings);
 	}
 
 	std::vector<uint32> Bits;
