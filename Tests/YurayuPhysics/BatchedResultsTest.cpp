@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -289,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			const float Turn = Frame % 50 == 49 ? 40.0f : 3.0f * static_cast<float>(Frame);
 			const float Move = Frame % 70 == 69 ? 1000.0f : 2.0f * static_cast<float>(Frame);
 			Host.SetComponentTransform(FTransform(FRotator(5.0f, Turn, 0.0f), FVector(Move, 0.5f * Move, 0.0f)));
+		},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
+	// A component transform that is not finite for a few frames: NaNs and infinities go through
+	// the step, its comparisons and its selections as through the node's own step.
+	FGridCase{"NonFiniteComponent", 10, 0, 0, nullptr,
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			const float NaN = std::numeric_limits<float>::quiet_NaN();
+			const float Inf = std::numeric_limits<float>::infinity();
+			if (Frame == 40 || Frame == 41)
+			{
+				Host.SetComponentTransform(FTransform(FVector(NaN, 0.0f, 0.0f)));
+			}
+			else if (Frame == 60)
+			{
+				Host.SetComponentTransform(FTransform(FQuat(0.0f, 0.0f, std::sin(0.2f), std::cos(0.2f)), FVector(0.0f, -Inf, 0.0f)));
+			}
+			else if (Frame == 61 || Frame == 42)
+			{
+				Host.SetComponentTransform(FTransform::Identity);
+			}
+			if (Frame == 80)
+			{
+				Host.ResetDynamics(ETeleportType::ResetPhysics);
+			}
 		},
 		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
 	// Shapes differ: shorter chains, dummy tips; the lanes of the first node's shape step together.
