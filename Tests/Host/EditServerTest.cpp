@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <optional>
 #include <thread>
 
 namespace
@@ -199,6 +200,21 @@ TEST(EditSessionTest, PropertyEditsAreCheckedAndChangeTheMotion)
 
 namespace
 {
+// Where the canvas text Line was drawn (its y), or nothing. Callers keep the frame in a variable:
+// a range-for over ["texts"] of the temporary that GetFrameState() returns reads a destroyed
+// document (and finds no lines).
+std::optional<double> TextY(const nlohmann::json& Frame, const std::string& Line)
+{
+	for (const nlohmann::json& Text : Frame["texts"])
+	{
+		if (Text["text"] == Line)
+		{
+			return Text["y"].get<double>();
+		}
+	}
+	return std::nullopt;
+}
+
 // What the page sends, straight to the session: the selected node's edit mode picks, drags,
 // cycles the widget, deletes and undoes, and the running node shows each step.
 TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
@@ -212,11 +228,23 @@ TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
 	Yurayu::FEditSession Session(Options);
 	auto Sphere = [&] { return Session.GetScene().Nodes[0].AsPhysics()->SphericalLimits; };
 
-	// The first proxy drawn is the first sphere's.
+	// The first proxy drawn is the first sphere's: the HUD names it, with the selection line on
+	// top of the key help, and the widget shows; a click on nothing clears both.
 	const nlohmann::json Frame = Session.GetFrameState();
 	EXPECT_FALSE(Frame["widget"]["visible"].get<bool>());
+	EXPECT_TRUE(TextY(Frame, "Select Collision : None")) << Frame["texts"];
 	EXPECT_TRUE(Session.Input({{"kind", "click"}, {"proxy", 1}, {"x", 0}, {"y", 0}}));
-	EXPECT_TRUE(Session.GetFrameState()["widget"]["visible"].get<bool>());
+	const nlohmann::json Picked = Session.GetFrameState();
+	EXPECT_TRUE(Picked["widget"]["visible"].get<bool>());
+	const std::optional<double> Selection = TextY(Picked, "Select Collision : Spherical[0]");
+	const std::optional<double> Rule = TextY(Picked, "------------------");
+	ASSERT_TRUE(Selection && Rule) << Picked["texts"];
+	EXPECT_LT(*Selection, *Rule);
+	EXPECT_FALSE(Session.Input({{"kind", "click"}, {"proxy", 0}, {"x", 0}, {"y", 0}}));
+	const nlohmann::json Cleared = Session.GetFrameState();
+	EXPECT_TRUE(TextY(Cleared, "Select Collision : None")) << Cleared["texts"];
+	EXPECT_FALSE(Cleared["widget"]["visible"].get<bool>());
+	EXPECT_TRUE(Session.Input({{"kind", "click"}, {"proxy", 1}, {"x", 0}, {"y", 0}}));
 
 	// A drag up moves the offset in the running node, and the paused frame shows it at once.
 	const FVector Before = Sphere()[0].OffsetLocation;
