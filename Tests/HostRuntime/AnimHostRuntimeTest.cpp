@@ -222,6 +222,36 @@ TEST_F(AnimHostRuntimeTest, EachNodeSeesThePoseLeftByTheNodeBeforeIt)
 	EXPECT_EQ(Host.GetNodeOutput(1).Num(), 0);
 }
 
+#if WITH_EDITORONLY_DATA
+// The pose a control was handed is kept for the editor's widgets only while an editor runs: a game
+// run with editor data compiled in does not copy the whole pose for every control every frame.
+TEST_F(AnimHostRuntimeTest, AControlKeepsThePoseItWasHandedOnlyWhileAnEditorRuns)
+{
+	struct FEditorFlag
+	{
+		const bool bWas = GIsEditor;
+		~FEditorFlag() { GIsEditor = bWas; }
+	} RestoreFlag;
+
+	A.Produce = [this](FComponentSpacePoseContext&, TArray<FBoneTransform>& Out) { Out.Add(FBoneTransform(Compact(Spine), MovedSpine)); };
+	Host.AddNode(&A);
+	Host.AddNode(&B);
+	GIsEditor = false;
+	Host.Tick(0.1f);
+	EXPECT_FALSE(A.ForwardedPose.GetPose().IsValid());
+	EXPECT_FALSE(B.ForwardedPose.GetPose().IsValid());
+
+	GIsEditor = true;
+	Host.Tick(0.1f);
+	ASSERT_TRUE(A.ForwardedPose.GetPose().IsValid());
+	ASSERT_TRUE(B.ForwardedPose.GetPose().IsValid());
+	// Each keeps the pose before its own change: A the incoming one, B the one A left.
+	EXPECT_TRANSFORM_NEAR(A.ForwardedPose.GetComponentSpaceTransform(Compact(Spine)), Ref()[Spine] * Ref()[Pelvis]);
+	EXPECT_TRANSFORM_NEAR(B.ForwardedPose.GetComponentSpaceTransform(Compact(Spine)), MovedSpine);
+	EXPECT_TRANSFORM_NEAR(B.ForwardedPose.GetComponentSpaceTransform(Compact(HandL)), Ref()[HandL] * Ref()[ArmL] * MovedSpine);
+}
+#endif
+
 TEST_F(AnimHostRuntimeTest, ANodeThatIsNotValidIsNotEvaluatedAndLeavesNoOutput)
 {
 	A.Produce = [this](FComponentSpacePoseContext&, TArray<FBoneTransform>& Out) { Out.Add(FBoneTransform(Compact(Spine), MovedSpine)); };

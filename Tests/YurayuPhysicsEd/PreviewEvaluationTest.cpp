@@ -7,9 +7,11 @@
 #include "Animation/AnimInstance.h"
 #include "Animation/DebugSkelMeshComponent.h"
 #include "EditorTestFixture.h"
+#include "Editor.h"
 #include "UObject/UnrealType.h"
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using namespace YurayuPhysicsEdTest;
@@ -73,6 +75,8 @@ namespace
 
 TEST(PreviewEvaluationTest, CompiledInstanceOnAWorkerThreadMatchesTheHostBitForBit)
 {
+	// The preview runs inside the editor, which is what makes the controls keep their incoming poses.
+	const std::unique_ptr<UEditorEngine> Editor = std::make_unique<UEditorEngine>();
 	FPreviewBlueprint Setup = MakePreviewBlueprint();
 	FCompilerResultsLog Results;
 	UAnimBlueprintGeneratedClass* Class = Compile(Setup.Blueprint, Results);

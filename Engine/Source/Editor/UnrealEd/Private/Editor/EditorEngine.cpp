@@ -15,11 +15,15 @@ FEditorUndoClient::~FEditorUndoClient()
 	}
 }
 
-UEditorEngine::UEditorEngine() = default;
+UEditorEngine::UEditorEngine()
+{
+	GIsEditor = true;
+}
 
 UEditorEngine::~UEditorEngine()
 {
 	Trans.Reset();
+	GIsEditor = false;
 	if (GEditor == this)
 	{
 		GEditor = nullptr;

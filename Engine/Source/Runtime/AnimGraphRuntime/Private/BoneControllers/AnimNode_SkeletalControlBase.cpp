@@ -25,7 +25,12 @@ void FAnimNode_SkeletalControlBase::EvaluateComponentSpace_AnyThread(FComponentS
 	BoneTransforms.Reset();
 	FAnimInstanceProxy& Proxy = *Output.AnimInstanceProxy;
 #if WITH_EDITORONLY_DATA
-	ForwardedPose.CopyPose(Output.Pose);
+	// Only an editor places widgets on the pose: a game run does not copy the whole pose for
+	// every control every frame.
+	if (GIsEditor)
+	{
+		ForwardedPose.CopyPose(Output.Pose);
+	}
 #endif
 	if (!IsValidToEvaluate(Proxy.GetSkeleton(), Proxy.GetRequiredBones()))
 	{

@@ -54,7 +54,8 @@ public:
 #if WITH_EDITORONLY_DATA
 	/**
 	 * The pose the control received in its last evaluation, before it changed it: editor widgets
-	 * are placed on the bones as the control saw them.
+	 * are placed on the bones as the control saw them. Kept only while an editor runs
+	 * (GIsEditor); otherwise it stays as it was.
 	 */
 	FCSPose<FCompactHeapPose> ForwardedPose;
 #endif

@@ -15,6 +15,8 @@ namespace
 	const bool GGameThreadCaptured = (GameThreadId(), true);
 }
 
+bool GIsEditor = false;
+
 bool IsInGameThread()
 {
 	return GameThreadId().load(std::memory_order_relaxed) == std::this_thread::get_id();
