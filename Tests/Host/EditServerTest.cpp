@@ -8,6 +8,7 @@
 #include "Edit/WebAssets.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "Scene/JsonDocument.h"
+#include "Serialization/JsonText.h"
 #include "Curves/CurveFloat.h"
 #include "UObject/AssetFile.h"
 #include "UObject/UObjectGlobals.h"
@@ -315,6 +316,10 @@ const char* const HandWrittenLimits = R"({"SphericalLimitsData": [{"DrivingBoneN
 class EditSessionAssetTest : public FHostTest
 {
 protected:
+	// As under the command: the files read are its inputs, which saves to the paths the command
+	// line named replace all the same.
+	const FInputFileRecord Inputs;
+
 	// The scene over a hand-written limits file, or (bSavedForm) over the same asset as the
 	// engine saves it.
 	Yurayu::FEditSessionOptions MakeScene(bool bSavedForm)

@@ -572,10 +572,10 @@ std::string FEditSession::Save(const std::string& Path)
 		{
 			Config["nodes"] = Document["nodes"];
 		}
-		WriteFileAtomically(*Allowed, Config.dump(2) + "\n");
+		WriteFileAtomically(*Allowed, Config.dump(2) + "\n", EOutputOfInput::Replace);
 		return *Allowed;
 	}
-	WriteFileAtomically(*Allowed, Document.dump(2) + "\n");
+	WriteFileAtomically(*Allowed, Document.dump(2) + "\n", EOutputOfInput::Replace);
 	return *Allowed;
 }
 std::string FEditSession::SaveLimitsAsset(const std::string& AssetFile, const std::string& Path)
@@ -594,7 +594,7 @@ std::string FEditSession::SaveLimitsAsset(const std::string& AssetFile, const st
 	if (std::find(OwnedObjects.begin(), OwnedObjects.end(), Asset->second) != OwnedObjects.end())
 	{
 		// Read from a hand-written file: written back as its records, as the user writes them.
-		WriteFileAtomically(*Allowed, WriteLimitsDataAsset(*Asset->second).dump(2) + "\n");
+		WriteFileAtomically(*Allowed, WriteLimitsDataAsset(*Asset->second).dump(2) + "\n", EOutputOfInput::Replace);
 		return *Allowed;
 	}
 	FString Error;
