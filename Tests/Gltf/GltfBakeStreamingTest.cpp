@@ -111,6 +111,32 @@ TEST(GltfBakeStreaming, TheStreamedFileIsTheOneTheKeysInMemoryGive)
 	}
 }
 
+TEST(GltfBakeStreaming, DataMoreThanAGlbHoldsIsRefusedBeforeAnyByteIsWritten)
+{
+	// A glb counts its length in 32 bits: keys beyond that would wrap it into a damaged file.
+	for (const EGltfContainer Container : {EGltfContainer::Binary, EGltfContainer::Text})
+	{
+		FGltfDocument Document;
+		Document.Model = SwingingChain(2, 1.0f);
+		FGltfDeferredBlock Block;
+		Block.Size = MaxGltfWrittenBufferBytes; // beside the clip's own bytes already in the buffer
+		Block.Write = [](const FGltfByteSink&) { ADD_FAILURE() << "no key is written"; };
+		AppendDeferredFloatAccessor(Document, std::move(Block), 4, {0, 0, 0, 0}, {0, 0, 0, 0});
+		size_t Written = 0;
+		try
+		{
+			WriteGltfDocument(Document, Container, "huge.glb", [&Written](const void*, size_t Size) { Written += Size; });
+			ADD_FAILURE() << "written";
+		}
+		catch (const FInputError& Error)
+		{
+			EXPECT_EQ(Error.File, "huge.glb");
+			EXPECT_NE(Error.What.find("more than the 4227858432 that a file written here may hold"), std::string::npos) << Error.What;
+		}
+		EXPECT_EQ(Written, 0u);
+	}
+}
+
 // Peak resident memory (KiB) of `yurayu` run with Arguments, which must succeed.
 long PeakKibOfRun(const std::vector<std::string>& Arguments)
 {

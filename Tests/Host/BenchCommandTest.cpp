@@ -3,6 +3,9 @@
 // can hold runs on the pool's threads (and under the thread sanitizer in its build).
 #include "HostTestSupport.h"
 
+#include <cstring>
+#include <string>
+
 using namespace YurayuTest;
 
 namespace
@@ -55,4 +58,30 @@ TEST_F(BenchCommandTest, BadInputIsNamedAndWrongCommandLinesRefused)
 		EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
 		EXPECT_EQ(Result.Out.find("ms/frame"), std::string::npos) << "no table for refused input";
 	}
+}
+
+TEST_F(BenchCommandTest, BatchedCrowdCountsTheLockstepAndEndsBitForBitAsOneNodeAfterAnother)
+{
+	// Two single-tree nodes of one shape share a group; the tail's node blows in the wind, which the
+	// lockstep step leaves to the node alone.
+	nlohmann::json Scene = MakeSmallScene();
+	nlohmann::json Tail = Scene["nodes"][0];
+	Scene["nodes"] = nlohmann::json::array({Tail});
+	for (const char* Root : {"skirt_a_0", "skirt_b_0"})
+	{
+		Scene["nodes"].push_back({{"type", "YurayuPhysics"},
+			{"properties", {{"RootBone", Root}, {"Gravity", {0, 0, -980}}, {"PhysicsSettings", {{"Radius", 1}}}}}});
+	}
+	WriteFile(Path("batched.json"), SceneText(Scene));
+	const FRunResult Result = Run({"bench", "batched.json", "--characters", "3", "--threads", "2", "--batched"});
+	ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+	EXPECT_NE(Result.Out.find("lockstep groups of 8"), std::string::npos) << Result.Out;
+	EXPECT_NE(Result.Out.find("one node after another, 1 thread:"), std::string::npos) << Result.Out;
+	const size_t Counts = Result.Out.find("single-tree node steps on 1 thread: ");
+	ASSERT_NE(Counts, std::string::npos) << Result.Out;
+	const long long Lockstep = std::stoll(Result.Out.substr(Counts + std::strlen("single-tree node steps on 1 thread: ")));
+	EXPECT_GT(Lockstep, 0) << Result.Out;
+	EXPECT_NE(Result.Out.find(" alone for wind,"), std::string::npos) << Result.Out;
+	EXPECT_EQ(Result.Out.find(" 0 alone for wind,"), std::string::npos) << "the tail's node steps alone:\n" << Result.Out;
+	EXPECT_NE(Result.Out.find("bit-identical on every thread count and to one node after another"), std::string::npos) << Result.Out;
 }

@@ -286,6 +286,12 @@ private:
 	{
 		// Anything else than a regular file is named for what it is by the read below.
 		std::error_code Ignored;
+		// The system would see the path only up to a NUL, and may find a file there.
+		if (File.find('\0') != std::string::npos)
+		{
+			Problem = "cannot load the limits data asset " + File + ": the path contains a NUL character";
+			return nullptr;
+		}
 		if (!std::filesystem::exists(File, Ignored))
 		{
 			Problem = "cannot load the limits data asset " + File + ": there is no such file";
