@@ -158,6 +158,31 @@ TEST_F(EditServerTest, SavesOnlyWhereTheCommandLineSaid)
 	EXPECT_NO_THROW(Yurayu::LoadScene(Path("named.json").string()));
 }
 
+// A poll names what the page holds: the revision it shows and the highest mesh geometry id.
+TEST_F(EditServerTest, APollSendsOnlyWhatThePageLacks)
+{
+	auto Frame = [&](const std::string& Query) {
+		const httplib::Result Result = Get("/api/frame" + Query, WithToken());
+		EXPECT_TRUE(Result && Result->status == 200);
+		return Result ? nlohmann::json::parse(Result->body) : nlohmann::json();
+	};
+	const nlohmann::json First = Frame("");
+	ASSERT_FALSE(First["geometry"].empty()) << "the small scene draws no limit meshes";
+	int64 Highest = 0;
+	for (const nlohmann::json& Geometry : First["geometry"])
+	{
+		Highest = std::max(Highest, Geometry["id"].get<int64>());
+	}
+	const std::string Revision = std::to_string(First["revision"].get<int64>());
+	EXPECT_EQ(Frame("?since=" + Revision), (nlohmann::json{{"unchanged", true}, {"revision", First["revision"]}}));
+
+	ASSERT_EQ(Post("/api/playback", {{"command", "step"}}, WithToken())->status, 200);
+	const nlohmann::json Next = Frame("?since=" + Revision + "&geometry=" + std::to_string(Highest));
+	EXPECT_NE(Next["revision"], First["revision"]);
+	EXPECT_TRUE(Next["geometry"].empty()) << Next["geometry"].dump().substr(0, 200);
+	EXPECT_EQ(Frame("?since=" + Revision)["geometry"].size(), First["geometry"].size()) << "a reader holding nothing gets every mesh";
+}
+
 TEST_F(EditServerTest, ClosingThePageStopsTheServer)
 {
 	ASSERT_EQ(Post("/api/close", nlohmann::json::object(), WithToken())->status, 200);

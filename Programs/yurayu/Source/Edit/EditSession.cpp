@@ -349,13 +349,13 @@ void FEditSession::Playback(const nlohmann::json& Command)
 	}
 }
 
-nlohmann::json FEditSession::GetFrameState(int64_t Since)
+nlohmann::json FEditSession::GetFrameState(int64_t Since, int64_t KnownGeometry)
 {
 	if (Since == Revision)
 	{
 		return {{"unchanged", true}, {"revision", Revision}};
 	}
-	nlohmann::json State = Viewport->Draw();
+	nlohmann::json State = Viewport->Draw(KnownGeometry);
 	State["frame"] = FrameNumber;
 	State["frames"] = Scene->GetTotalFrames();
 	State["time"] = Runner->GetTimeSeconds();

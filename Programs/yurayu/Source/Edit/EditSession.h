@@ -53,9 +53,10 @@ public:
 	FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json SceneDocument);
 	~FEditSession();
 
-	/** The current frame: number, time, playback state, the draw list and the HUD text; only
-	 *  {"unchanged": true} when nothing changed since revision Since. */
-	nlohmann::json GetFrameState(int64_t Since = -1);
+	/** The current frame: number, time, playback state, the draw list (with the mesh geometry
+	 *  above id KnownGeometry, see FDrawListWriter) and the HUD text; only {"unchanged": true}
+	 *  when nothing changed since revision Since. */
+	nlohmann::json GetFrameState(int64_t Since = -1, int64_t KnownGeometry = 0);
 	/** Counts every change of what GetFrameState shows. */
 	int64_t GetRevision() const { return Revision; }
 	/**
