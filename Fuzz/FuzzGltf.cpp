@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		}
 		Bake.Simulate(Running);
 		Bake.Write();
-		Yurayu::SerializeGltfDocument(Document.Model, Yurayu::EGltfContainer::Binary);
+		Yurayu::WriteGltfDocument(Document, Yurayu::EGltfContainer::Binary, "fuzz.glb", [](const void*, size_t) {});
 	}
 	catch (const Yurayu::FInputError&)
 	{

@@ -152,6 +152,7 @@ TEST(GltfBake, WritesBakedChannelsBesideTheCarriedOverOnes)
 		FAnimNode_YurayuPhysics Node = ChainNode("base", FVector(0, 0, -980));
 		Bake.Simulate({&Node});
 		const FGltfBakeReport Report = Bake.Write();
+		MaterializeDeferredBlocks(Input); // the keys stay on disk until the document is written
 		const tinygltf::Model& Out = Input.Model;
 
 		ASSERT_EQ(Out.animations.size(), bReplace ? 2u : 3u);

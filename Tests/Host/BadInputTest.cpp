@@ -142,6 +142,12 @@ const FBadInputCase Cases[] = {
 	{"limits data asset that is a directory",
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "."; }, nullptr,
 	 "/nodes/0/properties/LimitsDataAsset", "\"LimitsDataAsset\": \".\"", "it is a directory, not a regular file"},
+	// The system sees a path only up to a NUL (here "small.json", which exists): refused, and the
+	// message shows the NUL instead of ending at it.
+	{"limits data asset path with a NUL",
+	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = std::string("small.json\0.limits", 18); }, nullptr,
+	 "/nodes/0/properties/LimitsDataAsset", "small.json\\u0000.limits",
+	 "cannot load the limits data asset small.json\\u0000.limits: the path contains a NUL character"},
 	{"limits data asset that does not exist",
 	 [](nlohmann::json& S) { S["nodes"][0]["properties"]["LimitsDataAsset"] = "limits/missing.json"; }, nullptr,
 	 "/nodes/0/properties/LimitsDataAsset", "missing.json", "cannot load the limits data asset"},

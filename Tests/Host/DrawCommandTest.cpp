@@ -147,3 +147,62 @@ TEST_F(DrawCommandTest, AnimatedPicturesPlayTheFramesAtTheScenesRate)
 			<< "the frames show the motion";
 	}
 }
+
+TEST_F(DrawCommandTest, PicturesOfMoreFramesThanTheyHoldAreRefusedBeforeTheRun)
+{
+	// Every frame of a picture is kept until it is written: a long run gives an animation of too
+	// many frames, or too many bones times frames, unless fewer are chosen.
+	nlohmann::json Long = MakeSmallScene(); // 7 frames, played 450 times
+	Long["repeat"] = 450;
+	WriteFile(Path("long.json"), SceneText(Long));
+	nlohmann::json Wide = Long; // and a skeleton of 1600 bones
+	for (int Bone = static_cast<int>(Wide["skeleton"].size()); Bone < 1600; ++Bone)
+	{
+		Wide["skeleton"].push_back({{"name", "extra_" + std::to_string(Bone)}, {"parent", Bone - 1}});
+	}
+	WriteFile(Path("wide.json"), SceneText(Wide));
+	struct FCase
+	{
+		std::vector<std::string> Arguments;
+		const char* Expected;
+	};
+	const FCase Cases[] = {
+		{{"draw", "long.json", "-o", "all.webp"},
+		 "all.webp: an animated picture holds at most 3000 frames, and this run of 3150 frames has more; choose fewer with "
+		 "--frames, e.g. --frames 0-3149/2"},
+		{{"draw", "long.json", "-o", "listed.gif", "--frames", "0-3100"},
+		 "listed.gif: an animated picture holds at most 3000 frames, and more are asked for (--frames 0-3100)"},
+		{{"draw", "wide.json", "-o", "wide.webp", "--frames", "0-2999"},
+		 "wide.webp: 3000 frames (--frames 0-2999) of 1600 bones are more than a picture draws: at most 4000000 bones times frames"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Arguments[3]);
+		const FRunResult Run = this->Run(Case.Arguments);
+		EXPECT_EQ(Run.ExitCode, 1);
+		EXPECT_NE(Run.Err.find(Case.Expected), std::string::npos) << Run.Err;
+		EXPECT_FALSE(std::filesystem::exists(Path(Case.Arguments[3])));
+	}
+	// Within the limits the same long run draws.
+	const FRunResult Chosen = this->Run({"draw", "long.json", "-o", "chosen.gif", "--frames", "0-3149/50"});
+	EXPECT_EQ(Chosen.ExitCode, 0) << Chosen.Err;
+	EXPECT_EQ(DecodeGif(Path("chosen.gif").string()).DelaysMs.size(), 63u);
+}
+
+TEST_F(DrawCommandTest, AHugeDummyBoneGivesAPictureOfTheUsualSize)
+{
+	// Dashed lines are split by their length in the picture: a dummy bone of ten kilometres, fitted
+	// into its panel, is a few hundred dashes at most, not one per centimetre of the world.
+	nlohmann::json Huge = MakeSmallScene();
+	Huge["nodes"][0]["properties"]["DummyBoneLength"] = 1e6;
+	WriteFile(Path("usual.json"), SceneText(MakeSmallScene()));
+	WriteFile(Path("huge.json"), SceneText(Huge));
+	for (const char* Name : {"usual", "huge"})
+	{
+		const FRunResult Run = this->Run({"draw", std::string(Name) + ".json", "-o", std::string(Name) + ".svg"});
+		ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+	}
+	const size_t Usual = ReadFile(Path("usual.svg")).size();
+	const size_t HugeSize = ReadFile(Path("huge.svg")).size();
+	EXPECT_LT(HugeSize, Usual * 3 / 2) << "usual " << Usual << " bytes, huge " << HugeSize;
+}

@@ -159,6 +159,64 @@ TEST(DrawPrimitivesTest, DashedLineCoversHalfOfItsSegmentInDashesOfTheGivenSize)
 	EXPECT_NEAR(LongCovered, 0.5e6f, 1.0f);
 }
 
+// An orthographic view of 400 x 400 pixels looking down -Y (world X right, Z up) at PixelsPerCm.
+FSceneView OrthographicView(float PixelsPerCm)
+{
+	FSceneView View;
+	View.SizeX = 400;
+	View.SizeY = 400;
+	FMatrix M(ForceInit);
+	const float NdcPerCm = PixelsPerCm / 200.0f;
+	M.M[0][0] = NdcPerCm; // world X -> NDC x
+	M.M[2][1] = NdcPerCm; // world Z -> NDC y
+	M.M[1][2] = 1.0f / 1000.0f;
+	M.M[3][3] = 1.0f;
+	View.ViewProjectionMatrix = M;
+	return View;
+}
+
+TEST(DrawPrimitivesTest, DashedLineInAViewHasNoDashShorterThanAPixel)
+{
+	const FVector Start(1, 2, 3);
+	struct FCase
+	{
+		const char* Name;
+		FVector Delta;
+		float PixelsPerCm;
+		size_t MinDashes;
+		size_t MaxDashes;
+	};
+	const FCase Cases[] = {
+		// 20 cm at 3 px per cm: 60 pixels, room for the ten 1 cm dashes as without a view.
+		{"short line, dashes of 3 pixels", FVector(0, 0, 20), 3.0f, 10, 10},
+		// A dummy bone of 10^6 cm fitted into the picture as 100 pixels: 50 dashes, not 256.
+		{"ten kilometres seen as 100 pixels", FVector(0, 0, 1.0e6f), 1.0e-4f, 50, 50},
+		{"ten kilometres seen as 3 pixels", FVector(1.0e6f, 0, 0), 3.0e-6f, 2, 2},
+		// Seen end on, a line crosses no pixel: one dash.
+		{"ten kilometres seen end on", FVector(0, 1.0e6f, 0), 1.0f, 1, 1},
+		// Larger than a picture: the cap of 256 holds.
+		{"ten kilometres seen as a million pixels", FVector(0, 0, 1.0e6f), 1.0f, 255, 256},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FSceneView View = OrthographicView(Case.PixelsPerCm);
+		FRecordingPDI PDI;
+		PDI.View = &View;
+		DrawDashedLine(&PDI, Start, Start + Case.Delta, FLinearColor::White, 1.0f, SDPG_Foreground);
+		EXPECT_GE(PDI.Lines.size(), Case.MinDashes);
+		EXPECT_LE(PDI.Lines.size(), Case.MaxDashes);
+		float Covered = 0.0f;
+		for (const FRecordedLine& Line : PDI.Lines)
+		{
+			EXPECT_NEAR(DistanceToSegment(Line.End, Start, Start + Case.Delta), 0.0f, Case.Delta.Size() * 1e-6f);
+			Covered += (Line.End - Line.Start).Size();
+		}
+		// Dashes and gaps of one size: half the line is drawn.
+		EXPECT_NEAR(Covered, Case.Delta.Size() * 0.5f, Case.Delta.Size() * 1e-3f);
+	}
+}
+
 TEST(DrawPrimitivesTest, SolidShapesAreMeshesOnTheirSurfaces)
 {
 	const FMaterialRenderProxy Material(FLinearColor(0, 0, 1, 0.5f));

@@ -1,13 +1,16 @@
 // Random scenes of both nodes with extreme but valid settings, played frame by frame: every
 // output stays finite, or the run stops with the documented "left the range of numbers" error.
 // The test command plays a short soak; YURAYU_SOAK_SCENES=N plays N scenes (a long soak).
-// And determinism: the same scene gives byte-identical results across runs and threads.
+// And determinism: the same scene gives byte-identical results across runs, threads, thread
+// placements and the thread counts of a crowd.
 #include "HostTestSupport.h"
 
 #include "Commands/RunScene.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/SceneRunner.h"
 #include "Animation/AnimHostRuntime.h"
+#include "Animation/AnimHostCrowd.h"
+#include "Scene/SceneResult.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -193,5 +196,54 @@ TEST_F(DeterminismTest, TheSameSceneGivesByteIdenticalResultsAcrossRunsAndThread
 		Worker.join();
 		EXPECT_EQ(Simulate(), First);
 		EXPECT_EQ(OnWorker, First);
+	}
+}
+
+TEST_F(DeterminismTest, ACrowdGivesEveryCharacterTheResultFileOfASingleRunOnAnyNumberOfThreads)
+{
+	// Copies of a scene evaluated together over a worker pool, as `yurayu bench` and the engine run
+	// their characters: each character's result, made frame by frame on whichever thread stepped
+	// it, is the text of `simulate`'s file byte for byte, whatever the number of threads and
+	// whichever thread takes a character in a frame (the order of the characters turns every frame).
+	WriteFile(Path("soak.json"), MakeHostileScene(11).dump());
+	WriteFile(Path("small.json"), SceneText(MakeSmallScene()));
+	constexpr int32 Characters = 5;
+	for (const char* SceneName : {"soak.json", "small.json"})
+	{
+		SCOPED_TRACE(SceneName);
+		ASSERT_EQ(Run({"simulate", SceneName, "-o", "alone.json"}).ExitCode, 0);
+		const std::string Alone = ReadFile(Path("alone.json"));
+		for (const int32 Threads : {1, 2, 3, 4})
+		{
+			SCOPED_TRACE(std::to_string(Threads) + " threads");
+			std::vector<Yurayu::FScene> Scenes;
+			for (int32 Index = 0; Index < Characters; ++Index)
+			{
+				Scenes.push_back(Yurayu::LoadScene(Path(SceneName).string()));
+			}
+			std::vector<std::unique_ptr<Yurayu::FSceneRunner>> Runners;
+			std::vector<Yurayu::FOrderedJson> Results;
+			for (Yurayu::FScene& Scene : Scenes)
+			{
+				Runners.push_back(std::make_unique<Yurayu::FSceneRunner>(Scene));
+				Results.push_back(Yurayu::MakeResultHeader(Scene, SceneName));
+			}
+			FHostWorkerPool Pool(Threads);
+			ASSERT_EQ(Pool.GetNumThreads(), Threads);
+			const int32 Frames = Scenes.front().GetTotalFrames();
+			for (int32 Frame = 0; Frame < Frames; ++Frame)
+			{
+				Pool.ForEach(Characters, [&, Frame](int32 Index) {
+					const size_t Character = static_cast<size_t>((Index + Frame) % Characters);
+					Runners[Character]->Step(Frame);
+					Results[Character]["frames"].push_back(Yurayu::MakeFrameResult(*Runners[Character], Frame));
+				});
+			}
+			for (int32 Character = 0; Character < Characters; ++Character)
+			{
+				EXPECT_TRUE(Yurayu::DumpJson(Results[static_cast<size_t>(Character)], false) == Alone) << "character " << Character;
+			}
+			Runners.clear();
+		}
 	}
 }

@@ -98,6 +98,26 @@ TEST_F(OutputSafetyTest, TheStreamedResultIsTheSameTextAsTheWholeOne)
 	EXPECT_EQ(ReadFile(Path("streamed.json")), Yurayu::DumpJson(Yurayu::SimulateScene(Loaded, "repeat.json"), false));
 }
 
+TEST_F(OutputSafetyTest, AResultLargerThanTheLimitIsRefusedAtItsFirstFrame)
+{
+	// Seven million frames of the small scene's result are tens of gigabytes: refused once the
+	// first frame shows the size, instead of filling the disk for an hour. An existing file stays.
+	nlohmann::json Scene = MakeSmallScene();
+	Scene["repeat"] = 1000000;
+	WriteFile(Path("long.json"), SceneText(Scene));
+	WriteFile(Path("previous.json"), "previous result");
+	const std::vector<std::string> Before = ListFiles(Directory);
+	const FRunResult Run = this->Run({"simulate", "long.json", "-o", "previous.json"});
+	EXPECT_EQ(Run.ExitCode, 1);
+	EXPECT_NE(Run.Err.find("long.json:" + std::to_string(LineContaining(SceneText(Scene), "\"repeat\"")) +
+	                       ": at /repeat: the result of 7000000 frames would be about "),
+	          std::string::npos)
+	    << Run.Err;
+	EXPECT_NE(Run.Err.find("bytes, more than the limit of 8589934592 for a result file"), std::string::npos) << Run.Err;
+	EXPECT_EQ(ReadFile(Path("previous.json")), "previous result");
+	EXPECT_EQ(ListFiles(Directory), Before) << "no temporary file is left";
+}
+
 TEST_F(OutputSafetyTest, TemporaryFilesOfAKilledRunAreRemoved)
 {
 	// A run stopped by SIGTERM removes its temporary file itself; one left by a process that no

@@ -40,25 +40,51 @@ struct FDrawOptions
 	FMotionOverrides Motion;
 };
 
+// Every frame drawn is kept (its snapshot of the skeleton, then its encoded picture) until the
+// picture is written: an animated picture needs all of them. Bounded, therefore: a minute at 50 fps,
+// and bones times frames of about half a gigabyte of snapshots.
+constexpr int32 MaxAnimationFrames = 3000;
+constexpr int64 MaxDrawnBoneFrames = 4000000;
+
 // The frames to draw: the list given, or by default eight spread over the run for a sheet and
 // every frame (every few for a GIF) for an animation.
-std::vector<int32> ChooseFrames(const FDrawOptions& Options, int32 TotalFrames, double SecondsPerFrame)
+std::vector<int32> ChooseFrames(const FDrawOptions& Options, int32 TotalFrames, double SecondsPerFrame, int32 NumBones)
 {
 	EAnimationFormat Format;
 	const bool bAnimated = AnimationFormatFromPath(Options.OutputPath, Format);
+	std::vector<int32> Frames;
+	int32 Step = 1;
 	if (!Options.Frames.empty())
 	{
-		return ResolveFrameList(Options.Frames, TotalFrames, bAnimated ? 0 : MaxSheetFrames);
+		Frames = ResolveFrameList(Options.Frames, TotalFrames, bAnimated ? 0 : MaxSheetFrames);
 	}
-	if (!bAnimated)
+	else if (!bAnimated)
 	{
-		return DefaultFrameList(TotalFrames);
+		Frames = DefaultFrameList(TotalFrames);
 	}
-	std::vector<int32> Frames;
-	const int32 Step = GetAnimationFrameStep(Format, SecondsPerFrame);
-	for (int32 Frame = 0; Frame < TotalFrames; Frame += Step)
+	else
 	{
-		Frames.push_back(Frame);
+		Step = GetAnimationFrameStep(Format, SecondsPerFrame);
+		for (int64 Frame = 0; Frame < TotalFrames && int64(Frames.size()) <= MaxAnimationFrames; Frame += Step)
+		{
+			Frames.push_back(int32(Frame));
+		}
+	}
+	const std::string Given = Options.Frames.empty() ? "" : " (--frames " + Options.Frames + ")";
+	if (bAnimated && int64(Frames.size()) > MaxAnimationFrames)
+	{
+		const int64 Every = std::max<int64>(Step, (int64(TotalFrames) + MaxAnimationFrames - 1) / MaxAnimationFrames);
+		throw FInputError(Options.OutputPath, "", 0,
+		                  "an animated picture holds at most " + std::to_string(MaxAnimationFrames) + " frames, and " +
+		                      (Options.Frames.empty() ? "this run of " + std::to_string(TotalFrames) + " frames has more" : "more are asked for" + Given) +
+		                      "; choose fewer with --frames, e.g. --frames 0-" + std::to_string(TotalFrames - 1) + "/" + std::to_string(Every));
+	}
+	if (int64(Frames.size()) * std::max(1, NumBones) > MaxDrawnBoneFrames)
+	{
+		throw FInputError(Options.OutputPath, "", 0,
+		                  std::to_string(Frames.size()) + " frames" + Given + " of " + std::to_string(NumBones) +
+		                      " bones are more than a picture draws: at most " + std::to_string(MaxDrawnBoneFrames) +
+		                      " bones times frames; choose fewer frames with --frames");
 	}
 	return Frames;
 }
@@ -107,7 +133,7 @@ void DrawScene(const FDrawOptions& Options, EDrawView View)
 		Seconds += Scene.GetFrame(Frame).DeltaTime;
 	}
 	const double SecondsPerFrame = Scene.GetTotalFrames() > 0 ? Seconds / Scene.GetTotalFrames() : 1.0 / 60.0;
-	const std::vector<int32> Frames = ChooseFrames(Options, Scene.GetTotalFrames(), SecondsPerFrame);
+	const std::vector<int32> Frames = ChooseFrames(Options, Scene.GetTotalFrames(), SecondsPerFrame, Scene.Bones.Num());
 	if (Frames.empty())
 	{
 		throw FInputError(Options.InputPath, "", 0, "there is no frame to draw");
@@ -147,6 +173,7 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 	BakeOptions.UnitScale = Options.UnitScale;
 	BakeOptions.FixedStepHz = Options.Motion.FixedStepHz.value_or(0.0);
 	BakeOptions.SettleSeconds = Options.Motion.SettleSeconds.value_or(0.0);
+	BakeOptions.bRecord = false; // the frames are drawn as they pass
 	FGltfBake Bake(Document, BakeOptions);
 	FWarnings Warnings(Options.bStrict);
 	std::vector<FSceneNode> Nodes = ReadCharacterConfig(Options.Config, Bake);
@@ -158,7 +185,7 @@ void DrawCharacter(const FDrawOptions& Options, EDrawView View)
 	}
 
 	const std::vector<double>& Times = Bake.GetFrameTimes();
-	const std::vector<int32> Frames = ChooseFrames(Options, int32(Times.size()), 1.0 / Options.Fps);
+	const std::vector<int32> Frames = ChooseFrames(Options, int32(Times.size()), 1.0 / Options.Fps, int32(Bake.GetRig().Bones.size()));
 	CheckOutputPath(Options.OutputPath);
 	const FReferenceSkeleton Skeleton = Bake.MakeReferenceSkeleton();
 	TArray<int32> Parents;

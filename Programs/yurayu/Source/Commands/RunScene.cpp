@@ -96,8 +96,22 @@ void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutpu
 	const std::string Header = DumpJson(MakeResultHeader(Scene, SceneName), false);
 	const std::string Closing = "]}";
 	File.Write(std::string_view(Header).substr(0, Header.size() - Closing.size()));
-	PlayScene(Scene, [&File, &OnFrame](const FSceneRunner& Runner, int32 Frame) {
-		File.Write((Frame > 0 ? "," : "") + DumpJson(MakeFrameResult(Runner, Frame), false));
+	uint64 Written = Header.size();
+	PlayScene(Scene, [&](const FSceneRunner& Runner, int32 Frame) {
+		const std::string Text = (Frame > 0 ? "," : "") + DumpJson(MakeFrameResult(Runner, Frame), false);
+		Written += Text.size();
+		// Every frame's result has the same parts, so the first one tells the size of the whole
+		// before the disk fills; later frames are held to the limit as they come.
+		const uint64 Expected = Frame == 0 ? Header.size() + Text.size() * uint64(Scene.GetTotalFrames()) : Written;
+		if (Expected > MaxResultBytes)
+		{
+			Scene.Document->Fail(FJsonDocument::FPath(Scene.Repeat > 1 ? "/repeat" : "/frames"),
+			                     "the result of " + std::to_string(Scene.GetTotalFrames()) + " frames would be about " +
+			                         std::to_string(Header.size() + Text.size() * uint64(Scene.GetTotalFrames())) +
+			                         " bytes, more than the limit of " + std::to_string(MaxResultBytes) +
+			                         " for a result file; play fewer frames");
+		}
+		File.Write(Text);
 		if (OnFrame)
 		{
 			OnFrame(Runner, Frame);

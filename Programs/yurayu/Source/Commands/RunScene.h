@@ -26,8 +26,13 @@ void PlayScene(FScene& Scene, const FFrameCallback& OnFrame, int32 LastFrame = -
  *  called after each frame. */
 FOrderedJson SimulateScene(FScene& Scene, const std::string& SceneName, const FFrameCallback& OnFrame = {});
 
+/** Largest result file that simulate writes (bytes). */
+constexpr uint64 MaxResultBytes = uint64(8) << 30;
+
 /** Plays the scene and writes its result to File frame by frame, the same text as
- *  DumpJson(SimulateScene(...), false) without holding more than one frame's result. */
+ *  DumpJson(SimulateScene(...), false) without holding more than one frame's result. A result
+ *  that would be larger than MaxResultBytes (judged by its first frame) is an FInputError naming
+ *  the scene, before it fills the disk. */
 void SimulateSceneTo(FScene& Scene, const std::string& SceneName, FStreamedOutputFile& File, const FFrameCallback& OnFrame = {});
 
 struct FStatsSummary

@@ -134,7 +134,7 @@ void RunBake(const FBakeArguments& Arguments)
 		FGltfBake Next(Document, Options);
 		Reports.push_back(BakeClip(Next, ReadCharacterConfig(Arguments.Config, Next), Checks, Warnings));
 	}
-	SaveGltfDocument(Document.Model, Arguments.Output, Container);
+	SaveGltfDocument(Document, Arguments.Output, Container);
 	for (const FGltfBakeReport& Report : Reports)
 	{
 		PrintReport(Report, Arguments.Options.Fps, Arguments.Output);

@@ -214,6 +214,33 @@ std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int Access
 	return Numbers;
 }
 
+namespace
+{
+int AddFloatAccessor(tinygltf::Model& Model, size_t ByteOffset, size_t ByteLength, int Components,
+                     std::vector<double> MinValues, std::vector<double> MaxValues)
+{
+	tinygltf::BufferView View;
+	View.buffer = 0;
+	View.byteOffset = ByteOffset;
+	View.byteLength = ByteLength;
+	Model.bufferViews.push_back(View);
+
+	tinygltf::Accessor Accessor;
+	Accessor.bufferView = int(Model.bufferViews.size()) - 1;
+	Accessor.byteOffset = 0;
+	Accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+	Accessor.count = ByteLength / (sizeof(float) * size_t(Components));
+	Accessor.type = Components == 1 ? TINYGLTF_TYPE_SCALAR
+	                : Components == 3 ? TINYGLTF_TYPE_VEC3
+	                : Components == 4 ? TINYGLTF_TYPE_VEC4
+	                                  : TINYGLTF_TYPE_VEC2;
+	Accessor.minValues = std::move(MinValues);
+	Accessor.maxValues = std::move(MaxValues);
+	Model.accessors.push_back(Accessor);
+	return int(Model.accessors.size()) - 1;
+}
+} // namespace
+
 int AppendFloatAccessor(tinygltf::Model& Model, const std::vector<float>& Values, int Components)
 {
 	check(!Values.empty() && Values.size() % size_t(Components) == 0);
@@ -224,35 +251,45 @@ int AppendFloatAccessor(tinygltf::Model& Model, const std::vector<float>& Values
 	std::vector<unsigned char>& Data = Model.buffers[0].data;
 	// Float components must start on a 4-byte boundary of the buffer.
 	Data.resize((Data.size() + 3) / 4 * 4, 0);
+	const size_t Offset = Data.size();
+	const size_t Length = Values.size() * sizeof(float);
+	Data.resize(Data.size() + Length);
+	std::memcpy(Data.data() + Offset, Values.data(), Length);
 
-	tinygltf::BufferView View;
-	View.buffer = 0;
-	View.byteOffset = Data.size();
-	View.byteLength = Values.size() * sizeof(float);
-	Data.resize(Data.size() + View.byteLength);
-	std::memcpy(Data.data() + View.byteOffset, Values.data(), View.byteLength);
-	Model.bufferViews.push_back(View);
-
-	tinygltf::Accessor Accessor;
-	Accessor.bufferView = int(Model.bufferViews.size()) - 1;
-	Accessor.byteOffset = 0;
-	Accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-	Accessor.count = Values.size() / size_t(Components);
-	Accessor.type = Components == 1 ? TINYGLTF_TYPE_SCALAR
-	                : Components == 3 ? TINYGLTF_TYPE_VEC3
-	                : Components == 4 ? TINYGLTF_TYPE_VEC4
-	                                  : TINYGLTF_TYPE_VEC2;
 	// The bounds are the stored floats themselves (a double holds every float exactly), so that a
 	// validator comparing them with the data finds them equal.
-	Accessor.minValues.assign(size_t(Components), std::numeric_limits<double>::infinity());
-	Accessor.maxValues.assign(size_t(Components), -std::numeric_limits<double>::infinity());
+	std::vector<double> MinValues(size_t(Components), std::numeric_limits<double>::infinity());
+	std::vector<double> MaxValues(size_t(Components), -std::numeric_limits<double>::infinity());
 	for (size_t Index = 0; Index < Values.size(); ++Index)
 	{
 		const size_t Component = Index % size_t(Components);
-		Accessor.minValues[Component] = std::min(Accessor.minValues[Component], double(Values[Index]));
-		Accessor.maxValues[Component] = std::max(Accessor.maxValues[Component], double(Values[Index]));
+		MinValues[Component] = std::min(MinValues[Component], double(Values[Index]));
+		MaxValues[Component] = std::max(MaxValues[Component], double(Values[Index]));
 	}
-	Model.accessors.push_back(Accessor);
-	return int(Model.accessors.size()) - 1;
+	return AddFloatAccessor(Model, Offset, Length, Components, std::move(MinValues), std::move(MaxValues));
+}
+
+int AppendDeferredFloatAccessor(FGltfDocument& Document, FGltfDeferredBlock Block, int Components,
+                                std::vector<double> MinValues, std::vector<double> MaxValues)
+{
+	check(Block.Size > 0 && Block.Size % (sizeof(float) * uint64_t(Components)) == 0);
+	tinygltf::Model& Model = Document.Model;
+	if (Model.buffers.empty())
+	{
+		Model.buffers.emplace_back();
+	}
+	std::vector<unsigned char>& Data = Model.buffers[0].data;
+	if (Document.Deferred.empty())
+	{
+		Data.resize((Data.size() + 3) / 4 * 4, 0);
+	}
+	uint64_t Offset = Data.size();
+	for (const FGltfDeferredBlock& Earlier : Document.Deferred)
+	{
+		Offset += Earlier.Size;
+	}
+	const uint64_t Length = Block.Size;
+	Document.Deferred.push_back(std::move(Block));
+	return AddFloatAccessor(Model, size_t(Offset), size_t(Length), Components, std::move(MinValues), std::move(MaxValues));
 }
 } // namespace Yurayu

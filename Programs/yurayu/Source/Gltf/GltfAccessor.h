@@ -1,6 +1,8 @@
 // Reading glTF accessors as numbers and appending new float accessors to a model.
 #pragma once
 
+#include "Gltf/GltfDocument.h"
+
 #include <tiny_gltf.h>
 
 #include <string>
@@ -27,4 +29,13 @@ std::vector<double> ReadAccessorNumbers(const tinygltf::Model& Model, int Access
  * them with exact min and max per component. Returns the new accessor's index.
  */
 int AppendFloatAccessor(tinygltf::Model& Model, const std::vector<float>& Values, int Components);
+
+/**
+ * Appends an accessor of Components floats per element whose bytes Block gives when the document is
+ * written (after buffer 0's data and every block before it), with the given bounds per component.
+ * Once a document has deferred blocks, everything appended to buffer 0 must be deferred too.
+ * Returns the new accessor's index.
+ */
+int AppendDeferredFloatAccessor(FGltfDocument& Document, FGltfDeferredBlock Block, int Components,
+                                std::vector<double> MinValues, std::vector<double> MaxValues);
 } // namespace Yurayu

@@ -9,11 +9,13 @@
 #include "Scene/JsonDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
 
 namespace Yurayu
 {
@@ -33,14 +35,49 @@ bool FitsFloat(const FGltfTrs& Trs)
 
 // glTF stores keys as floats: a key that is not a finite float makes a file that no player
 // accepts (and whose bounds cannot be written), so it stops the bake instead.
-void CheckKeysFit(const std::vector<float>& Keys, const std::string& FileName, const std::string& Bone)
+[[noreturn]] void FailKeysOutOfRange(const std::string& FileName, const std::string& Bone)
 {
-	if (!std::all_of(Keys.begin(), Keys.end(), [](float Key) { return std::isfinite(Key); }))
+	throw FInputError(FileName, "", 0, "the simulated motion of bone \"" + Bone + "\" left the range of single-precision "
+	                                   "numbers (a key became infinite or not a number); the character's transforms or the "
+	                                   "node settings are far outside any useful range");
+}
+
+// Per-component bounds of the floats written to an accessor.
+template <int Components>
+struct FKeyBounds
+{
+	std::array<double, Components> Min;
+	std::array<double, Components> Max;
+	FKeyBounds()
 	{
-		throw FInputError(FileName, "", 0, "the simulated motion of bone \"" + Bone + "\" left the range of single-precision "
-		                                   "numbers (a key became infinite or not a number); the character's transforms or the "
-		                                   "node settings are far outside any useful range");
+		Min.fill(std::numeric_limits<double>::infinity());
+		Max.fill(-std::numeric_limits<double>::infinity());
 	}
+	void Add(const float* Values)
+	{
+		for (int Component = 0; Component < Components; ++Component)
+		{
+			Min[size_t(Component)] = std::min(Min[size_t(Component)], double(Values[Component]));
+			Max[size_t(Component)] = std::max(Max[size_t(Component)], double(Values[Component]));
+		}
+	}
+};
+
+// A block of the document that is a range of a spill file, copied piece by piece.
+FGltfDeferredBlock SpilledBlock(std::shared_ptr<const FSpillFile> File, uint64 Offset, uint64 Size)
+{
+	FGltfDeferredBlock Block;
+	Block.Size = Size;
+	Block.Write = [File = std::move(File), Offset, Size](const FGltfByteSink& Sink) {
+		std::vector<unsigned char> Piece(size_t(std::min<uint64>(Size, uint64(1) << 20)));
+		for (uint64 Done = 0; Done < Size; Done += Piece.size())
+		{
+			const size_t Length = size_t(std::min<uint64>(Piece.size(), Size - Done));
+			File->ReadAt(Offset + Done, Piece.data(), Length);
+			Sink(Piece.data(), Length);
+		}
+	};
+	return Block;
 }
 
 std::string UniqueAnimationName(const tinygltf::Model& Model, const std::string& Wanted)
@@ -150,7 +187,7 @@ FGltfTrs FGltfBake::GetAnimatedLocal(int32 Bone, int32 Frame) const
 }
 
 void FGltfBake::NoteMovedBones(const FBoneContainer& Bones, const TArray<FBoneTransform>& Outputs, int32 Frame,
-                               std::vector<int32>& BakedSlot, std::vector<int32>& SlotBone)
+                               std::vector<int32>& BakedSlot)
 {
 	for (const FBoneTransform& Output : Outputs)
 	{
@@ -159,18 +196,34 @@ void FGltfBake::NoteMovedBones(const FBoneContainer& Bones, const TArray<FBoneTr
 		{
 			continue;
 		}
-		BakedSlot[size_t(Bone)] = int32(Baked.size());
+		BakedSlot[size_t(Bone)] = int32(SlotBone.size());
 		SlotBone.push_back(Bone);
 		// A bone first moved at Frame of the recorded pass was animated until then.
-		Baked.emplace_back();
-		Baked.back().reserve(FrameTimes.size());
-		std::vector<FGltfTrs> EarlierTrs;
-		for (int32 Earlier = 0; Earlier < Frame; ++Earlier)
-		{
-			SampleNodes(FrameTimes[size_t(Earlier)], EarlierTrs);
-			Baked.back().push_back(EarlierTrs[size_t(Rig.Bones[size_t(Bone)].Node)]);
-		}
+		SlotFirstFrame.push_back(Frame);
 	}
+}
+
+FGltfTrs FGltfBake::ReadRecord(int32 Slot, int32 Frame, const std::vector<FGltfTrs>& AnimatedNodeTrs) const
+{
+	if (Frame < SlotFirstFrame[size_t(Slot)])
+	{
+		return AnimatedNodeTrs[size_t(Rig.Bones[size_t(SlotBone[size_t(Slot)])].Node)];
+	}
+	FGltfTrs Trs;
+	Records->ReadAt(FrameRecordOffset[size_t(Frame)] + uint64(Slot) * sizeof(FGltfTrs), &Trs, sizeof(Trs));
+	return Trs;
+}
+
+FGltfTrs FGltfBake::GetBakedLocal(int32 MovedIndex, int32 Frame) const
+{
+	check(bSimulated && Options.bRecord);
+	std::vector<FGltfTrs> NodeTrs;
+	const int32 Slot = MovedSlot[size_t(MovedIndex)];
+	if (Frame < SlotFirstFrame[size_t(Slot)])
+	{
+		SampleNodes(FrameTimes[size_t(Frame)], NodeTrs);
+	}
+	return ReadRecord(Slot, Frame, NodeTrs);
 }
 
 void FGltfBake::SampleInput(double ClipTime, double TravelSeconds, std::vector<FGltfTrs>& NodeTrs, FTransform& OutComponent,
@@ -233,9 +286,17 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 	LocalPose.SetNum(NumBones);
 	FTransform Component;
 	std::vector<FGltfTrs> NodeTrs;
-	std::vector<int32> BakedSlot(size_t(NumBones), -1); // bone -> index into Baked
-	std::vector<int32> SlotBone;
-	Baked.clear();
+	std::vector<int32> BakedSlot(size_t(NumBones), -1); // bone -> slot of the records
+	static_assert(std::is_trivially_copyable_v<FGltfTrs>, "records are written as bytes");
+	SlotBone.clear();
+	SlotFirstFrame.clear();
+	FrameRecordOffset.clear();
+	Records.reset();
+	if (Options.bRecord)
+	{
+		Records = std::make_unique<FSpillFile>(Document.FileName + " (the baked keys)");
+	}
+	std::vector<FGltfTrs> FrameRecord;
 
 	std::unique_ptr<FFixedStepDriver> Driver;
 	const FMotionSampler Sample = [&](double PassTime, FTransform& OutComponent, TArray<FTransform>& OutLocalPose) {
@@ -278,7 +339,7 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 					for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
 					{
 						NoteMovedBones(Runtime.GetRequiredBones(), Driver->GetNodeOutput(NodeIndex), bRecord ? Frame : 0,
-						               BakedSlot, SlotBone);
+						               BakedSlot);
 					}
 				}
 				else
@@ -291,16 +352,22 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 					for (int32 NodeIndex = 0; NodeIndex < Runtime.GetNumNodes(); ++NodeIndex)
 					{
 						NoteMovedBones(Runtime.GetRequiredBones(), Runtime.GetNodeOutput(NodeIndex), bRecord ? Frame : 0,
-						               BakedSlot, SlotBone);
+						               BakedSlot);
 					}
 				}
 			}
 			if (bRecord)
 			{
-				const TArray<FTransform>& After = Driver ? Driver->GetLocalTransforms() : Runtime.GetLocalTransforms();
-				for (size_t Slot = 0; Slot < Baked.size(); ++Slot)
+				if (Records)
 				{
-					Baked[Slot].push_back(EngineToGltfTrs(After[SlotBone[Slot]], Options.UnitScale));
+					const TArray<FTransform>& After = Driver ? Driver->GetLocalTransforms() : Runtime.GetLocalTransforms();
+					FrameRecord.clear();
+					for (const int32 Bone : SlotBone)
+					{
+						FrameRecord.push_back(EngineToGltfTrs(After[Bone], Options.UnitScale));
+					}
+					FrameRecordOffset.push_back(Records->GetAppendedSize());
+					Records->Append(FrameRecord.data(), FrameRecord.size() * sizeof(FGltfTrs));
 				}
 				if (Observer)
 				{
@@ -321,26 +388,23 @@ void FGltfBake::Simulate(const std::vector<FAnimNode_SkeletalControlBase*>& Node
 	}
 
 	// In bone order, so that the channels and the report list bones as the skeleton does.
-	std::vector<size_t> Order(Baked.size());
-	for (size_t Slot = 0; Slot < Order.size(); ++Slot)
+	MovedSlot.resize(SlotBone.size());
+	for (size_t Slot = 0; Slot < MovedSlot.size(); ++Slot)
 	{
-		Order[Slot] = Slot;
+		MovedSlot[Slot] = int32(Slot);
 	}
-	std::sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return SlotBone[A] < SlotBone[B]; });
-	std::vector<std::vector<FGltfTrs>> Sorted;
+	std::sort(MovedSlot.begin(), MovedSlot.end(), [&](int32 A, int32 B) { return SlotBone[size_t(A)] < SlotBone[size_t(B)]; });
 	MovedBones.clear();
-	for (const size_t Slot : Order)
+	for (const int32 Slot : MovedSlot)
 	{
-		MovedBones.push_back(SlotBone[Slot]);
-		Sorted.push_back(std::move(Baked[Slot]));
+		MovedBones.push_back(SlotBone[size_t(Slot)]);
 	}
-	Baked = std::move(Sorted);
 	bSimulated = true;
 }
 
 FGltfBakeReport FGltfBake::Write()
 {
-	check(bSimulated);
+	check(bSimulated && Options.bRecord);
 	tinygltf::Model& Model = Document.Model;
 	const int32 SourceIndex = Clip.GetAnimation();
 	const tinygltf::Animation Source = Model.animations[size_t(SourceIndex)];
@@ -364,17 +428,88 @@ FGltfBakeReport FGltfBake::Write()
 		                  (Node >= 0 ? glm::length(RestNodeTrs[size_t(Node)].Translation) : 0.0);
 		Reach = std::max(Reach, BoneReach[Bone]);
 	}
-	std::vector<bool> bTranslationChanged(MovedBones.size(), false);
+	// One pass over the records in frame order gives the keys as they are stored (floats, each
+	// rotation in the hemisphere of the one before), their bounds, and whether a bone's translation
+	// moved at all. The keys go to a file bone after bone, the order of the accessors, gathered
+	// into segments of frames so that memory stays within a few megabytes whatever the length.
+	const size_t NumMoved = MovedBones.size();
+	const uint64 RotationBytes = uint64(NumFrames) * 4 * sizeof(float);
+	const uint64 TranslationBytes = uint64(NumFrames) * 3 * sizeof(float);
+	const auto RotationAt = [&](size_t Moved) { return uint64(Moved) * RotationBytes; };
+	const auto TranslationAt = [&](size_t Moved) { return uint64(NumMoved) * RotationBytes + uint64(Moved) * TranslationBytes; };
+	const auto Keys = std::make_shared<FSpillFile>(Document.FileName + " (the baked keys)");
+	constexpr size_t SegmentBytes = size_t(8) << 20;
+	const size_t SegmentFrames =
+	    std::clamp<size_t>(SegmentBytes / std::max<size_t>(1, NumMoved * 7 * sizeof(float)), 1, size_t(std::max(1, NumFrames)));
+	std::vector<float> RotationSegment(NumMoved * SegmentFrames * 4);
+	std::vector<float> TranslationSegment(NumMoved * SegmentFrames * 3);
+	std::vector<FKeyBounds<4>> RotationBounds(NumMoved);
+	std::vector<FKeyBounds<3>> TranslationBounds(NumMoved);
+	std::vector<glm::dquat> Previous(NumMoved, glm::dquat(1.0, 0.0, 0.0, 0.0));
+	std::vector<bool> bTranslationChanged(NumMoved, false);
+	std::vector<bool> bFinite(NumMoved, true);
 	std::vector<FGltfTrs> NodeTrs;
+	std::vector<FGltfTrs> FrameSlots;
 	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
 	{
 		SampleNodes(FrameTimes[size_t(Frame)], NodeTrs);
-		for (size_t Moved = 0; Moved < MovedBones.size(); ++Moved)
+		const uint64 RecordEnd = size_t(Frame) + 1 < FrameRecordOffset.size() ? FrameRecordOffset[size_t(Frame) + 1]
+		                                                                       : Records->GetAppendedSize();
+		FrameSlots.resize(size_t((RecordEnd - FrameRecordOffset[size_t(Frame)]) / sizeof(FGltfTrs)));
+		if (!FrameSlots.empty())
 		{
-			const glm::dvec3& Animated = NodeTrs[size_t(Rig.Bones[size_t(MovedBones[Moved])].Node)].Translation;
+			Records->ReadAt(FrameRecordOffset[size_t(Frame)], FrameSlots.data(), FrameSlots.size() * sizeof(FGltfTrs));
+		}
+		const size_t InSegment = size_t(Frame) % SegmentFrames;
+		for (size_t Moved = 0; Moved < NumMoved; ++Moved)
+		{
+			// Slots are created in frame order, so a frame holds exactly the slots created by then.
+			const size_t Slot = size_t(MovedSlot[Moved]);
+			const int32 Node = Rig.Bones[size_t(MovedBones[Moved])].Node;
+			const FGltfTrs& Trs = Slot < FrameSlots.size() ? FrameSlots[Slot] : NodeTrs[size_t(Node)];
+
+			const glm::dvec3& Animated = NodeTrs[size_t(Node)].Translation;
 			const double Tolerance = 1e-5 * (Reach + glm::length(Animated));
-			bTranslationChanged[Moved] = bTranslationChanged[Moved] ||
-			                             glm::length(Baked[Moved][size_t(Frame)].Translation - Animated) > Tolerance;
+			bTranslationChanged[Moved] = bTranslationChanged[Moved] || glm::length(Trs.Translation - Animated) > Tolerance;
+
+			// Neighbouring keys in the same hemisphere, so that every player blends the short way.
+			glm::dquat Q = glm::normalize(Trs.Rotation);
+			if (Frame > 0 && glm::dot(Q, Previous[Moved]) < 0.0)
+			{
+				Q = -Q;
+			}
+			Previous[Moved] = Q;
+			float* Rotation = &RotationSegment[(Moved * SegmentFrames + InSegment) * 4];
+			float* Translation = &TranslationSegment[(Moved * SegmentFrames + InSegment) * 3];
+			Rotation[0] = float(Q.x);
+			Rotation[1] = float(Q.y);
+			Rotation[2] = float(Q.z);
+			Rotation[3] = float(Q.w);
+			Translation[0] = float(Trs.Translation.x);
+			Translation[1] = float(Trs.Translation.y);
+			Translation[2] = float(Trs.Translation.z);
+			bFinite[Moved] = bFinite[Moved] && std::all_of(Rotation, Rotation + 4, [](float Key) { return std::isfinite(Key); }) &&
+			                 std::all_of(Translation, Translation + 3, [](float Key) { return std::isfinite(Key); });
+			RotationBounds[Moved].Add(Rotation);
+			TranslationBounds[Moved].Add(Translation);
+		}
+		if (InSegment + 1 == SegmentFrames || Frame + 1 == NumFrames)
+		{
+			const uint64 First = uint64(Frame) - InSegment;
+			for (size_t Moved = 0; Moved < NumMoved; ++Moved)
+			{
+				Keys->WriteAt(RotationAt(Moved) + First * 4 * sizeof(float), &RotationSegment[Moved * SegmentFrames * 4],
+				              (InSegment + 1) * 4 * sizeof(float));
+				Keys->WriteAt(TranslationAt(Moved) + First * 3 * sizeof(float), &TranslationSegment[Moved * SegmentFrames * 3],
+				              (InSegment + 1) * 3 * sizeof(float));
+			}
+		}
+	}
+	for (size_t Moved = 0; Moved < NumMoved; ++Moved)
+	{
+		if (!bFinite[Moved])
+		{
+			FailKeysOutOfRange(Document.FileName, Rig.Bones[size_t(MovedBones[Moved])].Name);
 		}
 	}
 
@@ -431,40 +566,40 @@ FGltfBakeReport FGltfBake::Write()
 
 	if (!BakedBones.empty())
 	{
-		std::vector<float> Times;
+		const auto Times = std::make_shared<std::vector<float>>();
 		for (const double Time : FrameTimes)
 		{
-			Times.push_back(float(Time));
+			Times->push_back(float(Time));
 		}
-		const int TimeAccessor = AppendFloatAccessor(Model, Times, 1);
+		FKeyBounds<1> TimeBounds;
+		for (const float& Time : *Times)
+		{
+			TimeBounds.Add(&Time);
+		}
+		FGltfDeferredBlock TimeBlock;
+		TimeBlock.Size = Times->size() * sizeof(float);
+		TimeBlock.Write = [Times](const FGltfByteSink& Sink) { Sink(Times->data(), Times->size() * sizeof(float)); };
+		const auto Bounds = [](const auto& Of, std::vector<double>& Min, std::vector<double>& Max) {
+			Min.assign(Of.Min.begin(), Of.Min.end());
+			Max.assign(Of.Max.begin(), Of.Max.end());
+		};
+		std::vector<double> Min;
+		std::vector<double> Max;
+		Bounds(TimeBounds, Min, Max);
+		const int TimeAccessor = AppendDeferredFloatAccessor(Document, std::move(TimeBlock), 1, Min, Max);
 		for (size_t Moved = 0; Moved < BakedBones.size(); ++Moved)
 		{
 			const FBakedBone& Bone = BakedBones[Moved];
-			std::vector<float> Rotations;
-			std::vector<float> Translations;
-			glm::dquat Previous(1.0, 0.0, 0.0, 0.0);
-			for (int32 Frame = 0; Frame < NumFrames; ++Frame)
-			{
-				const FGltfTrs& Trs = Baked[Moved][size_t(Frame)];
-				// Neighbouring keys in the same hemisphere, so that every player blends the short way.
-				glm::dquat Q = glm::normalize(Trs.Rotation);
-				if (Frame > 0 && glm::dot(Q, Previous) < 0.0)
-				{
-					Q = -Q;
-				}
-				Previous = Q;
-				Rotations.insert(Rotations.end(), {float(Q.x), float(Q.y), float(Q.z), float(Q.w)});
-				Translations.insert(Translations.end(),
-				                    {float(Trs.Translation.x), float(Trs.Translation.y), float(Trs.Translation.z)});
-			}
-			CheckKeysFit(Rotations, Document.FileName, Rig.Bones[size_t(Bone.Bone)].Name);
-			CheckKeysFit(Translations, Document.FileName, Rig.Bones[size_t(Bone.Bone)].Name);
-			AddChannel(Out, AddSampler(Out, TimeAccessor, AppendFloatAccessor(Model, Rotations, 4)), Bone.Node, "rotation");
+			Bounds(RotationBounds[Moved], Min, Max);
+			const int Rotations = AppendDeferredFloatAccessor(Document, SpilledBlock(Keys, RotationAt(Moved), RotationBytes), 4, Min, Max);
+			AddChannel(Out, AddSampler(Out, TimeAccessor, Rotations), Bone.Node, "rotation");
 			Report.RotationBones.push_back(Rig.Bones[size_t(Bone.Bone)].Name);
 			if (Bone.bTranslation)
 			{
-				AddChannel(Out, AddSampler(Out, TimeAccessor, AppendFloatAccessor(Model, Translations, 3)), Bone.Node,
-				           "translation");
+				Bounds(TranslationBounds[Moved], Min, Max);
+				const int Translations =
+				    AppendDeferredFloatAccessor(Document, SpilledBlock(Keys, TranslationAt(Moved), TranslationBytes), 3, Min, Max);
+				AddChannel(Out, AddSampler(Out, TimeAccessor, Translations), Bone.Node, "translation");
 				Report.TranslationBones.push_back(Rig.Bones[size_t(Bone.Bone)].Name);
 			}
 			// glTF animates only nodes written as translation, rotation and scale.

@@ -22,8 +22,10 @@
 #include "Gltf/GltfRig.h"
 #include "Gltf/GltfSpace.h"
 #include "Scene/SceneReader.h"
+#include "Util/SpillFile.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ struct FGltfBakeOptions
 	FVector Travel = FVector::ZeroVector;
 	/** Centimetres per glTF unit (100: the file is in metres, as glTF says it should be). */
 	double UnitScale = GltfToEngineScale;
+	/** Keep what the nodes did in every frame, for Write and GetBakedLocal; off for a run that only
+	 *  looks at the frames as they pass (a picture). */
+	bool bRecord = true;
 };
 
 /** Called after each frame of the recorded pass with the host that ran it, the frame's number
@@ -113,13 +118,15 @@ public:
 	/** The component transform of the rest pose, in engine space. */
 	FTransform GetRestComponentTransform() const;
 
-	/** Adds (or, with bReplace, puts in place of the clip) the baked animation. Call after Simulate. */
+	/** Adds (or, with bReplace, puts in place of the clip) the baked animation. Call after Simulate.
+	 *  The keys become deferred blocks of the document (see FGltfDeferredBlock), written when it is
+	 *  saved: memory does not grow with the number of frames. */
 	FGltfBakeReport Write();
 
 	/** The bones the nodes moved, in bone order. Valid after Simulate. */
 	const std::vector<int32>& GetMovedBones() const { return MovedBones; }
 	/** A moved bone's local transform in glTF space at a frame, after the nodes. */
-	const FGltfTrs& GetBakedLocal(int32 MovedIndex, int32 Frame) const { return Baked[size_t(MovedIndex)][size_t(Frame)]; }
+	FGltfTrs GetBakedLocal(int32 MovedIndex, int32 Frame) const;
 	/** A bone's local transform in glTF space at a frame, as the clip animates it. */
 	FGltfTrs GetAnimatedLocal(int32 Bone, int32 Frame) const;
 
@@ -130,9 +137,11 @@ private:
 	                 TArray<FTransform>& OutLocalPose) const;
 	/** The clip time of a time on the clock of all passes (0 at the first frame, the passes one after the other). */
 	double ClipTimeAt(double PassTime) const;
-	/** Gives every bone that a node output for the first time a slot in Baked. */
+	/** Gives every bone that a node output for the first time a slot in the records. */
 	void NoteMovedBones(const FBoneContainer& Bones, const TArray<FBoneTransform>& Outputs, int32 Frame,
-	                    std::vector<int32>& BakedSlot, std::vector<int32>& SlotBone);
+	                    std::vector<int32>& BakedSlot);
+	/** The transform recorded for Slot in Frame (the animated one before the slot's first frame). */
+	FGltfTrs ReadRecord(int32 Slot, int32 Frame, const std::vector<FGltfTrs>& AnimatedNodeTrs) const;
 
 	FGltfDocument& Document;
 	FGltfBakeOptions Options;
@@ -141,8 +150,16 @@ private:
 	std::vector<double> FrameTimes;
 	std::vector<FGltfTrs> RestNodeTrs;
 
+	// What the nodes did, frame after frame: in each recorded frame, the local transform of every
+	// slot (a bone some node has output) created so far, in the order the slots were created. A slot
+	// created in frame F of the recorded pass holds the animated transform before F. On disk, since
+	// it grows with the clip's length times the bones moved.
+	std::unique_ptr<FSpillFile> Records;
+	std::vector<int32> SlotBone;
+	std::vector<int32> SlotFirstFrame;
+	std::vector<uint64> FrameRecordOffset; // per recorded frame, where its slots begin
 	std::vector<int32> MovedBones;
-	std::vector<std::vector<FGltfTrs>> Baked; // per moved bone, per frame
+	std::vector<int32> MovedSlot; // per moved bone
 	bool bSimulated = false;
 };
 } // namespace Yurayu

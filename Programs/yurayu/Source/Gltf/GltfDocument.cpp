@@ -3,6 +3,7 @@
 #include "Scene/JsonDocument.h"
 #include "Serialization/JsonText.h"
 #include "Util/OutputFile.h"
+#include "Misc/AssertionMacros.h"
 
 #include <nlohmann/json.hpp>
 
@@ -147,22 +148,78 @@ bool KeepEncodedImage(tinygltf::Image* Image, const int /*ImageIndex*/, std::str
 	return true;
 }
 
+// Base64 of a byte stream given in pieces of any size: three bytes make four characters, so up to
+// two bytes wait for the next piece.
+class FBase64Encoder
+{
+public:
+	explicit FBase64Encoder(const FGltfByteSink& InSink) : Sink(InSink) {}
+
+	void Add(const void* Bytes, size_t Size)
+	{
+		const auto* Data = static_cast<const unsigned char*>(Bytes);
+		for (size_t Index = 0; Index < Size; ++Index)
+		{
+			Group[Grouped++] = Data[Index];
+			if (Grouped == 3)
+			{
+				EmitGroup();
+			}
+		}
+		if (Text.size() >= FlushChars)
+		{
+			Sink(Text.data(), Text.size());
+			Text.clear();
+		}
+	}
+
+	void Finish()
+	{
+		if (Grouped > 0)
+		{
+			EmitGroup();
+		}
+		Sink(Text.data(), Text.size());
+		Text.clear();
+	}
+
+private:
+	void EmitGroup()
+	{
+		static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+		const uint32_t Bits = uint32_t(Group[0]) << 16 | (Grouped > 1 ? uint32_t(Group[1]) << 8 : 0u) |
+		                      (Grouped > 2 ? uint32_t(Group[2]) : 0u);
+		Text += Alphabet[Bits >> 18 & 63];
+		Text += Alphabet[Bits >> 12 & 63];
+		Text += Grouped > 1 ? Alphabet[Bits >> 6 & 63] : '=';
+		Text += Grouped > 2 ? Alphabet[Bits & 63] : '=';
+		Grouped = 0;
+	}
+
+	static constexpr size_t FlushChars = size_t(1) << 20;
+	const FGltfByteSink& Sink;
+	std::string Text;
+	unsigned char Group[3] = {};
+	int Grouped = 0;
+};
+
 std::string EncodeBase64(const std::vector<unsigned char>& Bytes)
 {
-	static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 	std::string Text;
 	Text.reserve((Bytes.size() + 2) / 3 * 4);
-	for (size_t Index = 0; Index < Bytes.size(); Index += 3)
-	{
-		const size_t Left = Bytes.size() - Index;
-		const uint32_t Group = uint32_t(Bytes[Index]) << 16 | (Left > 1 ? uint32_t(Bytes[Index + 1]) << 8 : 0u) |
-		                       (Left > 2 ? uint32_t(Bytes[Index + 2]) : 0u);
-		Text += Alphabet[Group >> 18 & 63];
-		Text += Alphabet[Group >> 12 & 63];
-		Text += Left > 1 ? Alphabet[Group >> 6 & 63] : '=';
-		Text += Left > 2 ? Alphabet[Group & 63] : '=';
-	}
+	const FGltfByteSink Append = [&Text](const void* Piece, size_t Size) { Text.append(static_cast<const char*>(Piece), Size); };
+	FBase64Encoder Encoder(Append);
+	Encoder.Add(Bytes.data(), Bytes.size());
+	Encoder.Finish();
 	return Text;
+}
+
+void PutLittleEndian32(std::string& Bytes, uint32_t Value)
+{
+	for (int Shift = 0; Shift < 32; Shift += 8)
+	{
+		Bytes += char(Value >> Shift & 0xFF);
+	}
 }
 
 bool IsDataUri(const std::string& Uri)
@@ -263,6 +320,151 @@ std::string SerializeGltfDocument(const tinygltf::Model& Model, EGltfContainer C
 	const bool bBinary = Container == EGltfContainer::Binary;
 	Writer.WriteGltfSceneToStream(ToWrite, Stream, /*prettyPrint=*/!bBinary, bBinary);
 	return Stream.str();
+}
+
+void WriteGltfDocument(FGltfDocument& Document, EGltfContainer Container, const std::string& FileName, const FGltfByteSink& Sink)
+{
+	tinygltf::Model& Model = Document.Model;
+	if (Document.Deferred.empty())
+	{
+		const std::string Bytes = SerializeGltfDocument(Model, Container);
+		Sink(Bytes.data(), Bytes.size());
+		return;
+	}
+	check(!Model.buffers.empty());
+
+	// tinygltf writes the document without buffer 0's bytes (and without its URI, which a glb's
+	// binary chunk replaces); the buffer's length is then put right and its bytes are streamed
+	// where tinygltf would have put them.
+	struct FSetAside
+	{
+		tinygltf::Buffer& Buffer;
+		std::vector<unsigned char> Data;
+		std::string Uri;
+		explicit FSetAside(tinygltf::Buffer& InBuffer) : Buffer(InBuffer)
+		{
+			Data.swap(Buffer.data);
+			Uri.swap(Buffer.uri);
+		}
+		~FSetAside()
+		{
+			Data.swap(Buffer.data);
+			Uri.swap(Buffer.uri);
+		}
+	} Head(Model.buffers[0]);
+
+	uint64_t Total = Head.Data.size();
+	for (const FGltfDeferredBlock& Block : Document.Deferred)
+	{
+		Total += Block.Size;
+	}
+	if (Total > MaxGltfWrittenBufferBytes)
+	{
+		Fail(FileName, "the file would hold " + std::to_string(Total) + " bytes of binary data (the character's and the baked "
+		               "keys), more than the " + std::to_string(MaxGltfWrittenBufferBytes) + " that a file written here may "
+		               "hold; bake fewer frames (a lower --fps or a shorter clip) or fewer bones");
+	}
+	const auto WriteBuffer = [&](const FGltfByteSink& To) {
+		To(Head.Data.data(), Head.Data.size());
+		for (const FGltfDeferredBlock& Block : Document.Deferred)
+		{
+			uint64_t Given = 0;
+			Block.Write([&](const void* Bytes, size_t Size) {
+				Given += Size;
+				To(Bytes, Size);
+			});
+			check(Given == Block.Size);
+		}
+	};
+
+	const bool bBinary = Container == EGltfContainer::Binary;
+	const std::string Serialized = SerializeGltfDocument(Model, Container);
+	nlohmann::json Json = nlohmann::json::parse(bBinary ? Serialized.substr(20, ReadLittleEndian32(Serialized, 12)) : Serialized);
+	Json["buffers"][0]["byteLength"] = Total;
+	if (bBinary)
+	{
+		std::string Text = Json.dump();
+		Text.resize((Text.size() + 3) / 4 * 4, ' ');
+		const uint64_t BinLength = (Total + 3) / 4 * 4;
+		const uint64_t FileLength = GlbHeaderSize + 8 + Text.size() + 8 + BinLength;
+		if (FileLength > UINT32_MAX)
+		{
+			Fail(FileName, "the file would be " + std::to_string(FileLength) + " bytes long, more than a glb can be (4 GiB)");
+		}
+		std::string Header = "glTF";
+		PutLittleEndian32(Header, 2);
+		PutLittleEndian32(Header, uint32_t(FileLength));
+		PutLittleEndian32(Header, uint32_t(Text.size()));
+		PutLittleEndian32(Header, 0x4E4F534A); // "JSON"
+		Sink(Header.data(), Header.size());
+		Sink(Text.data(), Text.size());
+		std::string BinHeader;
+		PutLittleEndian32(BinHeader, uint32_t(BinLength));
+		PutLittleEndian32(BinHeader, 0x004E4942); // "BIN"
+		Sink(BinHeader.data(), BinHeader.size());
+		WriteBuffer(Sink);
+		const char Zeros[3] = {};
+		Sink(Zeros, size_t(BinLength - Total));
+		return;
+	}
+
+	// The data URI's text is streamed in place of a marker that no other string of the file holds.
+	std::string Marker = "yurayu-deferred-buffer";
+	std::string Text;
+	for (;;)
+	{
+		Json["buffers"][0]["uri"] = Marker;
+		Text = Json.dump(2);
+		const size_t First = Text.find('"' + Marker + '"');
+		if (First != std::string::npos && First == Text.rfind('"' + Marker + '"'))
+		{
+			break;
+		}
+		Marker += "-";
+	}
+	const size_t At = Text.find('"' + Marker + '"') + 1;
+	const std::string Prefix = "data:application/octet-stream;base64,";
+	Sink(Text.data(), At);
+	Sink(Prefix.data(), Prefix.size());
+	FBase64Encoder Encoder(Sink);
+	WriteBuffer([&Encoder](const void* Bytes, size_t Size) { Encoder.Add(Bytes, Size); });
+	Encoder.Finish();
+	Sink(Text.data() + At + Marker.size(), Text.size() - At - Marker.size());
+	// tinygltf ends a text file with a line break.
+	if (!Serialized.empty() && Serialized.back() == '\n')
+	{
+		Sink("\n", 1);
+	}
+}
+
+void MaterializeDeferredBlocks(FGltfDocument& Document)
+{
+	if (Document.Deferred.empty())
+	{
+		return;
+	}
+	std::vector<unsigned char>& Data = Document.Model.buffers[0].data;
+	for (const FGltfDeferredBlock& Block : Document.Deferred)
+	{
+		Block.Write([&Data](const void* Bytes, size_t Size) {
+			const auto* Begin = static_cast<const unsigned char*>(Bytes);
+			Data.insert(Data.end(), Begin, Begin + Size);
+		});
+	}
+	Document.Deferred.clear();
+}
+
+void SaveGltfDocument(FGltfDocument& Document, const std::string& FileName, EGltfContainer Container)
+{
+	if (Document.Deferred.empty())
+	{
+		SaveGltfDocument(Document.Model, FileName, Container);
+		return;
+	}
+	FStreamedOutputFile File(FileName);
+	WriteGltfDocument(Document, Container, FileName,
+	                  [&File](const void* Bytes, size_t Size) { File.Write(std::string_view(static_cast<const char*>(Bytes), Size)); });
+	File.Commit();
 }
 
 void SaveGltfDocument(const tinygltf::Model& Model, const std::string& FileName, EGltfContainer Container)

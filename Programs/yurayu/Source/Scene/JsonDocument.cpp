@@ -3,12 +3,38 @@
 #include "Serialization/JsonText.h"
 #include "Util/OutputFile.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace Yurayu
 {
+namespace
+{
+// A message is printed as C text: a NUL from a file (in a path, say) would end it there, and other
+// control characters would act on the terminal. They are shown as JSON escapes instead.
+std::string ShowControlCharacters(const std::string& Text)
+{
+	std::string Shown;
+	for (const char Character : Text)
+	{
+		const auto Byte = static_cast<unsigned char>(Character);
+		if ((Byte < 0x20 && Character != '\n' && Character != '\t') || Byte == 0x7F)
+		{
+			char Escape[8];
+			std::snprintf(Escape, sizeof(Escape), "\\u%04x", unsigned(Byte));
+			Shown += Escape;
+		}
+		else
+		{
+			Shown += Character;
+		}
+	}
+	return Shown;
+}
+} // namespace
+
 FInputError::FInputError(std::string InFile, std::string InPath, int32 InLine, std::string InWhat)
-	: std::runtime_error(FormatJsonError(InFile, InPath, InLine, InWhat))
+	: std::runtime_error(ShowControlCharacters(FormatJsonError(InFile, InPath, InLine, InWhat)))
 	, File(std::move(InFile))
 	, Path(std::move(InPath))
 	, Line(InLine)

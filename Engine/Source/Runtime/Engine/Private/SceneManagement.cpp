@@ -87,8 +87,25 @@ void DrawDashedLine(FPrimitiveDrawInterface* PDI, const FVector& Start, const FV
 	}
 	const FVector Direction = Delta / Length;
 	// However long the line and short the dash, at most MaxDashes dashes are drawn (longer ones):
-	// the work of a line is bounded, not proportional to its length in the world.
-	constexpr float MaxDashes = 256.0f;
+	// the work of a line is bounded, not proportional to its length in the world. In a view, a dash
+	// is at least a pixel long there: a line that crosses a few pixels is a few dashes, whatever its
+	// length in the world (a dummy bone of ten kilometres seen whole).
+	float MaxDashes = 256.0f;
+	if (PDI->View != nullptr)
+	{
+		const FPlane A = PDI->View->Project(Start);
+		const FPlane B = PDI->View->Project(End);
+		if (A.W > 0.0f && B.W > 0.0f)
+		{
+			const float PixelsX = (A.X - B.X) * 0.5f * static_cast<float>(PDI->View->SizeX);
+			const float PixelsY = (A.Y - B.Y) * 0.5f * static_cast<float>(PDI->View->SizeY);
+			const float Pixels = FMath::Sqrt(PixelsX * PixelsX + PixelsY * PixelsY);
+			if (Pixels < 2.0f * MaxDashes) // also false for a length that is not a number
+			{
+				MaxDashes = FMath::Max(1.0f, FMath::CeilToFloat(Pixels * 0.5f));
+			}
+		}
+	}
 	DashSize = FMath::Max(DashSize, Length / (2.0f * MaxDashes));
 	for (int32 Dash = 0; Dash < static_cast<int32>(MaxDashes); ++Dash)
 	{

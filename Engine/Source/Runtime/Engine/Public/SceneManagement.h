@@ -104,7 +104,9 @@ ENGINE_API void DrawWireSphere(FPrimitiveDrawInterface* PDI, const FTransform& T
                                float DepthBias = 0.0f, bool bScreenSpace = false);
 
 /** Dashes of DashSize with gaps of DashSize from Start to End (the last dash may be short); a line
- *  longer than 512 dashes is drawn in 256 longer ones, so that no line costs more than that. */
+ *  longer than 512 dashes is drawn in 256 longer ones, so that no line costs more than that, and
+ *  in the interface's view (when it has one) no dash is shorter than a pixel, so that a line costs
+ *  no more than the pixels it crosses. */
 ENGINE_API void DrawDashedLine(FPrimitiveDrawInterface* PDI, const FVector& Start, const FVector& End,
                                const FLinearColor& Color, float DashSize, uint8 DepthPriority, float DepthBias = 0.0f);
 
