@@ -237,7 +237,8 @@ TArray<FName> RequiredWithout(int32 Chains, int32 Chain, int32 Drop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
-	// 20 nodes: two full groups and one of four lanes; every node-frame in lockstep.
+	// 20 nodes: two full groups and one of four lanes; every node-frame in lockstep. (17 nodes
+	// would leave the last one out of the groups, see GroupsOfOneNodeAreNotFormed.)
 	FGridCase{"StandardLimits_NewGravity", 20, 0, 0, nullptr, nullptr,
 		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 20 * GridFrames); }},
 	FGridCase{"StandardLimits_OldGravity", 20, 1, 0, nullptr, nullptr,
@@ -260,13 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			Node.SphericalLimits[0].LimitType = Chain % 2 == 0 ? ESphericalLimitType::Outer : ESphericalLimitType::Inner;
 		},
 		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 16 * GridFrames); }},
-	FGridCase{"InnerSpheres_NewPlacement", 9, 0, 0,
+	FGridCase{"InnerSpheres_NewPlacement", 10, 0, 0,
 		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
 		{
 			Node.SphericalLimits[0].LimitType = ESphericalLimitType::Inner;
 			Node.SphericalLimits[0].Radius = 40.0f + 10.0f * static_cast<float>(Chain % 3);
 		},
-		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 9 * GridFrames); }},
+		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
 	// A floor the chains fall through in one step (a crossing since the step began), a tilted
 	// plane, and capsules switched off in some lanes (another count of acting capsules).
 	FGridCase{"PlanesTunnellingAndCapsulesOff", 12, 1, 0,
@@ -326,29 +327,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			EXPECT_GT(C.OtherShape, 0);
 			EXPECT_EQ(C.Total(), 16 * GridFrames);
 		}},
-	// What the lockstep step leaves out makes a node step alone; its group's other lanes go on.
-	FGridCase{"FeaturesStepAlone", 10, 0, 0,
+	// Wind, angle limits and planar constraints in some lanes, the others without: the lanes with
+	// them run the node's own functions for them inside the lockstep step.
+	FGridCase{"WindAngleLimitsAndPlanarConstraints", 12, 0, 0,
 		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
 		{
-			if (Chain == 1)
+			Node.bEnableWind = Chain % 2 == 0;
+			Node.WindScale = 0.5f + 0.25f * static_cast<float>(Chain);
+			Node.PhysicsSettings.LimitAngle = Chain % 3 == 1 ? 4.0f + static_cast<float>(Chain) : 0.0f;
+			const EPlanarConstraint Constraints[] = {EPlanarConstraint::None, EPlanarConstraint::X, EPlanarConstraint::Y, EPlanarConstraint::Z};
+			Node.PlanarConstraint = Constraints[(Chain / 2) % 4];
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			if (Frame == 0)
 			{
-				Node.PhysicsSettings.LimitAngle = 10.0f;
-			}
-			if (Chain == 2)
-			{
-				Node.PlanarConstraint = EPlanarConstraint::X;
-			}
-			if (Chain == 3)
-			{
-				Node.bEnableWind = true;
+				FSceneWindSource Wind;
+				Wind.Direction = FVector(0.3f, 1.0f, 0.0f);
+				Wind.Speed = 400.0f;
+				Wind.GustAmplitude = 0.5f;
+				Wind.GustPeriod = 1.3f;
+				Wind.GustWavelength = 150.0f;
+				Host.SetWindSource(Wind);
 			}
 		},
-		nullptr,
-		[](const FYurayuPhysicsBatchCounts& C)
-		{
-			EXPECT_EQ(C.Feature, 3 * GridFrames);
-			EXPECT_EQ(C.Lockstep, 7 * GridFrames);
-		}},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 12 * GridFrames); }},
 	// A node below another's tree, and a node with a limit on another's bone: their groups run one
 	// node after another; the rest of the nodes go on in lockstep.
 	FGridCase{"OverlappingNodes", 20, 0, 0,
@@ -406,6 +409,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 30);
 		}}),
 	[](const ::testing::TestParamInfo<FGridCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(BatchedGroups, GroupsOfOneNodeAreNotFormed)
+{
+	const YurayuBench::FChainGrid Grid(17, 3, 100.0f);
+	std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes(17);
+	TArray<FAnimNode_YurayuPhysics*> Order;
+	for (auto& Node : Nodes)
+	{
+		Node = std::make_unique<FAnimNode_YurayuPhysics>();
+		Order.Add(Node.get());
+	}
+	// 8 + 8 + 1: the last node stays alone.
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 2);
+	// A node of another kind in between splits the run: 1 + 8 + 7, the first node alone.
+	Order.Insert(nullptr, 1);
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 2);
+	Order.RemoveAt(1);
+	Order.SetNum(1);
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 0);
+}
+
+TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
+{
+	// Two nodes batched for some frames, then the batch goes and they run on alone: they must
+	// end where two nodes never batched end (a node still pointing at its destroyed group would
+	// not), and a copy of a node in a group is in none.
+	FRunBits Runs[2];
+	for (const bool bBatchFirst : {false, true})
+	{
+		const YurayuBench::FChainGrid Grid(2, 10, 100.0f);
+		FAnimNode_YurayuPhysics Nodes[2];
+		FAnimHostRuntime Host(Grid.RefSkeleton);
+		TArray<FAnimNode_YurayuPhysics*> Order;
+		for (int32 Chain = 0; Chain < 2; ++Chain)
+		{
+			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
+			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
+			Host.AddNode(&Nodes[Chain]);
+			Order.Add(&Nodes[Chain]);
+		}
+		auto Batch = bBatchFirst ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order) : nullptr;
+		TArray<FTransform> Pose;
+		double Time = 0.0;
+		for (int32 Frame = 0; Frame < 40; ++Frame)
+		{
+			if (Frame == 20)
+			{
+				if (Batch)
+				{
+					EXPECT_EQ(Batch->GetCounts().Lockstep, 2 * 20);
+				}
+				// Grouping a node that is in a group already stops the process.
+				FAnimNode_YurayuPhysics Copies[2] = {Nodes[0], Nodes[1]};
+				EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, TArray<FAnimNode_YurayuPhysics*>{&Copies[0], &Copies[1]}).GetNumGroups(), 1);
+				Batch.reset();
+			}
+			YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+			FFrameBits Bits;
+			AddFrame(Bits, Host);
+			Runs[bBatchFirst ? 1 : 0].push_back(std::move(Bits.Bits));
+		}
+	}
+	ExpectSameFrames(Runs[0], Runs[1]);
+}
 
 // ---- The pinned-results workload and the host's scenes ----------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "YurayuPhysicsConsoleVariables.h"
 #include "YurayuPhysicsNodeFrame.h"
 #include "YurayuPhysicsStep.h"
+#include "YurayuPhysicsWind.h"
 
 #include <algorithm>
 
@@ -138,7 +139,10 @@ void FBatchGroup::Detach()
 {
 	for (FAnimNode_YurayuPhysics* Node : Nodes)
 	{
-		Node->BatchLink = FYurayuPhysicsBatchLink();
+		// (Assigning a link copies nothing, by design: a copied node is in no group.)
+		Node->BatchLink.Group = nullptr;
+		Node->BatchLink.Lane = 0;
+		Node->BatchLink.bDue = false;
 	}
 	Nodes.Reset();
 }
@@ -280,6 +284,7 @@ void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
 	NumSpheres = Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num();
 	NumCapsules = Node.StepCapsules.Num();
 	NumPlanes = Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num();
+	Constrained.Init(0, NumBones);
 	Size(Bones, NumBones, BoneRows);
 	Size(Step, 1, StepRows);
 	Size(Spheres, NumSpheres, SphereRows);
@@ -287,21 +292,22 @@ void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
 	Size(Planes, NumPlanes, PlaneRows);
 }
 
-FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FBoneContainer& BoneContainer,
-	const FTransform& ComponentTransform)
+FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
 {
-	// What the lockstep step leaves to the node's own step.
-	if (Node.bEnableWind || Node.PlanarConstraint != EPlanarConstraint::None || !(Node.FrameDeltaTime > 0.0f))
+	// A frame without time steps nothing.
+	if (!(Node.FrameDeltaTime > 0.0f))
 	{
 		return ELaneFit::Feature;
 	}
 
-	// The node's own step up to its bone loop (SimulateModifyBones and StepNode), without wind.
+	// The node's own step up to its bone loop (SimulateModifyBones and StepNode).
 	const EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
 		? EGravityMethod::HalfGTimesDtSquared
 		: EGravityMethod::GTimesDt;
 	FStepContext StepContext;
-	const bool bSteps = PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, nullptr, StepContext);
+	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
+	const bool bSteps = PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, StepContext);
 	check(bSteps);
 	Node.bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
 	Node.StepCapsules.Reset();
@@ -316,16 +322,21 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	{
 		return ELaneFit::OtherShape;
 	}
-
+	// A point whose bone is not required stays as it is: the node's own step skips it.
 	const TArray<FYurayuPhysicsModifyBone>& Records = Node.ModifyBones;
+	for (const FYurayuPhysicsModifyBone& Bone : Records)
+	{
+		if (!IsBoneSimulated(Records, Bone, BoneContainer))
+		{
+			return ELaneFit::Feature;
+		}
+	}
+
+	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
 	FStiffnessPull Pull(StepContext.StiffnessExponent);
 	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
 		const FYurayuPhysicsModifyBone& Bone = Records[Index];
-		if (!IsBoneSimulated(Records, Bone, BoneContainer) || (Bone.ParentIndex >= 0 && Bone.PhysicsSettings.LimitAngle != 0.0f))
-		{
-			return ELaneFit::Feature;
-		}
 		const int32 Base = Index * BoneRows;
 		Put3(Bones, Base + LocX, Lane, Bone.Location);
 		Put3(Bones, Base + PrevX, Lane, Bone.PrevLocation);
@@ -335,8 +346,24 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		At(Bones, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
 		At(Bones, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
 		At(Bones, Base + Radius, Lane) = Settings.Radius;
-		// The root takes no pull; the others in order, as the scalar step asks for them.
-		At(Bones, Base + BatchLayout::Pull, Lane) = Bone.ParentIndex >= 0 ? Pull.Get(Settings.Stiffness) : 0.0f;
+		// The wind's draws and the pulls are taken bone by bone in the order the node's own step
+		// takes them; the root takes neither.
+		FVector Wind(-0.0f, -0.0f, -0.0f);
+		float BonePull = 0.0f;
+		if (Bone.ParentIndex >= 0)
+		{
+			if (StepContext.WindScene != nullptr)
+			{
+				AddWind(Wind, Bone, StepContext, Node.WindRandomState);
+			}
+			BonePull = Pull.Get(Settings.Stiffness);
+			if (bPlanarConstraint || Settings.LimitAngle != 0.0f)
+			{
+				Constrained[Index] = 1;
+			}
+		}
+		Put3(Bones, Base + WindX, Lane, Wind);
+		At(Bones, Base + BatchLayout::Pull, Lane) = BonePull;
 	}
 
 	At(Step, InvPrevDeltaTime, Lane) = StepContext.InvPrevDeltaTime;
@@ -380,6 +407,32 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		}
 	}
 	return ELaneFit::Lockstep;
+}
+
+void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes)
+{
+	FBatchGroup& Group = *static_cast<FBatchGroup*>(Context);
+	for (int32 Lane = FirstLane; Lane < FirstLane + NumLanes; ++Lane)
+	{
+		if (!((Group.LockstepLanes >> Lane) & 1u))
+		{
+			continue;
+		}
+		// The node's own records take the bone's and its parent's locations of this moment (the
+		// scatter after the step writes the same final values again), so that the node's own
+		// functions run on them.
+		FAnimNode_YurayuPhysics& Node = *Group.Nodes[Lane];
+		FYurayuPhysicsModifyBone& Record = Node.ModifyBones[Bone];
+		FYurayuPhysicsModifyBone& Parent = Node.ModifyBones[Record.ParentIndex];
+		Parent.Location = Get3(Group.Bones, Record.ParentIndex * BoneRows + LocX, Lane);
+		Record.Location = Get3(Group.Bones, Bone * BoneRows + LocX, Lane);
+		AdjustByAngleLimit(Record, Parent);
+		if (Node.PlanarConstraint != EPlanarConstraint::None)
+		{
+			AdjustByPlanarConstraint(Record, Parent, Node.PlanarConstraint);
+		}
+		Put3(Group.Bones, Bone * BoneRows + LocX, Lane, Record.Location);
+	}
 }
 
 void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
@@ -467,7 +520,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			continue;
 		}
 		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
-		const ELaneFit Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, BoneContainer, ComponentTransforms[Lane]);
+		const ELaneFit Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, &Proxy, BoneContainer, ComponentTransforms[Lane]);
 		if (Fit == ELaneFit::Lockstep)
 		{
 			Lockstep |= 1u << Lane;
@@ -502,6 +555,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	Data.Capsules = Capsules.data();
 	Data.NumPlanes = NumPlanes;
 	Data.Planes = Planes.data();
+	Data.Constrained = Constrained.GetData();
+	Data.Constrain = &FBatchGroup::ConstrainLanes;
+	Data.Context = this;
+	LockstepLanes = Lockstep;
 	StepLanes(Data);
 
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
@@ -536,6 +593,18 @@ FYurayuPhysicsBatch::FYurayuPhysicsBatch(const FReferenceSkeleton& RefSkeleton, 
 		Group->AddLane(*Node);
 		++GroupLanes;
 	}
+	// A node alone would step eight lanes for one, and gather and scatter its points besides: it
+	// keeps its own cycle.
+	Groups.erase(std::remove_if(Groups.begin(), Groups.end(),
+		[](const std::unique_ptr<YurayuPhysics::FBatchGroup>& Candidate)
+		{
+			if (Candidate->GetNumLanes() > 1)
+			{
+				return false;
+			}
+			Candidate->Detach();
+			return true;
+		}), Groups.end());
 }
 
 FYurayuPhysicsBatch::~FYurayuPhysicsBatch()

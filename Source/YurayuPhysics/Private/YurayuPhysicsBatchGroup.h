@@ -31,8 +31,8 @@ namespace BatchLayout
 	constexpr int32 Lanes = FYurayuPhysicsBatch::LaneCount;
 	enum EBoneRow : int32
 	{
-		LocX, LocY, LocZ, PrevX, PrevY, PrevZ, PoseX, PoseY, PoseZ, Damping, WorldDampingLocation, WorldDampingRotation,
-		Pull, Radius, BoneRows
+		LocX, LocY, LocZ, PrevX, PrevY, PrevZ, PoseX, PoseY, PoseZ, WindX, WindY, WindZ, Damping, WorldDampingLocation,
+		WorldDampingRotation, Pull, Radius, BoneRows
 	};
 	enum EStepRow : int32
 	{
@@ -56,6 +56,12 @@ struct FBatchStepData
 	const float* Capsules = nullptr;
 	int32 NumPlanes = 0;
 	const float* Planes = nullptr;
+	// Per bone: whether Constrain is to run for it. Constrain(Context, Bone, FirstLane, NumLanes)
+	// applies the lanes' angle limits and planar constraints to the bone's locations as the rows
+	// hold them after the collisions, and leaves the result in the rows.
+	const uint8* Constrained = nullptr;
+	void (*Constrain)(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes) = nullptr;
+	void* Context = nullptr;
 };
 
 // One step of every bone of every lane (YurayuPhysicsBatchStep.cpp), with the widest vector
@@ -69,6 +75,7 @@ public:
 	FBatchGroup(const FBatchSkeleton& InSkeleton, FYurayuPhysicsBatchCounts& InCounts) : Skeleton(InSkeleton), Counts(InCounts) {}
 
 	void AddLane(FAnimNode_YurayuPhysics& Node);
+	int32 GetNumLanes() const { return Nodes.Num(); }
 	void Detach();
 	// The node's evaluation (the node is one of the group's): false when the group does not take
 	// this frame of it, and the node runs its own cycle.
@@ -100,8 +107,9 @@ private:
 	// Prepares the node's step as its own step does and fills lane Lane of the step data from
 	// it; a node that does not fit changes no more than its own step would have changed before
 	// its bone loop.
-	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FBoneContainer& BoneContainer,
-		const FTransform& ComponentTransform);
+	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform);
+	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const;
 	void CopyLane(int32 From, int32 To);
 	bool HasShape(const FAnimNode_YurayuPhysics& Node) const;
@@ -127,7 +135,9 @@ private:
 	FFootprint Footprints[BatchLayout::Lanes];
 
 	// The shape of this frame's lockstep lanes and their data.
+	uint32 LockstepLanes = 0;
 	TArray<int32> Parents;
+	TArray<uint8> Constrained;
 	int32 NumSpheres = 0;
 	int32 NumCapsules = 0;
 	int32 NumPlanes = 0;

@@ -194,6 +194,8 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 		FVec3 Velocity = Scale3(Sub3(Location, C.Load3(Rows, PrevX)), InvPrev);
 		C.Store3(StepStart, Rows, PrevX);
 		Velocity = Scale3(Velocity, hn::Sub(One, C.Load(Rows, Damping)));
+		// The wind's push, worked out per lane before the step (-0 where there is none: x + -0 is x).
+		Velocity = Add3(Velocity, C.Load3(Rows, WindX));
 		Location = Add3(Location, Scale3(Velocity, FrameTime));
 		Location = Add3(Location, Scale3(Move, hn::Sub(One, C.Load(Rows, WorldDampingLocation))));
 		const FVec3 Turned = Rotate3(TurnAxis, TurnAngle, StepStart, Two);
@@ -216,6 +218,15 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 		for (int32 Plane = 0; Plane < Data.NumPlanes; ++Plane)
 		{
 			Location = CollidePlane(C, Data.Planes + static_cast<size_t>(Plane) * PlaneRows * Lanes, Location, StepStart, BoneRadius);
+		}
+
+		if (Data.Constrained[Bone] != 0)
+		{
+			// Angle limits and planar constraints, lane by lane with the scalar functions (the angle
+			// limit's trigonometry is not correctly rounded, so only the same function gives the same bits).
+			C.Store3(Location, Rows, LocX);
+			Data.Constrain(Data.Context, Bone, static_cast<int32>(C.Offset), static_cast<int32>(hn::Lanes(D)));
+			Location = C.Load3(Rows, LocX);
 		}
 
 		// The animated distance to the parent, restored.

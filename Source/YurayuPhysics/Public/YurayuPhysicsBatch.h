@@ -25,8 +25,8 @@ struct FYurayuPhysicsBatchCounts
 	int64 Lockstep = 0;
 	// stepped alone because their tree or limit counts differ from the lockstep lanes' ones
 	int64 OtherShape = 0;
-	// stepped alone for what the lockstep step leaves out: wind, angle limits, the planar
-	// constraint, a frame without time, or a point whose bone is not required
+	// stepped alone (as they step alone, nothing or next to nothing): a frame without time, or a
+	// point whose bone is not required
 	int64 Feature = 0;
 	// their whole group evaluated one node after another: a node reads or writes bones that
 	// another one writes, or takes limits from a limits data asset
@@ -55,7 +55,8 @@ public:
 
 	/**
 	 * NodesInEvaluationOrder: every node of the host in its evaluation order, null for a node of
-	 * another kind (a group never spans one). RefSkeleton: the host's skeleton.
+	 * another kind (a group never spans one). RefSkeleton: the host's skeleton. A run of nodes
+	 * that leaves a single node for a group leaves it out of the groups.
 	 */
 	FYurayuPhysicsBatch(const FReferenceSkeleton& RefSkeleton, const TArray<FAnimNode_YurayuPhysics*>& NodesInEvaluationOrder);
 	~FYurayuPhysicsBatch();

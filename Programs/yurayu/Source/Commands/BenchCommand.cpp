@@ -127,8 +127,8 @@ void ReportBatched(const FRunOutcome& Batched, const FRunOutcome& OneByOne, int3
 	std::printf("\none node after another, 1 thread: %.3f ms/frame, %.1f ns/bone-step (lockstep on 1 thread: %.2f times as fast)\n",
 	            OneByOne.Seconds * 1e3 / Frames, NsPerBoneStep, OneByOne.Seconds / Batched.Seconds);
 	const FYurayuPhysicsBatchCounts& Counts = Batched.Counts;
-	std::printf("single-tree node steps on 1 thread: %lld in lockstep, %lld alone for another shape, %lld alone for wind, angle "
-	            "limits, a planar constraint, a still frame or a bone not required, %lld alone in groups whose nodes share "
+	std::printf("single-tree node steps on 1 thread: %lld in lockstep, %lld alone for another shape, %lld alone for a still frame "
+	            "or a bone not required, %lld alone in groups whose nodes share "
 	            "bones or use a limits data asset\n",
 	            static_cast<long long>(Counts.Lockstep), static_cast<long long>(Counts.OtherShape), static_cast<long long>(Counts.Feature),
 	            static_cast<long long>(Counts.Overlap));

@@ -359,6 +359,10 @@ async function save() {
   const result = await send('/api/save', { path });
   if (result) setStatus(`saved ${result.saved}`);
 }
+$('save-limits').addEventListener('click', async () => {
+  const result = await send('/api/save', JSON.parse($('save-limits-path').value));
+  if (result) setStatus(`saved ${result.saved}`);
+});
 document.addEventListener('keydown', (e) => {
   if (!(e.ctrlKey || e.metaKey)) return;
   if (e.key === 'z') { e.preventDefault(); send('/api/undo', {}); }
@@ -380,6 +384,21 @@ async function loadDetails(details) {
   const select = $('save-path');
   if (!select.options.length) {
     for (const path of details.savePaths) select.append(new Option(path, path));
+  }
+  // A limits data asset is saved only where --save-limits named: its own file or another.
+  const limits = $('save-limits-path');
+  if (!limits.options.length) {
+    for (const asset of details.limitsAssets || []) {
+      for (const path of asset.savePaths) {
+        const label = path === asset.file ? `limits: ${path}` : `limits: ${asset.file} → ${path}`;
+        limits.append(new Option(label, JSON.stringify({ asset: asset.file, path })));
+      }
+    }
+    const anyAsset = (details.limitsAssets || []).length > 0;
+    limits.hidden = !limits.options.length;
+    $('save-limits').hidden = !anyAsset;
+    $('save-limits').disabled = !limits.options.length;
+    if (anyAsset && !limits.options.length) $('save-limits').title = 'Start yurayu edit with --save-limits FILE to save the limits data asset';
   }
 }
 loadDetails().catch((error) => setStatus(error.message, true));
