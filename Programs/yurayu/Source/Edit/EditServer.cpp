@@ -252,7 +252,13 @@ void FEditServer::AddRoutes()
 		{
 			throw FInputError("", "/path", 0, "expected the path to save to, one of the paths named on the command line");
 		}
-		const std::string Written = Session.Save(Body["path"].get<std::string>());
+		if (Body.contains("asset") && !Body["asset"].is_string())
+		{
+			throw FInputError("", "/asset", 0, "expected the file of the limits data asset to save");
+		}
+		// With "asset": that limits data asset, else the scene.
+		const std::string Written = Body.contains("asset") ? Session.SaveLimitsAsset(Body["asset"].get<std::string>(), Body["path"].get<std::string>())
+		                                                   : Session.Save(Body["path"].get<std::string>());
 		if (OnSaved)
 		{
 			OnSaved(Written);

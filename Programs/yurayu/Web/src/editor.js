@@ -219,9 +219,12 @@ function frameCharacter() {
   if (mesh) { mesh.geometry.computeBoundingBox(); box.union(mesh.geometry.boundingBox); }
   if (box.isEmpty()) return;
   const centre = box.getCenter(new THREE.Vector3());
-  const size = box.getSize(new THREE.Vector3()).length();
+  // Far enough that the box's bounding sphere fits the vertical field of view (the narrower one
+  // in a landscape viewport), seen from the front right and a little above.
+  const radius = box.getSize(new THREE.Vector3()).length() / 2;
+  const distance = radius / Math.sin(THREE.MathUtils.degToRad(camera.fov) / 2);
   orbit.target.copy(centre);
-  camera.position.copy(centre).add(new THREE.Vector3(size * 0.9, size * 0.45, size * 0.9));
+  camera.position.copy(centre).add(new THREE.Vector3(0.9, 0.45, 0.9).normalize().multiplyScalar(distance));
   orbit.update();
   grid.position.y = box.min.y;
 }
@@ -356,6 +359,10 @@ async function save() {
   const result = await send('/api/save', { path });
   if (result) setStatus(`saved ${result.saved}`);
 }
+$('save-limits').addEventListener('click', async () => {
+  const result = await send('/api/save', JSON.parse($('save-limits-path').value));
+  if (result) setStatus(`saved ${result.saved}`);
+});
 document.addEventListener('keydown', (e) => {
   if (!(e.ctrlKey || e.metaKey)) return;
   if (e.key === 'z') { e.preventDefault(); send('/api/undo', {}); }
@@ -377,6 +384,21 @@ async function loadDetails(details) {
   const select = $('save-path');
   if (!select.options.length) {
     for (const path of details.savePaths) select.append(new Option(path, path));
+  }
+  // A limits data asset is saved only where --save-limits named: its own file or another.
+  const limits = $('save-limits-path');
+  if (!limits.options.length) {
+    for (const asset of details.limitsAssets || []) {
+      for (const path of asset.savePaths) {
+        const label = path === asset.file ? `limits: ${path}` : `limits: ${asset.file} → ${path}`;
+        limits.append(new Option(label, JSON.stringify({ asset: asset.file, path })));
+      }
+    }
+    const anyAsset = (details.limitsAssets || []).length > 0;
+    limits.hidden = !limits.options.length;
+    $('save-limits').hidden = !anyAsset;
+    $('save-limits').disabled = !limits.options.length;
+    if (anyAsset && !limits.options.length) $('save-limits').title = 'Start yurayu edit with --save-limits FILE to save the limits data asset';
   }
 }
 loadDetails().catch((error) => setStatus(error.message, true));
