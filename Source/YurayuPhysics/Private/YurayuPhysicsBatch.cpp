@@ -10,6 +10,7 @@
 #include "YurayuPhysicsWind.h"
 
 #include <algorithm>
+#include <utility>
 
 // The single-tree node's own stages, defined with the node (AnimNode_YurayuPhysics.cpp).
 namespace YurayuPhysics
@@ -67,6 +68,25 @@ namespace
 			Rows.resize(Needed);
 		}
 	}
+
+	FBatchScratch& ThreadScratch()
+	{
+		static thread_local FBatchScratch Scratch;
+		return Scratch;
+	}
+
+	// The thread's scratch in the group's hands for as long as the lease lives.
+	class FScratchLease
+	{
+	public:
+		explicit FScratchLease(FBatchGroup& InGroup) : Group(InGroup) { Group.SwapScratch(ThreadScratch()); }
+		~FScratchLease() { Group.SwapScratch(ThreadScratch()); }
+		FScratchLease(const FScratchLease&) = delete;
+		FScratchLease& operator=(const FScratchLease&) = delete;
+
+	private:
+		FBatchGroup& Group;
+	};
 
 	template <typename FLimit>
 	void AddDrivingBones(const TArray<FLimit>& Limits, int32* Driving, int32 Max, int32& Num, bool& bComplete)
@@ -145,6 +165,17 @@ void FBatchGroup::Detach()
 		Node->BatchLink.bDue = false;
 	}
 	Nodes.Reset();
+}
+
+void FBatchGroup::SwapScratch(FBatchScratch& Scratch)
+{
+	std::swap(Parents, Scratch.Parents);
+	std::swap(Constrained, Scratch.Constrained);
+	std::swap(Bones, Scratch.Bones);
+	std::swap(Step, Scratch.Step);
+	std::swap(Spheres, Scratch.Spheres);
+	std::swap(Capsules, Scratch.Capsules);
+	std::swap(Planes, Scratch.Planes);
 }
 
 bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
@@ -511,6 +542,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	}
 
 	// The lanes of the first fitting lane's shape step together; the others step alone.
+	const FScratchLease Lease(*this);
 	uint32 Lockstep = 0;
 	int32 FirstLockstep = INDEX_NONE;
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)

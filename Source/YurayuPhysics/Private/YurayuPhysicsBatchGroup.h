@@ -69,6 +69,20 @@ struct FBatchStepData
 void StepLanes(const FBatchStepData& Data);
 const char* GetStepInstructionSetName();
 
+// A frame's step data of a group. There is one set per thread, lent to each group for the part of
+// its frame from the gather to the scatter: a crowd of groups then works in a few kilobytes that
+// stay in the cache instead of each group keeping its own (BM_Crowd_1000x50_Batched).
+struct FBatchScratch
+{
+	TArray<int32> Parents;
+	TArray<uint8> Constrained;
+	std::vector<float> Bones;
+	std::vector<float> Step;
+	std::vector<float> Spheres;
+	std::vector<float> Capsules;
+	std::vector<float> Planes;
+};
+
 class FBatchGroup
 {
 public:
@@ -80,6 +94,8 @@ public:
 	// The node's evaluation (the node is one of the group's): false when the group does not take
 	// this frame of it, and the node runs its own cycle.
 	bool Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms);
+	// Exchanges the group's step data with Scratch (moves of the arrays, no copy).
+	void SwapScratch(FBatchScratch& Scratch);
 
 private:
 	// The bones a lane's stages before the step may read or write this frame: Roots are the tops
@@ -134,7 +150,8 @@ private:
 	FFootprint CheckedFootprints[BatchLayout::Lanes];
 	FFootprint Footprints[BatchLayout::Lanes];
 
-	// The shape of this frame's lockstep lanes and their data.
+	// The shape of this frame's lockstep lanes and their data (held only while the thread's
+	// scratch is lent to the group).
 	uint32 LockstepLanes = 0;
 	TArray<int32> Parents;
 	TArray<uint8> Constrained;
