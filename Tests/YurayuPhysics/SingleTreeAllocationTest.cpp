@@ -57,6 +57,20 @@ UCurveFloat* Ramp()
 	return Curve;
 }
 
+// The allocations that Frame(Index) makes for Index from First to Last - 1.
+template <typename FFrame>
+int64 AllocationsOfFrames(int32 First, int32 Last, FFrame&& Frame)
+{
+	GAllocations = 0;
+	GCounting = true;
+	for (int32 Index = First; Index < Last; ++Index)
+	{
+		Frame(Index);
+	}
+	GCounting = false;
+	return GAllocations.load();
+}
+
 TEST(SingleTreeAllocation, SteadyFramesAllocateNothing)
 {
 	// A branching tree with dummies, every kind of limit, wind, gravity, curves recomputed every
@@ -109,17 +123,9 @@ TEST(SingleTreeAllocation, SteadyFramesAllocateNothing)
 	}
 	ASSERT_EQ(Node.ModifyBones.Num(), 7);
 
-	GAllocations = 0;
-	GCounting = true;
-	for (int32 Index = 5; Index < 505; ++Index)
-	{
-		Frame(Index);
-	}
-	GCounting = false;
-	EXPECT_EQ(GAllocations.load(), 0);
+	EXPECT_EQ(AllocationsOfFrames(5, 505, Frame), 0);
 	EXPECT_EQ(Rig.Output().Num(), 5);
 }
-} // namespace
 
 TEST(SingleTreeAllocation, SteadyLockstepFramesAllocateNothing)
 {
@@ -170,13 +176,7 @@ TEST(SingleTreeAllocation, SteadyLockstepFramesAllocateNothing)
 		Frame(Index);
 	}
 
-	GAllocations = 0;
-	GCounting = true;
-	for (int32 Index = 5; Index < 505; ++Index)
-	{
-		Frame(Index);
-	}
-	GCounting = false;
-	EXPECT_EQ(GAllocations.load(), 0);
+	EXPECT_EQ(AllocationsOfFrames(5, 505, Frame), 0);
 	EXPECT_EQ(Batch.GetCounts().Lockstep, 2 * 505);
 }
+} // namespace
