@@ -5,7 +5,8 @@ set -euo pipefail
 PACKAGES=(cmake g++ ninja-build python3 pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libtinygltf-dev libcli11-dev libcairo2-dev libglm-dev
-  libhwy-dev libwebp-dev libgif-dev libcpp-httplib-dev)
+  libhwy-dev libwebp-dev libgif-dev libcpp-httplib-dev
+  nodejs chromium) # the edit page end-to-end test: Node.js runs it (npm: install-web.sh), Chromium is the browser it drives
 
 missing=()
 for p in "${PACKAGES[@]}"; do

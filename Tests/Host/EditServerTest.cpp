@@ -8,9 +8,15 @@
 #include "Edit/WebAssets.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "Scene/JsonDocument.h"
+#include "Serialization/JsonText.h"
+#include "Curves/CurveFloat.h"
+#include "UObject/AssetFile.h"
+#include "UObject/UObjectGlobals.h"
+#include "YurayuPhysicsLimitsDataAsset.h"
 
 #include <httplib.h>
 
+#include <optional>
 #include <thread>
 
 namespace
@@ -136,6 +142,12 @@ TEST_F(EditServerTest, SavesOnlyWhereTheCommandLineSaid)
 		EXPECT_EQ(Result->status, 400) << Target;
 		EXPECT_NE(Result->body.find("refused"), std::string::npos) << Result->body;
 	}
+	// A limits data asset save needs an asset the scene reads (this one reads none) and a path
+	// named with --save-limits (a scene's save path is not one).
+	const httplib::Result AssetSave = Post("/api/save", {{"path", Path("named.json").string()}, {"asset", Path("scene.json").string()}}, WithToken());
+	ASSERT_TRUE(AssetSave);
+	EXPECT_EQ(AssetSave->status, 400);
+	EXPECT_NE(AssetSave->body.find("limits data asset"), std::string::npos) << AssetSave->body;
 	EXPECT_EQ(ListFiles(Directory), std::vector<std::string>{"scene.json"});
 	EXPECT_FALSE(std::filesystem::exists("/tmp/yurayu-edit-should-not-exist.json"));
 
@@ -144,6 +156,31 @@ TEST_F(EditServerTest, SavesOnlyWhereTheCommandLineSaid)
 	ASSERT_EQ(Post("/api/save", {{"path", (Directory / "." / "scene.json").string()}}, WithToken())->status, 200);
 	EXPECT_EQ(ListFiles(Directory), (std::vector<std::string>{"named.json", "scene.json"}));
 	EXPECT_NO_THROW(Yurayu::LoadScene(Path("named.json").string()));
+}
+
+// A poll names what the page holds: the revision it shows and the highest mesh geometry id.
+TEST_F(EditServerTest, APollSendsOnlyWhatThePageLacks)
+{
+	auto Frame = [&](const std::string& Query) {
+		const httplib::Result Result = Get("/api/frame" + Query, WithToken());
+		EXPECT_TRUE(Result && Result->status == 200);
+		return Result ? nlohmann::json::parse(Result->body) : nlohmann::json();
+	};
+	const nlohmann::json First = Frame("");
+	ASSERT_FALSE(First["geometry"].empty()) << "the small scene draws no limit meshes";
+	int64 Highest = 0;
+	for (const nlohmann::json& Geometry : First["geometry"])
+	{
+		Highest = std::max(Highest, Geometry["id"].get<int64>());
+	}
+	const std::string Revision = std::to_string(First["revision"].get<int64>());
+	EXPECT_EQ(Frame("?since=" + Revision), (nlohmann::json{{"unchanged", true}, {"revision", First["revision"]}}));
+
+	ASSERT_EQ(Post("/api/playback", {{"command", "step"}}, WithToken())->status, 200);
+	const nlohmann::json Next = Frame("?since=" + Revision + "&geometry=" + std::to_string(Highest));
+	EXPECT_NE(Next["revision"], First["revision"]);
+	EXPECT_TRUE(Next["geometry"].empty()) << Next["geometry"].dump().substr(0, 200);
+	EXPECT_EQ(Frame("?since=" + Revision)["geometry"].size(), First["geometry"].size()) << "a reader holding nothing gets every mesh";
 }
 
 TEST_F(EditServerTest, ClosingThePageStopsTheServer)
@@ -199,6 +236,21 @@ TEST(EditSessionTest, PropertyEditsAreCheckedAndChangeTheMotion)
 
 namespace
 {
+// Where the canvas text Line was drawn (its y), or nothing. Callers keep the frame in a variable:
+// a range-for over ["texts"] of the temporary that GetFrameState() returns reads a destroyed
+// document (and finds no lines).
+std::optional<double> TextY(const nlohmann::json& Frame, const std::string& Line)
+{
+	for (const nlohmann::json& Text : Frame["texts"])
+	{
+		if (Text["text"] == Line)
+		{
+			return Text["y"].get<double>();
+		}
+	}
+	return std::nullopt;
+}
+
 // What the page sends, straight to the session: the selected node's edit mode picks, drags,
 // cycles the widget, deletes and undoes, and the running node shows each step.
 TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
@@ -212,11 +264,23 @@ TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
 	Yurayu::FEditSession Session(Options);
 	auto Sphere = [&] { return Session.GetScene().Nodes[0].AsPhysics()->SphericalLimits; };
 
-	// The first proxy drawn is the first sphere's.
+	// The first proxy drawn is the first sphere's: the HUD names it, with the selection line on
+	// top of the key help, and the widget shows; a click on nothing clears both.
 	const nlohmann::json Frame = Session.GetFrameState();
 	EXPECT_FALSE(Frame["widget"]["visible"].get<bool>());
+	EXPECT_TRUE(TextY(Frame, "Select Collision : None")) << Frame["texts"];
 	EXPECT_TRUE(Session.Input({{"kind", "click"}, {"proxy", 1}, {"x", 0}, {"y", 0}}));
-	EXPECT_TRUE(Session.GetFrameState()["widget"]["visible"].get<bool>());
+	const nlohmann::json Picked = Session.GetFrameState();
+	EXPECT_TRUE(Picked["widget"]["visible"].get<bool>());
+	const std::optional<double> Selection = TextY(Picked, "Select Collision : Spherical[0]");
+	const std::optional<double> Rule = TextY(Picked, "------------------");
+	ASSERT_TRUE(Selection && Rule) << Picked["texts"];
+	EXPECT_LT(*Selection, *Rule);
+	EXPECT_FALSE(Session.Input({{"kind", "click"}, {"proxy", 0}, {"x", 0}, {"y", 0}}));
+	const nlohmann::json Cleared = Session.GetFrameState();
+	EXPECT_TRUE(TextY(Cleared, "Select Collision : None")) << Cleared["texts"];
+	EXPECT_FALSE(Cleared["widget"]["visible"].get<bool>());
+	EXPECT_TRUE(Session.Input({{"kind", "click"}, {"proxy", 1}, {"x", 0}, {"y", 0}}));
 
 	// A drag up moves the offset in the running node, and the paused frame shows it at once.
 	const FVector Before = Sphere()[0].OffsetLocation;
@@ -248,5 +312,148 @@ TEST(EditSessionTest, ViewportInputReachesTheEditModeAndTheRunningNode)
 	const Yurayu::FScene Saved = Yurayu::LoadScene(Options.ScenePath);
 	EXPECT_FLOAT_EQ(Saved.Nodes[0].AsPhysics()->SphericalLimits[0].OffsetLocation.Z, Before.Z + 5.0f);
 	std::filesystem::remove_all(Directory);
+}
+} // namespace
+
+namespace
+{
+int32 LiveObjectCount()
+{
+	TArray<UObject*> Objects;
+	GetObjectsOfClass(UObject::StaticClass(), Objects);
+	return Objects.Num();
+}
+
+// The small scene's tail with a curve written inline and its one sphere taken from a limits data
+// asset, so that every read of the scene makes a curve and (hand-written) an asset.
+nlohmann::json SceneWithAssetAndCurve(const std::string& AssetFile)
+{
+	nlohmann::json Scene = MakeSmallScene();
+	nlohmann::json& Tail = Scene["nodes"][0]["properties"];
+	Tail.erase("SphericalLimits");
+	Tail["LimitsDataAsset"] = AssetFile;
+	Tail["StiffnessCurve"] = {{0, 1}, {1, 0.5}};
+	return Scene;
+}
+
+const char* const HandWrittenLimits = R"({"SphericalLimitsData": [{"DrivingBoneName": "body", "OffsetLocation": [-20, 0, -12], "Radius": 6}]})";
+
+class EditSessionAssetTest : public FHostTest
+{
+protected:
+	// As under the command: the files read are its inputs, which saves to the paths the command
+	// line named replace all the same.
+	const FInputFileRecord Inputs;
+
+	// The scene over a hand-written limits file, or (bSavedForm) over the same asset as the
+	// engine saves it.
+	Yurayu::FEditSessionOptions MakeScene(bool bSavedForm)
+	{
+		WriteFile(Path("limits.json"), HandWrittenLimits);
+		if (bSavedForm)
+		{
+			WriteFile(Path("scene.json"), SceneText(SceneWithAssetAndCurve("limits.json")));
+			const Yurayu::FScene HandWritten = Yurayu::LoadScene(Path("scene.json").string());
+			FString Error;
+			EXPECT_TRUE(SavePackageToFile(HandWritten.Nodes[0].AsPhysics()->LimitsDataAsset, FString(Path("saved-limits.json").c_str()), &Error))
+				<< Error.ToStdString();
+			std::filesystem::remove(Path("limits.json"));
+			std::filesystem::rename(Path("saved-limits.json"), Path("limits.json"));
+			EXPECT_NE(ReadFile(Path("limits.json")).find("FormatVersion"), std::string::npos);
+		}
+		WriteFile(Path("scene.json"), SceneText(SceneWithAssetAndCurve("limits.json")));
+		Yurayu::FEditSessionOptions Options;
+		Options.ScenePath = Path("scene.json").string();
+		return Options;
+	}
+};
+
+// Each details edit reads the scene again: what the old scene's nodes made is let go once the
+// templates no longer point at it, so a long tuning session holds what one edit holds.
+TEST_F(EditSessionAssetTest, RepeatedPropertyEditsKeepNoMoreObjects)
+{
+	Yurayu::FEditSession Session(MakeScene(false));
+	Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.2}}}});
+	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.25}}}});
+	const int32 AfterFirstEdits = LiveObjectCount();
+	for (int32 Edit = 0; Edit < 6; ++Edit)
+	{
+		Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.1 + 0.05 * Edit}}}});
+		Session.SetProperty({{"node", 1}, {"property", "Gravity"}, {"value", {0, 0, -900 + Edit}}});
+	}
+	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.75}}}});
+	EXPECT_EQ(LiveObjectCount(), AfterFirstEdits);
+
+	// The objects kept are the ones in use: the last curve and the asset's sphere reach the save
+	// and the running node.
+	Session.Save(Path("scene.json").string());
+	const Yurayu::FScene Saved = Yurayu::LoadScene(Path("scene.json").string());
+	const FAnimNode_YurayuPhysics& Tail = *Saved.Nodes[0].AsPhysics();
+	ASSERT_NE(Tail.StiffnessCurve, nullptr);
+	EXPECT_FLOAT_EQ(Tail.StiffnessCurve->GetFloatValue(1.0f), 0.75f);
+	EXPECT_FLOAT_EQ(Tail.PhysicsSettings.Stiffness, 0.35f);
+	ASSERT_NE(Session.GetScene().Nodes[0].AsPhysics()->LimitsDataAsset, nullptr);
+	EXPECT_EQ(Session.GetScene().Nodes[0].AsPhysics()->SphericalLimitsData.Num(), 1);
+}
+
+// A sphere from the limits data asset, moved with the widget, is written back into the asset;
+// a details edit after it keeps the move; a save writes the asset in its own form and only where
+// --save-limits named.
+TEST_F(EditSessionAssetTest, AMovedDataAssetLimitIsSavedIntoTheAsset)
+{
+	for (const bool bSavedForm : {false, true})
+	{
+		SCOPED_TRACE(bSavedForm ? "saved asset file" : "hand-written limits file");
+		Yurayu::FEditSessionOptions Options = MakeScene(bSavedForm);
+		Options.LimitsSavePaths = {Path("limits.json").string(), Path("copy.json").string()};
+		Yurayu::FEditSession Session(Options);
+		const std::string AssetFile = Session.GetScene().Nodes[0].GetLimitsDataAssetFile();
+		ASSERT_EQ(Session.GetDetails()["limitsAssets"].size(), 1u);
+		EXPECT_EQ(Session.GetDetails()["limitsAssets"][0]["file"], AssetFile);
+
+		// The tail's only sphere is the asset's: the proxy whose pick the HUD names so.
+		const nlohmann::json Drawn = Session.GetFrameState();
+		bool bPicked = false;
+		for (const nlohmann::json& Primitive : Drawn["primitives"])
+		{
+			if (!bPicked && Primitive["proxy"].get<int32>() != 0 && Session.Input({{"kind", "click"}, {"proxy", Primitive["proxy"]}}))
+			{
+				bPicked = TextY(Session.GetFrameState(), "Select Collision : Spherical[0]").has_value();
+			}
+		}
+		ASSERT_TRUE(bPicked);
+		Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
+		Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}, {"rotationDegrees", 0}, {"scale", {0, 0, 0}}});
+		Session.Input({{"kind", "track-end"}});
+		Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.3}}}});
+		EXPECT_FLOAT_EQ(Session.GetScene().Nodes[0].AsPhysics()->SphericalLimitsData[0].OffsetLocation.Z, -7.0f);
+
+		const std::string Before = ReadFile(Path("limits.json"));
+		for (const std::string& Refused : {Path("scene.json").string(), Path("other.json").string(), std::string()})
+		{
+			EXPECT_THROW(Session.SaveLimitsAsset(AssetFile, Refused), Yurayu::FInputError) << Refused;
+		}
+		EXPECT_THROW(Session.SaveLimitsAsset(Path("scene.json").string(), Path("copy.json").string()), Yurayu::FInputError);
+		EXPECT_EQ(ReadFile(Path("limits.json")), Before);
+		EXPECT_FALSE(std::filesystem::exists(Path("copy.json")));
+
+		EXPECT_EQ(Session.SaveLimitsAsset(AssetFile, Path("copy.json").string()), Path("copy.json").string());
+		EXPECT_EQ(Session.SaveLimitsAsset(AssetFile, (Directory / "." / "limits.json").string()), Path("limits.json").string());
+		EXPECT_EQ(ReadFile(Path("limits.json")).find("FormatVersion") != std::string::npos, bSavedForm);
+		for (const char* File : {"limits.json", "copy.json"})
+		{
+			nlohmann::json Scene = SceneWithAssetAndCurve(File);
+			WriteFile(Path("reread.json"), SceneText(Scene));
+			const Yurayu::FScene Reread = Yurayu::LoadScene(Path("reread.json").string());
+			const UYurayuPhysicsLimitsDataAsset& Asset = *Reread.Nodes[0].AsPhysics()->LimitsDataAsset;
+			ASSERT_EQ(Asset.SphericalLimitsData.Num(), 1) << File;
+			EXPECT_FLOAT_EQ(Asset.SphericalLimitsData[0].OffsetLocation.Z, -7.0f) << File;
+			EXPECT_FLOAT_EQ(Asset.SphericalLimitsData[0].Radius, 6.0f) << File;
+			ASSERT_EQ(Asset.SphericalLimits.Num(), 1) << File;
+			EXPECT_FLOAT_EQ(Asset.SphericalLimits[0].OffsetLocation.Z, -7.0f) << File;
+		}
+		std::filesystem::remove(Path("copy.json"));
+		std::filesystem::remove(Path("reread.json"));
+	}
 }
 } // namespace

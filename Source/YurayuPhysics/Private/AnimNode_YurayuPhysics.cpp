@@ -5,6 +5,7 @@
 #include "Animation/Skeleton.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
+#include "YurayuPhysicsBatchGroup.h"
 #include "YurayuPhysicsCollection.h"
 #include "YurayuPhysicsCollision.h"
 #include "YurayuPhysicsConsoleVariables.h"
@@ -80,6 +81,7 @@ void FAnimNode_YurayuPhysics::UpdateInternal(const FAnimationUpdateContext& Cont
 {
 	FAnimNode_SkeletalControlBase::UpdateInternal(Context);
 	FrameDeltaTime = Context.GetDeltaTime();
+	BatchLink.bDue = true;
 }
 
 // ---- Evaluation: the shared cycle (YurayuPhysicsNodeFrame.h) with this node's stages ------------
@@ -159,6 +161,11 @@ void FFrame::WriteBack(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext
 void FAnimNode_YurayuPhysics::EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_Eval);
+	if (BatchLink.Group != nullptr && BatchLink.Group->Evaluate(*this, Output, OutBoneTransforms))
+	{
+		return;
+	}
+	BatchLink.bDue = false;
 	FFrame::Evaluate(*this, Output, OutBoneTransforms);
 }
 

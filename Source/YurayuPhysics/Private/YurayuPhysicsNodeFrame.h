@@ -62,7 +62,21 @@ struct TNodeFrame
 	static void Evaluate(FNode& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
 	{
 		check(OutBoneTransforms.Num() == 0);
+		FTransform ComponentTransform;
+		if (!Prepare(Node, Output, ComponentTransform))
+		{
+			return;
+		}
+		const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
+		Step(Node, Output, BoneContainer, ComponentTransform);
+		WriteBack(Node, Output, BoneContainer, OutBoneTransforms);
+	}
 
+	// The stages before the step, from the reset through the component's move; false when the
+	// cycle ends there (a root bone is not evaluable). OutComponentTransform is what the step and
+	// the limits take as the component's transform this frame.
+	static bool Prepare(FNode& Node, FComponentSpacePoseContext& Output, FTransform& OutComponentTransform)
+	{
 		if (Node.bResetPending)
 		{
 			DropPoints(Node);
@@ -70,12 +84,13 @@ struct TNodeFrame
 		}
 
 		const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
-		FTransform ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
+		FTransform& ComponentTransform = OutComponentTransform;
+		ComponentTransform = Output.AnimInstanceProxy->GetComponentTransform();
 
 		CopyLimitsData(Node, BoneContainer);
 		if (!AreRootsEvaluable(Node, BoneContainer))
 		{
-			return;
+			return false;
 		}
 
 		// The component's movement is measured from the moment the points were collected.
@@ -103,9 +118,7 @@ struct TNodeFrame
 		Node.ComponentMoveVector = Move.MoveVector;
 		Node.ComponentMoveRotation = Move.MoveRotation;
 		Node.PreSkelCompTransform = ComponentTransform;
-
-		Step(Node, Output, BoneContainer, ComponentTransform);
-		WriteBack(Node, Output, BoneContainer, OutBoneTransforms);
+		return true;
 	}
 
 	// ---- The node's own stages (defined in its source file) ------------------------------------

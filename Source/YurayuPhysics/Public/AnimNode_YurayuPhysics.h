@@ -11,6 +11,7 @@
 namespace YurayuPhysics
 {
 template <typename FNode> struct TNodeFrame;
+class FBatchGroup;
 }
 
 class UCurveFloat;
@@ -33,6 +34,19 @@ enum class ECollisionLimitType : uint8
 	Capsule,
 	// a plane limit
 	Planar,
+};
+
+/**
+ * A limit's OffsetRotation as a quaternion together with the rotator it was made from (not
+ * reflected): placement converts a rotation only when it changed, instead of three sine-cosine
+ * pairs per limit and frame (BM_StandardWorkload_SingleTreeNodes). A copy of a limit carries it,
+ * still matching the copied rotation.
+ */
+struct FYurayuOffsetRotationCache
+{
+	FRotator Rotator = FRotator::ZeroRotator;
+	FQuat Quaternion = FQuat::Identity;
+	bool bValid = false;
 };
 
 USTRUCT()
@@ -76,6 +90,9 @@ struct YURAYUPHYSICS_API FCollisionLimitBase
 	UPROPERTY()
 	ECollisionLimitType Type = ECollisionLimitType::None;
 #endif
+
+	// Run-time cache of placement, not reflected (see FYurayuOffsetRotationCache).
+	FYurayuOffsetRotationCache OffsetRotationCache;
 
 	FCollisionLimitBase()
 	{
@@ -316,6 +333,22 @@ struct FYurayuCapsuleSegment
 	float Radius = 0.0f;
 };
 
+/**
+ * A single-tree node's place in a lockstep group (FYurayuPhysicsBatch): which group and lane, and
+ * where the lane is in the current frame. A copy of a node is in no group.
+ */
+struct FYurayuPhysicsBatchLink
+{
+	YurayuPhysics::FBatchGroup* Group = nullptr;
+	int32 Lane = 0;
+	// updated this frame, and neither evaluated nor run by the group since
+	bool bDue = false;
+
+	FYurayuPhysicsBatchLink() = default;
+	FYurayuPhysicsBatchLink(const FYurayuPhysicsBatchLink&) {}
+	FYurayuPhysicsBatchLink& operator=(const FYurayuPhysicsBatchLink&) { return *this; }
+};
+
 // ---------------------------------------------------------------------------------------------
 // The node
 // ---------------------------------------------------------------------------------------------
@@ -517,8 +550,13 @@ private:
 	// out once per step instead of once per bone and capsule. Its storage stays between frames.
 	TArray<FYurayuCapsuleSegment> StepCapsules;
 
-	// The evaluation cycle both nodes share runs on this run-time state.
+	// The lockstep group this node is evaluated in, if any (see YurayuPhysicsBatch.h).
+	FYurayuPhysicsBatchLink BatchLink;
+
+	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
+	// group that runs the cycle of several nodes at once.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuPhysics>;
+	friend class YurayuPhysics::FBatchGroup;
 
 public:
 	FAnimNode_YurayuPhysics();

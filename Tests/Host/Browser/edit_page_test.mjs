@@ -1,46 +1,53 @@
 // End-to-end test of `yurayu edit` in headless Chromium, driven by playwright-core: the page the
 // user sees, the clicks and keys the user makes, and what reaches the running nodes and the
-// saved scene. Run by ctest as
-//   node edit_page_test.mjs YURAYU SCENE WORKDIR WEB_DIR
-// Chromium is the one on PATH (or YURAYU_CHROMIUM); the screenshot is left in WORKDIR.
+// saved scene. Run by ctest (through run_edit_page_test.sh) as
+//   node edit_page_test.mjs YURAYU WORKDIR WEB_DIR
+// on the demo scene, which it makes in WORKDIR. Chromium is the one on PATH (or YURAYU_CHROMIUM);
+// the screenshot is left in WORKDIR.
+//
+// Nothing here waits a fixed time: after each step the test waits until the page is settled
+// (every input answered, a frame of the revision those answers reported fetched for the current
+// camera, and drawn), so a slow machine makes the test slower, not flaky.
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, copyFileSync, existsSync } from 'node:fs';
+import { readFileSync, mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 
-const [yurayu, sourceScene, workDir, webDir] = process.argv.slice(2);
+const [yurayu, workDir, webDir] = process.argv.slice(2);
 const require = createRequire(path.resolve(webDir, 'package.json'));
 const { chromium } = require('playwright-core');
 
 function findChromium() {
   if (process.env.YURAYU_CHROMIUM) return process.env.YURAYU_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+  for (const name of ['chromium', 'chromium-browser']) {
     try { return execFileSync('which', [name], { encoding: 'utf8' }).trim(); } catch { /* next */ }
   }
   throw new Error('no chromium on PATH (install Debian\'s chromium, or set YURAYU_CHROMIUM)');
 }
 
-const scene = path.join(workDir, 'scene.json');
+rmSync(workDir, { recursive: true, force: true });
+mkdirSync(workDir, { recursive: true });
+execFileSync(yurayu, ['demo', '--out', path.join(workDir, 'demo')], { stdio: 'ignore' });
+const scene = path.join(workDir, 'demo', 'demo.scene.json');
 const saved = path.join(workDir, 'saved.json');
-copyFileSync(sourceScene, scene);
+const screenshot = path.join(workDir, 'edit-page.png');
 
 // ---- the editor process ----
 const editor = spawn(yurayu, ['edit', scene, '--no-browser', '--save-as', saved], { stdio: ['ignore', 'pipe', 'pipe'] });
 let output = '';
 editor.stderr.on('data', (d) => { output += d; });
+const exited = new Promise((resolve) => editor.on('exit', (code, signal) => resolve({ code, signal })));
 const url = await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error(`no address from yurayu edit:\n${output}`)), 20000);
   editor.stdout.on('data', (d) => {
     output += d;
     const m = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-    if (m) { clearTimeout(timer); resolve(m[0]); }
+    if (m) resolve(m[0]);
   });
-  editor.on('exit', (code) => reject(new Error(`yurayu edit exited with ${code}:\n${output}`)));
+  exited.then(({ code }) => reject(new Error(`yurayu edit exited with ${code}:\n${output}`)));
 });
 const origin = new URL(url).origin;
 const token = new URL(url).searchParams.get('token');
-const exited = new Promise((resolve) => editor.on('exit', (code, signal) => resolve({ code, signal })));
 
 async function api(method, route, body) {
   const response = await fetch(origin + route, {
@@ -48,6 +55,9 @@ async function api(method, route, body) {
   });
   return { status: response.status, body: await response.json() };
 }
+// The running node's settings as the details panel reads them.
+const runningNode = async () => (await api('GET', '/api/details')).body.nodes[0].properties;
+const spheres = async () => (await runningNode()).find((p) => p.name === 'SphericalLimits').value;
 
 const browser = await chromium.launch({
   executablePath: findChromium(),
@@ -55,163 +65,218 @@ const browser = await chromium.launch({
          '--disable-component-update', '--disable-sync', '--no-first-run'],
 });
 const failures = [];
+let page;
+// YURAYU_E2E_TRACE=1 logs each step with its time and every input the page posts.
+const trace = process.env.YURAYU_E2E_TRACE ? (text) => console.log(`${((Date.now() - started) / 1000).toFixed(1)} s  ${text}`) : () => {};
+const started = Date.now();
 try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  // Generous: SwiftShader draws on the CPU, and the machine may be busy.
+  page.setDefaultTimeout(90000);
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
-  if (process.env.YURAYU_E2E_TRACE) page.on('requestfinished', async (r) => { if (r.method() === 'POST' || r.url().includes('since=-1')) console.log('POST', r.url().slice(22), r.postData(), (await (await r.response()).text()).slice(0, 80)); });
-  await page.goto(url);
-  await page.waitForFunction(() => window.yurayuEditor && window.yurayuEditor.state && window.yurayuEditor.state.primitives.length > 0);
-  await page.waitForSelector('#details-body section');
-
-  // ---- playback: play moves the frames, pause holds them, step adds one ----
-  await page.click('#play');
-  await page.waitForFunction(() => window.yurayuEditor.state.frame >= 10, null, { timeout: 15000 });
-  await page.click('#play');
-  await page.waitForFunction(() => !window.yurayuEditor.state.playing);
-  const paused = await page.evaluate(() => window.yurayuEditor.state.frame);
-  await page.click('#step');
-  await page.waitForFunction((f) => window.yurayuEditor.state.frame === f + 1, paused);
-
-  // ---- the details panel: a stiffer tail moves differently at the same frame ----
-  const beforeEdit = await page.evaluate(() => JSON.stringify(window.yurayuEditor.state.primitives));
-  const stiffness = page.locator('section[data-node="0"] [data-struct="PhysicsSettings"] [data-property="Stiffness"] input');
-  assert.equal(Number(await stiffness.inputValue()), 0.05);
-  await stiffness.fill('0.6');
-  await stiffness.press('Enter');
-  await page.waitForFunction((b) => JSON.stringify(window.yurayuEditor.state.primitives) !== b, beforeEdit);
-  assert.equal((await page.textContent('#status')).trim(), 'set PhysicsSettings');
-
-  // ---- save: only to the paths named on the command line ----
-  await page.selectOption('#save-path', saved);
-  await page.click('#save');
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('saved'));
-  const savedScene = JSON.parse(readFileSync(saved, 'utf8'));
-  assert.equal(savedScene.nodes[0].properties.PhysicsSettings.Stiffness, 0.6);
-
-  // ---- picking: a click on the first sphere selects it in the edit mode ----
-  const hudText = () => page.evaluate(() => window.yurayuEditor.state.texts.map((t) => t.text).join('\n'));
-  await page.waitForFunction(() => window.yurayuEditor.state.texts.some((t) => t.text === 'Select Collision : None'));
-  const screenOf = (engine) => page.evaluate((p) => {
+  if (process.env.YURAYU_E2E_TRACE) page.on('requestfinished', async (r) => { if (r.method() === 'POST' && !r.postData().includes('delta')) trace(`POST ${r.url().replace(origin, '')} ${r.postData()} -> ${(await (await r.response()).text()).slice(0, 100)}`); });
+  const settled = () => page.waitForFunction(() => window.yurayuEditor && window.yurayuEditor.settled(), null, { polling: 50 });
+  const hud = () => page.textContent('#hud');
+  const widget = () => page.evaluate(() => window.yurayuEditor.state.widget);
+  const lines = () => page.evaluate(() => JSON.stringify(window.yurayuEditor.state.primitives.filter((p) => p.kind === 'lines')));
+  // A page-space point to the pixel it is drawn at (CSS pixels of the page, as the screenshot has them).
+  const screenOf = (p) => page.evaluate((q) => {
     const { camera, renderer } = window.yurayuEditor;
-    const v = new camera.position.constructor(p[1], p[2], p[0]).project(camera);
+    const v = new camera.position.constructor(q[0], q[1], q[2]).project(camera);
     const rect = renderer.domElement.getBoundingClientRect();
     return { x: rect.left + (v.x + 1) / 2 * rect.width, y: rect.top + (1 - v.y) / 2 * rect.height };
-  }, engine);
-  const details = async () => (await api('GET', '/api/details')).body;
-  const firstSphere = async () => (await details()).nodes[0].properties.find((p) => p.name === 'SphericalLimits').value;
+  }, p);
+  const engineToPage = (e) => [e[1], e[2], e[0]];
+
+  await page.goto(url);
+  await page.waitForSelector('#details-body section');
+  await settled();
+
+  // ---- playback: play moves the frames, pause holds them, step adds one ----
+  trace('playback');
+  await page.click('#play');
+  await page.waitForFunction(() => window.yurayuEditor.state.frame >= 10);
+  await page.click('#play');
+  await settled();
+  assert.equal(await page.evaluate(() => window.yurayuEditor.state.playing), false);
+  const paused = await page.evaluate(() => window.yurayuEditor.state.frame);
+  await page.click('#step');
+  await settled();
+  assert.equal(await page.evaluate(() => window.yurayuEditor.state.frame), paused + 1);
+
+  // ---- picking: a click on the first sphere selects it in the edit mode ----
+  trace('picking');
+  assert.ok((await hud()).includes('Select Collision : None'), `HUD before picking: ${await hud()}`);
   // The view as a user starts picking: the character framed in the viewport.
   await page.evaluate(() => window.yurayuEditor.frameCharacter());
-  await page.evaluate(() => window.yurayuEditor.refresh(true));
-  await page.waitForTimeout(500);
-  const sphereMesh = await page.evaluate(() => {
-    const mesh = window.yurayuEditor.state.primitives.find((p) => p.kind === 'mesh' && p.proxy === 1);
-    let x = 0, y = 0, z = 0; const n = mesh.positions.length / 3;
-    for (let i = 0; i < mesh.positions.length; i += 3) { x += mesh.positions[i]; y += mesh.positions[i + 1]; z += mesh.positions[i + 2]; }
-    return [x / n, y / n, z / n];
-  });
-  const at = await screenOf(sphereMesh);
-  await page.mouse.click(at.x, at.y);
-  await page.waitForFunction(() => window.yurayuEditor.state.texts.some((t) => t.text === 'Select Collision : Spherical[0]'), null, { timeout: 10000 })
-    .catch(async (error) => {
-      throw new Error(`${error.message}: at ${JSON.stringify(at)} rect ${JSON.stringify(await page.evaluate(() => window.yurayuEditor.renderer.domElement.getBoundingClientRect()))} camera ${JSON.stringify(await page.evaluate(() => window.yurayuEditor.camera.position.toArray()))} sphere ${JSON.stringify(sphereMesh)} picked ${JSON.stringify(await page.evaluate(() => window.yurayuEditor.lastPick))}, HUD ${await hudText()}, status ${await page.textContent('#status')}`);
+  await settled();
+  // The limits on screen: each mesh with a hit proxy, at the centre of its drawn geometry.
+  const limitCentres = () => page.evaluate(() => {
+    const out = [];
+    window.yurayuEditor.drawn.updateMatrixWorld(true);
+    window.yurayuEditor.drawn.traverse((o) => {
+      if (!o.isMesh || !o.userData.proxy) return;
+      o.geometry.computeBoundingSphere();
+      const c = o.geometry.boundingSphere.center.clone().applyMatrix4(o.matrixWorld);
+      out.push({ proxy: o.userData.proxy, centre: c.toArray(), color: o.material.color.toArray().map((v) => Math.round(v * 255)),
+                 opacity: o.material.opacity });
     });
-  assert.ok((await hudText()).includes('Select Collision : Spherical[0]'));
+    return out;
+  });
+  const firstSphere = (await limitCentres()).find((l) => l.proxy === 1);
+  assert.ok(firstSphere, 'no limit drawn with the first hit proxy');
+  const at = await screenOf(firstSphere.centre);
+  await page.mouse.click(at.x, at.y);
+  await settled();
+  assert.ok((await hud()).includes('Select Collision : Spherical[0]'),
+            `HUD after a click at ${JSON.stringify(at)} (picked ${JSON.stringify(await page.evaluate(() => window.yurayuEditor.lastPick))}): ${await hud()}`);
 
   // ---- the widget: a drag along its arrow moves the sphere's offset in the running node ----
-  const before = (await firstSphere())[0].OffsetLocation;
-  await page.waitForFunction(() => window.yurayuEditor.state.widget.visible);
-  const widgetAt = await page.evaluate(() => window.yurayuEditor.state.widget.location);
-  const origin = await screenOf(widgetAt);
+  trace('the widget');
+  const before = (await spheres())[0].OffsetLocation;
+  const shown = await widget();
+  assert.ok(shown.visible, 'no widget on the selected sphere');
+  assert.equal(shown.mode, 'translate');
+  const widgetAt = engineToPage(shown.location);
+  const start = await screenOf(widgetAt);
   // Along engine +Y (the page's X): the arrow of the translate widget's X handle, across the screen.
-  await page.waitForFunction(() => window.yurayuEditor.widget.enabled);
-  await page.waitForTimeout(300);
-  const up = await screenOf([widgetAt[0], widgetAt[1] + 8, widgetAt[2]]);
-  const dir = { x: up.x - origin.x, y: up.y - origin.y };
-  const length = Math.hypot(dir.x, dir.y);
+  const ahead = await screenOf(engineToPage([shown.location[0], shown.location[1] + 8, shown.location[2]]));
+  const length = Math.hypot(ahead.x - start.x, ahead.y - start.y);
+  const dir = { x: (ahead.x - start.x) / length, y: (ahead.y - start.y) / length };
   // The handle is found as the user finds it: moving along the axis until the widget lights it up.
   let grab = null;
   for (let d = 12; d <= 240 && !grab; d += 6) {
-    const p = { x: origin.x + dir.x / length * d, y: origin.y + dir.y / length * d };
+    const p = { x: start.x + dir.x * d, y: start.y + dir.y * d };
     await page.mouse.move(p.x, p.y);
     if (await page.evaluate(() => window.yurayuEditor.widget.axis === 'X')) grab = p;
   }
   assert.ok(grab, 'no handle of the widget along its X axis');
   await page.mouse.down();
-  for (let step = 1; step <= 5; step++) await page.mouse.move(grab.x + dir.x / length * 8 * step, grab.y + dir.y / length * 8 * step);
+  for (let step = 1; step <= 5; step++) await page.mouse.move(grab.x + dir.x * 8 * step, grab.y + dir.y * 8 * step);
   await page.mouse.up();
-  await page.waitForTimeout(300);
-  const after = (await firstSphere())[0].OffsetLocation;
-  assert.notDeepEqual(after, before, 'the drag did not move the sphere');
-  assert.ok(after[1] > before[1], `the drag along +Y moved the offset to ${after} from ${before}`);
+  await settled();
+  const after = (await spheres())[0].OffsetLocation;
+  // The offset is in the driving bone's space, which is turned a little from the world's.
+  assert.ok(after[1] > before[1] + 1, `the drag along +Y moved the offset to ${after} from ${before}`);
 
-  // ---- keys: Space cycles the widget, Q flips its coordinate system (not consumed) ----
-  const widgetMode = () => page.evaluate(() => window.yurayuEditor.state.widget.mode);
-  const widgetSpace = () => page.evaluate(() => window.yurayuEditor.state.widget.space);
+  // ---- keys: Space cycles the widget, Q flips its coordinate system ----
+  trace('keys');
   await page.focus('#viewport');
-  const modeBefore = await widgetMode();
   await page.keyboard.press(' ');
-  await page.waitForFunction((m) => window.yurayuEditor.state.widget.mode !== m, modeBefore);
-  const spaceBefore = await widgetSpace();
-  const q = await api('POST', '/api/input', { kind: 'key', key: 'Q' });
-  assert.equal(q.body.consumed, false, 'Q is left to the viewport');
-  await page.evaluate(() => window.yurayuEditor.refresh(true));
-  await page.waitForFunction((s) => window.yurayuEditor.state.widget.space !== s, spaceBefore);
+  await settled();
+  assert.equal((await widget()).mode, 'rotate', 'Space did not cycle the widget to rotate');
+  const spaceBefore = (await widget()).space;
+  await page.keyboard.press('q');
+  await settled();
+  assert.notEqual((await widget()).space, spaceBefore, 'Q did not flip the coordinate system');
 
-  // ---- Delete removes the sphere; Undo brings it back ----
-  const count = (await firstSphere()).length;
+  // ---- Delete removes the sphere; Undo brings it back with its drag ----
+  trace('Delete removes the sphere; Undo brings it back with its drag');
+  const count = (await spheres()).length;
   await page.keyboard.press('Delete');
-  await page.waitForFunction(() => window.yurayuEditor.state.texts.some((t) => t.text === 'Select Collision : None'));
-  assert.equal((await firstSphere()).length, count - 1);
+  await settled();
+  assert.ok((await hud()).includes('Select Collision : None'), `HUD after Delete: ${await hud()}`);
+  assert.equal((await spheres()).length, count - 1);
   await page.click('#undo');
-  await page.waitForTimeout(300);
-  assert.equal((await firstSphere()).length, count);
-  assert.deepEqual((await firstSphere())[0].OffsetLocation, after);
+  await settled();
+  assert.equal((await spheres()).length, count);
+  assert.deepEqual((await spheres())[0].OffsetLocation, after);
 
-  // ---- a save after the drag holds the moved offset ----
+  // ---- the details panel: a stiffer tail moves differently at the same frame ----
+  trace('the details panel');
+  const linesBefore = await lines();
+  const stiffness = page.locator('section[data-node="0"] [data-struct="PhysicsSettings"] [data-property="Stiffness"] input');
+  assert.equal(Number(await stiffness.inputValue()), 0.05);
+  await stiffness.fill('0.6');
+  await stiffness.press('Enter');
+  await page.waitForFunction(() => document.getElementById('status').textContent.trim() === 'set PhysicsSettings');
+  await settled();
+  assert.equal(await page.evaluate(() => window.yurayuEditor.state.frame), paused + 1, 'the edit kept the frame');
+  assert.deepEqual((await spheres())[0].OffsetLocation, after, 'the edit lost the drag');
+  assert.notEqual(await lines(), linesBefore, 'the stiffer tail drew the same lines');
+  assert.equal((await runningNode()).find((p) => p.name === 'PhysicsSettings').value.Stiffness, 0.6);
+
+  // ---- a save holds the moved offset and the new stiffness ----
+  trace('a save holds the moved offset and the new stiffness');
+  await page.selectOption('#save-path', saved);
   await page.click('#save');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('saved'));
   const resaved = JSON.parse(readFileSync(saved, 'utf8'));
-  assert.deepEqual(resaved.nodes[0].properties.SphericalLimits[0].OffsetLocation.map((v) => Math.round(v * 1000) / 1000),
-                   after.map((v) => Math.round(v * 1000) / 1000));
+  const round = (v) => v.map((x) => Math.round(x * 1000) / 1000);
+  assert.deepEqual(round(resaved.nodes[0].properties.SphericalLimits[0].OffsetLocation), round(after));
+  assert.equal(resaved.nodes[0].properties.PhysicsSettings.Stiffness, 0.6);
 
-  // ---- the picture: the character and its limits are on screen in the limits' colours ----
-  await page.evaluate(() => window.yurayuEditor.refresh(true));
-  await page.waitForTimeout(300);
-  const limitPixels = await page.evaluate(() => {
-    const { state, camera, renderer } = window.yurayuEditor;
-    const canvas = renderer.domElement;
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width; copy.height = canvas.height;
-    const context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-    const results = [];
-    for (const prim of state.primitives) {
-      if (prim.kind !== 'mesh' || !prim.proxy) continue;
-      // The limit's centre, engine to page axes, projected to the canvas.
-      let x = 0, y = 0, z = 0; const n = prim.positions.length / 3;
-      for (let i = 0; i < prim.positions.length; i += 3) { x += prim.positions[i]; y += prim.positions[i + 1]; z += prim.positions[i + 2]; }
-      const v = new camera.position.constructor(y / n, z / n, x / n).project(camera);
-      const px = Math.round((v.x + 1) / 2 * canvas.width), py = Math.round((1 - v.y) / 2 * canvas.height);
-      const [r, g, b] = context.getImageData(px, py, 1, 1).data;
-      results.push({ proxy: prim.proxy, color: prim.color, pixel: [r, g, b] });
-    }
-    return results;
+  // ---- the picture: the character and its limits are on screen, the limits in their colours ----
+  trace('the picture');
+  await settled();
+  const png = await page.screenshot({ path: screenshot });
+  const limits = await limitCentres();
+  assert.ok(limits.length >= 2, `expected limits with hit proxies, got ${limits.length}`);
+  const limitPoints = [];
+  for (const l of limits) limitPoints.push(await screenOf(l.centre));
+  // The character: the animated skeleton's bones, drawn as the grey lines, at their midpoints.
+  const bonePoints = [];
+  const boneMidpoints = await page.evaluate(() => {
+    const out = [];
+    window.yurayuEditor.drawn.traverse((o) => {
+      if (!o.isLineSegments || o.userData.proxy) return;
+      const c = o.material.color.toArray().map((v) => Math.round(v * 255));
+      if (c.join() !== '140,143,153') return; // the viewport's colour for animated bones
+      const p = o.geometry.attributes.position.array;
+      for (let i = 0; i < p.length; i += 6) out.push([(p[i] + p[i + 3]) / 2, (p[i + 1] + p[i + 4]) / 2, (p[i + 2] + p[i + 5]) / 2]);
+    });
+    return out;
   });
-  assert.ok(limitPixels.length >= 2, `expected limits with hit proxies, got ${limitPixels.length}`);
-  for (const { proxy, color, pixel } of limitPixels) {
-    // A translucent limit over the dark background: its own hue dominates the pixel at its centre.
-    const background = [0x33, 0x36, 0x3c];
-    const towardLimit = [0, 1, 2].map((i) => (pixel[i] - background[i]) * (color[i] - background[i] / 255));
-    assert.ok(towardLimit.reduce((a, b) => a + b, 0) > 0, `limit ${proxy}: pixel ${pixel} does not lean toward its colour ${color}`);
-  }
-  await page.screenshot({ path: path.join(workDir, 'edit-page.png') });
+  assert.ok(boneMidpoints.length >= 5, `expected the skeleton's bones, got ${boneMidpoints.length}`);
+  for (const m of boneMidpoints) bonePoints.push(await screenOf(m));
+  // The screenshot file itself, decoded by the browser: the pixels around each point.
+  const pixels = await page.evaluate(async ({ data, points }) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width; canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return points.map(({ x, y, step, reach }) => {
+      const around = [];
+      for (let dy = -reach; dy <= reach; dy += step) {
+        for (let dx = -reach; dx <= reach; dx += step) around.push(Array.from(context.getImageData(Math.round(x) + dx, Math.round(y) + dy, 1, 1).data.slice(0, 3)));
+      }
+      return around;
+    });
+  // About a limit's centre a 7 x 7 grid 3 pixels apart (the thin lines drawn over it, bones and
+  // joint markers, cover only some of it); about a bone's midpoint every pixel within 2.
+  }, { data: png.toString('base64'), points: [...limitPoints.map((p) => ({ ...p, step: 3, reach: 9 })),
+                                              ...bonePoints.map((p) => ({ ...p, step: 1, reach: 2 }))] });
+  const background = [0x33, 0x36, 0x3c];
+  const away = (p) => Math.abs(p[0] - background[0]) + Math.abs(p[1] - background[1]) + Math.abs(p[2] - background[2]);
+  limits.forEach((l, i) => {
+    // A translucent limit over the dark background: its own hue pulls the pixels about its centre.
+    const inColour = pixels[i].filter((p) => away(p) >= 12 && [0, 1, 2].reduce((sum, k) => sum + (p[k] - background[k]) * (l.color[k] - background[k]), 0) > 0);
+    assert.ok(inColour.length >= 0.6 * pixels[i].length,
+              `limit ${l.proxy}: only ${inColour.length} of ${pixels[i].length} pixels about its centre are in its colour ${l.color}: ${JSON.stringify(pixels[i])}`);
+  });
+  const bonesSeen = bonePoints.filter((_, i) => pixels[limits.length + i].some((p) => away(p) >= 40)).length;
+  assert.ok(bonesSeen >= 0.8 * bonePoints.length, `only ${bonesSeen} of ${bonePoints.length} bones show in the screenshot`);
 
   // ---- closing the page stops the editor ----
+  trace('closing the page stops the editor');
   await page.close({ runBeforeUnload: true });
-  const { code } = await Promise.race([exited, new Promise((r) => setTimeout(() => r({ code: 'still running' }), 10000))]);
+  const { code } = await Promise.race([exited, new Promise((r) => setTimeout(() => r({ code: 'still running' }), 20000).unref())]);
+  trace(`the editor ended with ${code}`);
   assert.equal(code, 0, `yurayu edit did not end with the page:\n${output}`);
 } catch (error) {
   failures.push(error.stack || String(error));
+  if (page && !page.isClosed()) {
+    await page.screenshot({ path: path.join(workDir, 'failure.png') }).catch(() => {});
+    const where = await page.evaluate(() => {
+      const e = window.yurayuEditor;
+      return e && e.state ? { frame: e.state.frame, revision: e.state.revision, playing: e.state.playing, widget: e.state.widget,
+                              settled: e.settled(), status: document.getElementById('status').textContent } : null;
+    }).catch((e) => String(e));
+    failures.push(`page state: ${JSON.stringify(where)}; screenshot in ${path.join(workDir, 'failure.png')}`);
+  }
 } finally {
   await browser.close();
   if (editor.exitCode === null) editor.kill('SIGINT');

@@ -1,7 +1,10 @@
 // `yurayu bench`: a crowd of copies of one scene (each its own character with its own nodes)
 // evaluated frame by frame over a pool of threads, once per thread count from 1 up to the one
 // asked for. Prints the cost per frame, per simulated bone-step and the scaling over threads,
-// and checks that every character ends bit for bit where it ends on one thread.
+// and checks that every character ends bit for bit where it ends on one thread. With --batched,
+// each character's consecutive single-tree nodes run in lockstep groups (YurayuPhysicsBatch.h);
+// the crowd then also runs once one node after another on one thread, for the comparison of cost
+// and the check that the groups leave every bit as it is, and what left the lockstep is counted.
 #include <CLI/CLI.hpp>
 
 #include "Commands/Commands.h"
@@ -11,6 +14,7 @@
 #include "Util/Progress.h"
 
 #include "Animation/AnimHostCrowd.h"
+#include "YurayuPhysicsBatch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +31,7 @@ struct FBenchOptions
 	std::string ScenePath; // empty: the built-in demo
 	int32 Characters = 100;
 	int32 Threads = 1;
+	bool bBatched = false;
 };
 
 // One copy of the scene with its runner; the runner refers to the scene, so both stay put.
@@ -35,9 +40,13 @@ struct FBenchCharacter
 	FScene Scene;
 	std::unique_ptr<FSceneRunner> Runner;
 
-	explicit FBenchCharacter(std::shared_ptr<const FJsonDocument> Document) : Scene(LoadScene(std::move(Document)))
+	FBenchCharacter(std::shared_ptr<const FJsonDocument> Document, bool bBatched) : Scene(LoadScene(std::move(Document)))
 	{
 		Runner = std::make_unique<FSceneRunner>(Scene);
+		if (bBatched)
+		{
+			Runner->EnableBatch();
+		}
 	}
 	~FBenchCharacter() { Runner.reset(); }
 };
@@ -64,16 +73,17 @@ struct FRunOutcome
 	double Seconds = 0.0;
 	int64 BoneSteps = 0;
 	std::vector<FTransform> FinalPoses; // every character's last component-space pose, one after another
+	FYurayuPhysicsBatchCounts Counts;   // every character's lockstep groups together
 };
 
-FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32 Characters, int32 Threads,
+FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32 Characters, int32 Threads, bool bBatched,
 	FProgressBar& Progress, int64& ProgressDone)
 {
 	// Made on this thread, as the engine makes its characters on the game thread.
 	std::vector<std::unique_ptr<FBenchCharacter>> Crowd;
 	for (int32 Index = 0; Index < Characters; ++Index)
 	{
-		Crowd.push_back(std::make_unique<FBenchCharacter>(Document));
+		Crowd.push_back(std::make_unique<FBenchCharacter>(Document, bBatched));
 	}
 	FHostWorkerPool Pool(Threads);
 	const int32 Frames = Crowd.front()->Scene.GetTotalFrames();
@@ -93,6 +103,14 @@ FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32
 		Outcome.BoneSteps += CountSteppedPoints(Character->Scene) * Character->Runner->GetRuntime().GetFrameCount();
 		const TArray<FTransform>& Pose = Character->Runner->GetComponentSpaceTransforms();
 		Outcome.FinalPoses.insert(Outcome.FinalPoses.end(), Pose.begin(), Pose.end());
+		if (const FYurayuPhysicsBatch* Batch = Character->Runner->GetBatch())
+		{
+			const FYurayuPhysicsBatchCounts& Counts = Batch->GetCounts();
+			Outcome.Counts.Lockstep += Counts.Lockstep;
+			Outcome.Counts.OtherShape += Counts.OtherShape;
+			Outcome.Counts.Feature += Counts.Feature;
+			Outcome.Counts.Overlap += Counts.Overlap;
+		}
 	}
 	return Outcome;
 }
@@ -100,6 +118,24 @@ FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32
 bool SameBits(const std::vector<FTransform>& A, const std::vector<FTransform>& B)
 {
 	return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(FTransform)) == 0;
+}
+
+// The lockstep groups against one node after another, and what left the lockstep.
+void ReportBatched(const FRunOutcome& Batched, const FRunOutcome& OneByOne, int32 Frames)
+{
+	const double NsPerBoneStep = OneByOne.BoneSteps > 0 ? OneByOne.Seconds * 1e9 / static_cast<double>(OneByOne.BoneSteps) : 0.0;
+	std::printf("\none node after another, 1 thread: %.3f ms/frame, %.1f ns/bone-step (lockstep on 1 thread: %.2f times as fast)\n",
+	            OneByOne.Seconds * 1e3 / Frames, NsPerBoneStep, OneByOne.Seconds / Batched.Seconds);
+	const FYurayuPhysicsBatchCounts& Counts = Batched.Counts;
+	std::printf("single-tree node steps on 1 thread: %lld in lockstep, %lld alone for another shape, %lld alone for a still frame "
+	            "or a bone not required, %lld alone in groups whose nodes share "
+	            "bones or use a limits data asset\n",
+	            static_cast<long long>(Counts.Lockstep), static_cast<long long>(Counts.OtherShape), static_cast<long long>(Counts.Feature),
+	            static_cast<long long>(Counts.Overlap));
+	if (!SameBits(Batched.FinalPoses, OneByOne.FinalPoses))
+	{
+		throw std::runtime_error("the crowd in lockstep groups ended elsewhere than one node after another");
+	}
 }
 
 void RunBench(const FBenchOptions& Options)
@@ -124,15 +160,27 @@ void RunBench(const FBenchOptions& Options)
 	ThreadCounts.push_back(Options.Threads);
 
 	const char* SceneName = Options.ScenePath.empty() ? "the demo scene" : Options.ScenePath.c_str();
-	std::printf("yurayu bench: %s as %d characters, %d frames each\n\n", SceneName, Options.Characters, Frames);
+	std::printf("yurayu bench: %s as %d characters, %d frames each", SceneName, Options.Characters, Frames);
+	if (Options.bBatched)
+	{
+		std::printf(", single-tree nodes in lockstep groups of %d (%s)", FYurayuPhysicsBatch::LaneCount,
+		            FYurayuPhysicsBatch::GetInstructionSetName());
+	}
+	std::printf("\n\n");
 
 	std::vector<FRunOutcome> Outcomes;
+	FRunOutcome OneByOne;
 	{
-		FProgressBar Progress("bench", static_cast<int64>(Frames) * static_cast<int64>(ThreadCounts.size()));
+		const int64 Runs = static_cast<int64>(ThreadCounts.size()) + (Options.bBatched ? 1 : 0);
+		FProgressBar Progress("bench", static_cast<int64>(Frames) * Runs);
 		int64 Done = 0;
 		for (const int32 Threads : ThreadCounts)
 		{
-			Outcomes.push_back(RunCrowd(Document, Options.Characters, Threads, Progress, Done));
+			Outcomes.push_back(RunCrowd(Document, Options.Characters, Threads, Options.bBatched, Progress, Done));
+		}
+		if (Options.bBatched)
+		{
+			OneByOne = RunCrowd(Document, Options.Characters, 1, false, Progress, Done);
 		}
 	}
 
@@ -154,7 +202,12 @@ void RunBench(const FBenchOptions& Options)
 			                         " threads ended elsewhere than on one thread: evaluation is not independent per character");
 		}
 	}
-	std::printf("\nresults: every character's last pose is bit-identical on every thread count\n");
+	if (Options.bBatched)
+	{
+		ReportBatched(Outcomes.front(), OneByOne, Frames);
+	}
+	std::printf("\nresults: every character's last pose is bit-identical on every thread count%s\n",
+	            Options.bBatched ? " and to one node after another" : "");
 }
 } // namespace
 
@@ -165,6 +218,8 @@ void AddBenchCommand(CLI::App& App)
 	Command->add_option("scene", Options->ScenePath, "Scene file (JSON; see docs/SCENE_FORMAT.md); default: the built-in demo");
 	(Command->add_option("--characters", Options->Characters, "Number of characters, each a copy of the scene")->check)(CLI::Range(1, 100000));
 	(Command->add_option("--threads", Options->Threads, "Largest number of threads; runs 1, 2, 4, ... up to it")->check)(CLI::Range(1, 256));
+	Command->add_flag("--batched", Options->bBatched,
+	                  "Evaluate each character's consecutive single-tree nodes in lockstep groups, and compare with one node after another");
 	Command->callback([Options] { RunBench(*Options); });
 }
 } // namespace Yurayu

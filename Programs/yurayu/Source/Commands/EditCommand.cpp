@@ -33,6 +33,7 @@ struct FEditOptions
 	std::string ConfigPath;
 	FGltfEditOptions Character;
 	std::vector<std::string> SaveAs;
+	std::vector<std::string> SaveLimits;
 	int Port = 0;
 	bool bNoBrowser = false;
 };
@@ -71,6 +72,7 @@ void RunEdit(const FEditOptions& Options)
 {
 	FEditSessionOptions SessionOptions;
 	SessionOptions.SavePaths = Options.SaveAs;
+	SessionOptions.LimitsSavePaths = Options.SaveLimits;
 	std::unique_ptr<FEditSession> Editing;
 	const std::string Extension = std::filesystem::path(Options.ScenePath).extension().string();
 	if (Extension == ".glb" || Extension == ".gltf")
@@ -158,6 +160,9 @@ void AddEditCommand(CLI::App& App)
 	                                       "For a glTF character: frames per second the clip is sampled at (default 60)");
 	(Fps->check)(CLI::Range(1.0, 1000.0));
 	Command->add_option("--save-as", Options->SaveAs, "Another file the editor may save the scene to (repeatable)");
+	Command->add_option("--save-limits", Options->SaveLimits,
+	                    "A file the editor may save a limits data asset to: the file a node's LimitsDataAsset names, "
+	                    "to save the edited asset in place, or another (repeatable)");
 	Command->add_option("--port", Options->Port, "Port on 127.0.0.1 (default: a free one)");
 	Command->add_flag("--no-browser", Options->bNoBrowser, "Only print the page's address; do not open a browser");
 	Command->callback([Options] { RunEdit(*Options); });

@@ -77,6 +77,7 @@ FEditPreview::FEditPreview(FScene& Scene)
 FEditPreview::~FEditPreview()
 {
 	Preview->ConditionalBeginDestroy();
+	ReleaseClass(Class);
 	Blueprint->ConditionalBeginDestroy();
 	Mesh->ConditionalBeginDestroy();
 	Skeleton->ConditionalBeginDestroy();
@@ -96,8 +97,14 @@ void FEditPreview::Restart(FScene& Scene)
 	}
 	FCompilerResultsLog Results;
 	FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Results);
+	UAnimBlueprintGeneratedClass* Previous = Class;
 	Class = Blueprint->GetAnimBlueprintGeneratedClass();
 	Preview->SetAnimInstanceClass(Class);
+	// The previous compile's instance went with the new instance; nothing uses its class now.
+	if (Previous != Class)
+	{
+		ReleaseClass(Previous);
+	}
 	// The preview's runtime lists the instance's nodes in the compiled order, the graph's order.
 	FAnimHostRuntime* Host = Preview->GetAnimHostRuntime();
 	check(Host != nullptr && Host->GetNumNodes() == static_cast<int32>(Scene.Nodes.size()));
@@ -105,6 +112,20 @@ void FEditPreview::Restart(FScene& Scene)
 	{
 		Scene.Nodes[Index].SetRunningNode(Host->GetNode(static_cast<int32>(Index)));
 	}
+}
+
+void FEditPreview::ReleaseClass(UAnimBlueprintGeneratedClass* Compiled)
+{
+	if (Compiled == nullptr)
+	{
+		return;
+	}
+	// The defaults object's node values are destroyed through its class: it goes first.
+	if (UObject* Defaults = Compiled->GetDefaultObject(false))
+	{
+		Defaults->ConditionalBeginDestroy();
+	}
+	Compiled->ConditionalBeginDestroy();
 }
 
 void FEditPreview::ShowFrame(const FSceneRunner& Runner)

@@ -33,9 +33,9 @@ public:
 	FEditPreview& operator=(const FEditPreview&) = delete;
 
 	/**
-	 * Compiles the templates into a new class, gives the preview a new instance of it and points
-	 * the scene's nodes at the instance's nodes (fresh, at rest). Call before a new runner plays
-	 * the scene from its first frame.
+	 * Compiles the templates into a new class, gives the preview a new instance of it (the old
+	 * instance and its class go) and points the scene's nodes at the instance's nodes (fresh, at
+	 * rest). Call before a new runner plays the scene from its first frame.
 	 */
 	void Restart(FScene& Scene);
 	/** After the runner played a frame: the preview component shows its pose where it placed the component. */
@@ -53,6 +53,9 @@ public:
 	void* GetTemplate(int32 NodeIndex) const;
 
 private:
+	/** Destroys a compiled class that no instance uses any more, with its defaults object. */
+	static void ReleaseClass(UAnimBlueprintGeneratedClass* Compiled);
+
 	USkeleton* Skeleton = nullptr;
 	USkeletalMesh* Mesh = nullptr;
 	UAnimBlueprint* Blueprint = nullptr;

@@ -22,8 +22,8 @@ int64_t NowMs()
 }
 
 // Values of the nodes are floats: write each as the shortest decimal that reads back as the same
-// float (0.2, not 0.20000000298023224), which also keeps a frame's draw list small. Draw lists
-// go further (RoundPositions): a hundredth of a millimetre is below any pixel.
+// float (0.2, not 0.20000000298023224). Draw lists carry their positions as integers already
+// (FDrawListWriter).
 void TidyFloats(nlohmann::json& Value)
 {
 	if (Value.is_number_float())
@@ -43,22 +43,6 @@ void TidyFloats(nlohmann::json& Value)
 		for (nlohmann::json& Item : Value)
 		{
 			TidyFloats(Item);
-		}
-	}
-}
-
-void RoundPositions(nlohmann::json& Value)
-{
-	if (Value.is_number_float())
-	{
-		Value = std::round(Value.get<double>() * 1000.0) / 1000.0;
-		return;
-	}
-	if (Value.is_structured())
-	{
-		for (nlohmann::json& Item : Value)
-		{
-			RoundPositions(Item);
 		}
 	}
 }
@@ -181,36 +165,41 @@ void FEditServer::AddRoutes()
 		ServeAsset(Request.matches[1].str(), Request, Response);
 	});
 
-	// Every API call runs the session under the lock and turns bad input into a 400 with its message.
+	// Every API call runs the session under the lock and turns bad input into a 400 with its
+	// message. The answer is written out after the lock is let go: a large frame being sent
+	// holds up neither the ticker nor the next input.
 	auto Api = [this](auto Body) {
 		return [this, Body](const httplib::Request& Request, httplib::Response& Response) {
 			if (!Admit(Request, Response, true))
 			{
 				return;
 			}
+			nlohmann::json Answer;
 			try
 			{
 				std::lock_guard<std::mutex> Guard(SessionLock);
-				Body(Request, Response);
+				Answer = Body(Request);
 			}
 			catch (const FInputError& Error)
 			{
 				SendError(Response, 400, DescribeInputError(Error));
+				return;
 			}
 			catch (const nlohmann::json::exception& Error)
 			{
 				SendError(Response, 400, std::string("expected a JSON request body: ") + Error.what());
+				return;
 			}
+			SendJson(Response, std::move(Answer));
 		};
 	};
 	auto ParseBody = [](const httplib::Request& Request) { return nlohmann::json::parse(Request.body); };
 
-	Http->Get("/api/frame", Api([this](const httplib::Request& Request, httplib::Response& Response) {
-		int64_t Since = -1;
-		if (Request.has_param("since"))
-		{
-			Since = std::strtoll(Request.get_param_value("since").c_str(), nullptr, 10);
-		}
+	Http->Get("/api/frame", Api([this](const httplib::Request& Request) {
+		const auto Integer = [&Request](const char* Name, int64_t Default) {
+			return Request.has_param(Name) ? std::strtoll(Request.get_param_value(Name).c_str(), nullptr, 10) : Default;
+		};
+		int64_t Since = Integer("since", -1);
 		if (Request.has_param("view") && Request.has_param("w") && Request.has_param("h"))
 		{
 			// The page's camera, for the edit mode's labels, clicks and HUD: 16 numbers, row after row.
@@ -231,51 +220,54 @@ void FEditServer::AddRoutes()
 				Since = -1; // a new view draws anew
 			}
 		}
-		nlohmann::json Frame = Session.GetFrameState(Since);
-		if (Frame.contains("primitives"))
-		{
-			RoundPositions(Frame["primitives"]);
-		}
-		SendJson(Response, std::move(Frame));
+		return Session.GetFrameState(Since, std::max<int64_t>(0, Integer("geometry", 0)));
 	}));
-	Http->Get("/api/mesh", Api([this](const httplib::Request&, httplib::Response& Response) { SendJson(Response, Session.GetMesh()); }));
-	Http->Post("/api/input", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
+	Http->Get("/api/mesh", Api([this](const httplib::Request&) { return Session.GetMesh(); }));
+	Http->Post("/api/input", Api([this, ParseBody](const httplib::Request& Request) {
 		const bool bConsumed = Session.Input(ParseBody(Request));
-		SendJson(Response, {{"revision", Session.GetRevision()}, {"consumed", bConsumed}});
+		return nlohmann::json{{"revision", Session.GetRevision()}, {"consumed", bConsumed}};
 	}));
-	Http->Post("/api/undo", Api([this](const httplib::Request&, httplib::Response& Response) {
+	Http->Post("/api/undo", Api([this](const httplib::Request&) {
 		Session.Undo();
-		SendJson(Response, {{"revision", Session.GetRevision()}});
+		return nlohmann::json{{"revision", Session.GetRevision()}};
 	}));
-	Http->Post("/api/redo", Api([this](const httplib::Request&, httplib::Response& Response) {
+	Http->Post("/api/redo", Api([this](const httplib::Request&) {
 		Session.Redo();
-		SendJson(Response, {{"revision", Session.GetRevision()}});
+		return nlohmann::json{{"revision", Session.GetRevision()}};
 	}));
-	Http->Get("/api/details", Api([this](const httplib::Request&, httplib::Response& Response) { SendJson(Response, Session.GetDetails()); }));
-	Http->Post("/api/playback", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
+	Http->Get("/api/details", Api([this](const httplib::Request&) { return Session.GetDetails(); }));
+	Http->Post("/api/playback", Api([this, ParseBody](const httplib::Request& Request) {
 		Session.Playback(ParseBody(Request));
-		SendJson(Response, {{"frame", Session.GetFrameNumber()}});
+		return nlohmann::json{{"frame", Session.GetFrameNumber()}, {"revision", Session.GetRevision()}};
 	}));
-	Http->Post("/api/property", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
+	Http->Post("/api/property", Api([this, ParseBody](const httplib::Request& Request) {
 		Session.SetProperty(ParseBody(Request));
-		SendJson(Response, Session.GetDetails());
+		nlohmann::json Details = Session.GetDetails();
+		Details["revision"] = Session.GetRevision();
+		return Details;
 	}));
-	Http->Post("/api/save", Api([this, ParseBody](const httplib::Request& Request, httplib::Response& Response) {
+	Http->Post("/api/save", Api([this, ParseBody](const httplib::Request& Request) {
 		const nlohmann::json Body = ParseBody(Request);
 		if (!Body.contains("path") || !Body["path"].is_string())
 		{
 			throw FInputError("", "/path", 0, "expected the path to save to, one of the paths named on the command line");
 		}
-		const std::string Written = Session.Save(Body["path"].get<std::string>());
+		if (Body.contains("asset") && !Body["asset"].is_string())
+		{
+			throw FInputError("", "/asset", 0, "expected the file of the limits data asset to save");
+		}
+		// With "asset": that limits data asset, else the scene.
+		const std::string Written = Body.contains("asset") ? Session.SaveLimitsAsset(Body["asset"].get<std::string>(), Body["path"].get<std::string>())
+		                                                   : Session.Save(Body["path"].get<std::string>());
 		if (OnSaved)
 		{
 			OnSaved(Written);
 		}
-		SendJson(Response, {{"saved", Written}});
+		return nlohmann::json{{"saved", Written}, {"revision", Session.GetRevision()}};
 	}));
-	Http->Post("/api/close", Api([this](const httplib::Request&, httplib::Response& Response) {
-		SendJson(Response, {{"closing", true}});
+	Http->Post("/api/close", Api([this](const httplib::Request&) {
 		bStopping = true;
+		return nlohmann::json{{"closing", true}};
 	}));
 }
 

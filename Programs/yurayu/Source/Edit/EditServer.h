@@ -1,12 +1,20 @@
 // The preview editor's HTTP server: the page and its scripts, the frames to draw, and the user's
 // input handed to the session. It listens on 127.0.0.1 only and answers only what EditSecurity.h
 // allows. Requests are served on the library's worker threads; every call into the session takes
-// one lock, and a ticker thread plays the frames while playback runs.
+// one lock (answers are written out after it), and a ticker thread plays the frames while
+// playback runs. Every state-changing answer carries the session's revision after the change,
+// so the page can tell when the frame it shows includes it.
 //
 // Routes (JSON bodies; every /api/ route needs the session token, in the X-Yurayu-Token header or
 // a "token" query parameter):
 //   GET  /  /index.html  /assets/NAME    the page and its scripts
-//   GET  /api/frame                      the current frame's draw list, HUD and playback state
+//   GET  /api/frame?since=R&geometry=G   the current frame's draw list, HUD and playback state:
+//                                        {"unchanged": true} when the revision is still R, and only
+//                                        the mesh geometry above id G (see DrawListWriter.h); with
+//                                        &w=&h=&view= the page's camera, which draws anew
+//   GET  /api/mesh                       a glTF character's skinned mesh (once)
+//   POST /api/input                      a click, key or widget drag for the edit mode
+//   POST /api/undo  /api/redo
 //   GET  /api/details                    the nodes' properties for the details panel
 //   POST /api/playback                   {"command": "play" | "pause" | "step" | "reset" | "scrub" | "speed", ...}
 //   POST /api/property                   {"node": I, "property": NAME, "value": V}

@@ -1,17 +1,21 @@
 #include "Edit/EditSession.h"
 
+#include "AnimNode_YurayuPhysics.h"
 #include "Edit/EditPreview.h"
 #include "Edit/EditViewport.h"
 #include "Scene/JsonWriter.h"
 #include "Scene/SceneRunner.h"
 #include "Util/OutputFile.h"
 
+#include "UObject/AssetFile.h"
 #include "UObject/Class.h"
 #include "UObject/UnrealType.h"
+#include "YurayuPhysicsLimitsDataAsset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace Yurayu
 {
@@ -120,6 +124,29 @@ bool SamePath(const std::string& A, const std::string& B)
 	const std::filesystem::path PathB = std::filesystem::weakly_canonical(B, Error);
 	return !Error && PathA == PathB;
 }
+
+const std::string* FindPath(const std::vector<std::string>& Paths, const std::string& Path)
+{
+	const auto Found = std::find_if(Paths.begin(), Paths.end(), [&](const std::string& Candidate) { return SamePath(Candidate, Path); });
+	return Found == Paths.end() ? nullptr : &*Found;
+}
+
+// The objects a node's settings point at (its curves and its limits data asset): object
+// properties of the node struct and of the structs within it.
+void CollectObjects(const UStruct* Struct, const void* Container, std::set<const UObject*>& Found)
+{
+	for (const FProperty* Property : Struct->GetLinkedProperties())
+	{
+		if (const FObjectProperty* Object = dynamic_cast<const FObjectProperty*>(Property))
+		{
+			Found.insert(*Object->ContainerPtrToValuePtr<UObject*>(Container));
+		}
+		else if (const FStructProperty* Inner = dynamic_cast<const FStructProperty*>(Property))
+		{
+			CollectObjects(Inner->Struct, Inner->ContainerPtrToValuePtr<void>(Container), Found);
+		}
+	}
+}
 } // namespace
 
 namespace
@@ -146,6 +173,7 @@ FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json
 		Options.SavePaths.insert(Options.SavePaths.begin(), Home);
 	}
 	Scene = LoadDocument();
+	Adopt(*Scene);
 	Preview = std::make_unique<FEditPreview>(*Scene);
 	Viewport = std::make_unique<FEditViewport>(*Preview);
 	Runner = std::make_unique<FSceneRunner>(*Scene);
@@ -159,12 +187,53 @@ FEditSession::~FEditSession()
 	Viewport.reset();
 	Runner.reset();
 	Preview.reset();
+	Scene.reset();
+	for (UObject* Object : OwnedObjects)
+	{
+		Object->ConditionalBeginDestroy();
+	}
 }
 
 std::unique_ptr<FScene> FEditSession::LoadDocument() const
 {
 	auto Parsed = std::make_shared<const FJsonDocument>(FJsonDocument::Parse(Document.dump(2), Options.ScenePath));
-	return std::make_unique<FScene>(LoadScene(Parsed));
+	return std::make_unique<FScene>(LoadScene(Parsed, &LimitsAssets));
+}
+
+void FEditSession::Adopt(FScene& Loaded)
+{
+	for (FSceneNode& Node : Loaded.Nodes)
+	{
+		for (UObject* Object : Node.ReleaseOwnedObjects())
+		{
+			OwnedObjects.push_back(Object);
+		}
+		if (const FAnimNode_YurayuPhysics* Physics = Node.AsPhysics(); Physics != nullptr && !Node.GetLimitsDataAssetFile().empty())
+		{
+			LimitsAssets.emplace(Node.GetLimitsDataAssetFile(), Physics->LimitsDataAsset);
+		}
+	}
+}
+
+void FEditSession::ReleaseUnused()
+{
+	std::set<const UObject*> Used;
+	for (size_t Index = 0; Index < Scene->Nodes.size(); ++Index)
+	{
+		const UScriptStruct* Struct = Scene->Nodes[Index].GetStruct();
+		CollectObjects(Struct, Preview->GetTemplate(static_cast<int32>(Index)), Used);
+		CollectObjects(Struct, &Scene->Nodes[Index].GetNode(), Used);
+	}
+	for (const auto& [File, Asset] : LimitsAssets)
+	{
+		Used.insert(Asset);
+	}
+	const auto Unused = std::stable_partition(OwnedObjects.begin(), OwnedObjects.end(), [&](UObject* Object) { return Used.count(Object) != 0; });
+	for (auto It = Unused; It != OwnedObjects.end(); ++It)
+	{
+		(*It)->ConditionalBeginDestroy();
+	}
+	OwnedObjects.erase(Unused, OwnedObjects.end());
 }
 
 void FEditSession::Restart()
@@ -280,13 +349,13 @@ void FEditSession::Playback(const nlohmann::json& Command)
 	}
 }
 
-nlohmann::json FEditSession::GetFrameState(int64_t Since)
+nlohmann::json FEditSession::GetFrameState(int64_t Since, int64_t KnownGeometry)
 {
 	if (Since == Revision)
 	{
 		return {{"unchanged", true}, {"revision", Revision}};
 	}
-	nlohmann::json State = Viewport->Draw();
+	nlohmann::json State = Viewport->Draw(KnownGeometry);
 	State["frame"] = FrameNumber;
 	State["frames"] = Scene->GetTotalFrames();
 	State["time"] = Runner->GetTimeSeconds();
@@ -325,7 +394,12 @@ nlohmann::json FEditSession::GetDetails() const
 	{
 		Bones.push_back(ToStd(Bone.Name.ToString()));
 	}
-	return {{"nodes", std::move(Nodes)}, {"bones", std::move(Bones)}, {"savePaths", Options.SavePaths}};
+	nlohmann::json Assets = nlohmann::json::array();
+	for (const auto& [File, Asset] : LimitsAssets)
+	{
+		Assets.push_back({{"file", File}, {"savePaths", Options.LimitsSavePaths}});
+	}
+	return {{"nodes", std::move(Nodes)}, {"bones", std::move(Bones)}, {"savePaths", Options.SavePaths}, {"limitsAssets", std::move(Assets)}};
 }
 
 void FEditSession::SetProperty(const nlohmann::json& Edit)
@@ -366,12 +440,14 @@ void FEditSession::SetProperty(const nlohmann::json& Edit)
 	}
 	// The scene file now says the new value: the template takes it, as from the details panel,
 	// and the preview runs a new instance of the recompiled blueprint from the first frame.
+	Adopt(*Edited);
 	const FProperty* Property = Edited->Nodes[static_cast<size_t>(NodeIndex)].GetStruct()->FindPropertyByName(FName(Name.c_str()));
 	check(Property != nullptr); // the scene reader knows no other names
 	Preview->SetTemplateProperty(static_cast<int32>(NodeIndex), *Edited, Property);
+	// The old scene goes; what its nodes made stays with the session while a template needs it.
 	Runner.reset();
-	RetiredScenes.push_back(std::move(Scene));
 	Scene = std::move(Edited);
+	ReleaseUnused();
 	Restart();
 	PlayTo(Frame);
 }
@@ -474,9 +550,8 @@ void FEditSession::Redo()
 
 std::string FEditSession::Save(const std::string& Path)
 {
-	const auto Allowed = std::find_if(Options.SavePaths.begin(), Options.SavePaths.end(),
-	                                  [&](const std::string& Candidate) { return SamePath(Candidate, Path); });
-	if (Allowed == Options.SavePaths.end())
+	const std::string* Allowed = FindPath(Options.SavePaths, Path);
+	if (Allowed == nullptr)
 	{
 		throw FInputError(Path, "", 0, "refused: the editor saves only to the paths named on its command line");
 	}
@@ -497,10 +572,36 @@ std::string FEditSession::Save(const std::string& Path)
 		{
 			Config["nodes"] = Document["nodes"];
 		}
-		WriteFileAtomically(*Allowed, Config.dump(2) + "\n");
+		WriteFileAtomically(*Allowed, Config.dump(2) + "\n", EOutputOfInput::Replace);
 		return *Allowed;
 	}
-	WriteFileAtomically(*Allowed, Document.dump(2) + "\n");
+	WriteFileAtomically(*Allowed, Document.dump(2) + "\n", EOutputOfInput::Replace);
+	return *Allowed;
+}
+std::string FEditSession::SaveLimitsAsset(const std::string& AssetFile, const std::string& Path)
+{
+	const auto Asset = std::find_if(LimitsAssets.begin(), LimitsAssets.end(),
+	                                [&](const auto& Entry) { return SamePath(Entry.first, AssetFile); });
+	if (Asset == LimitsAssets.end())
+	{
+		throw FInputError(AssetFile, "", 0, "expected a limits data asset that a node of the scene reads");
+	}
+	const std::string* Allowed = FindPath(Options.LimitsSavePaths, Path);
+	if (Allowed == nullptr)
+	{
+		throw FInputError(Path, "", 0, "refused: the editor saves limits data assets only to the paths named with --save-limits");
+	}
+	if (std::find(OwnedObjects.begin(), OwnedObjects.end(), Asset->second) != OwnedObjects.end())
+	{
+		// Read from a hand-written file: written back as its records, as the user writes them.
+		WriteFileAtomically(*Allowed, WriteLimitsDataAsset(*Asset->second).dump(2) + "\n", EOutputOfInput::Replace);
+		return *Allowed;
+	}
+	FString Error;
+	if (!SavePackageToFile(Asset->second, FString(Allowed->c_str()), &Error))
+	{
+		throw FInputError(*Allowed, "", 0, "cannot save the limits data asset: " + Error.ToStdString());
+	}
 	return *Allowed;
 }
 } // namespace Yurayu

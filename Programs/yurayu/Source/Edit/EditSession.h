@@ -12,9 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class UObject;
+class UYurayuPhysicsLimitsDataAsset;
 
 namespace Yurayu
 {
@@ -28,6 +32,9 @@ struct FEditSessionOptions
 	std::string ScenePath;
 	/** Files a save may write (the scene path and whatever the command line named besides). */
 	std::vector<std::string> SavePaths;
+	/** Files a save of a limits data asset may write (each named on the command line): the file
+	 *  a node's LimitsDataAsset names, to save the asset in place, or another. */
+	std::vector<std::string> LimitsSavePaths;
 	/** For a glTF character: its node configuration, where a save to ConfigPath writes the edited
 	 *  nodes (the rest of the configuration kept as it was). */
 	std::string ConfigPath;
@@ -46,9 +53,10 @@ public:
 	FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json SceneDocument);
 	~FEditSession();
 
-	/** The current frame: number, time, playback state, the draw list and the HUD text; only
-	 *  {"unchanged": true} when nothing changed since revision Since. */
-	nlohmann::json GetFrameState(int64_t Since = -1);
+	/** The current frame: number, time, playback state, the draw list (with the mesh geometry
+	 *  above id KnownGeometry, see FDrawListWriter) and the HUD text; only {"unchanged": true}
+	 *  when nothing changed since revision Since. */
+	nlohmann::json GetFrameState(int64_t Since = -1, int64_t KnownGeometry = 0);
 	/** Counts every change of what GetFrameState shows. */
 	int64_t GetRevision() const { return Revision; }
 	/**
@@ -83,6 +91,13 @@ public:
 	void SetProperty(const nlohmann::json& Edit);
 	/** Writes the edited scene to Path, which must be one of the save paths; returns the path written. */
 	std::string Save(const std::string& Path);
+	/**
+	 * Writes the limits data asset that the nodes read from AssetFile, with what the edit modes
+	 * wrote back into it, to Path, which must be one of the limits save paths; returns the path
+	 * written. An asset read from a saved asset file is written in that form, one written by hand
+	 * as its records.
+	 */
+	std::string SaveLimitsAsset(const std::string& AssetFile, const std::string& Path);
 
 	const std::vector<std::string>& GetSavePaths() const { return Options.SavePaths; }
 	int32 GetFrameNumber() const { return FrameNumber; }
@@ -93,6 +108,11 @@ public:
 
 private:
 	std::unique_ptr<FScene> LoadDocument() const;
+	/** Takes over the objects a newly read scene's nodes made and notes the limits data assets
+	 *  they read, which later reads of the scene then take as they stand. */
+	void Adopt(FScene& Loaded);
+	/** Destroys the adopted objects that neither a template nor the current scene points at. */
+	void ReleaseUnused();
 	/** Back to before the first frame: a fresh instance of the templates and a new runner. */
 	void Restart();
 	void PlayTo(int32 Frame);
@@ -103,9 +123,12 @@ private:
 	FEditSessionOptions Options;
 	nlohmann::ordered_json Document;
 	std::unique_ptr<FScene> Scene;
-	// Scenes replaced by edits: their nodes own the limits data assets and curves that the
-	// templates still point at.
-	std::vector<std::unique_ptr<FScene>> RetiredScenes;
+	// What the nodes of the scenes read so far made (inline curves, hand-written limits assets):
+	// the templates keep pointing at some of them after the scene that made them is gone.
+	std::vector<UObject*> OwnedObjects;
+	// Every limits data asset the scene has read, by its resolved file: later reads take these
+	// instead of the file, so the edit modes' write-backs live on across property edits.
+	std::map<std::string, UYurayuPhysicsLimitsDataAsset*> LimitsAssets;
 	std::unique_ptr<FEditPreview> Preview;
 	std::unique_ptr<FEditViewport> Viewport;
 	std::unique_ptr<FSceneRunner> Runner;

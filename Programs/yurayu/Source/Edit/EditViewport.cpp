@@ -145,7 +145,7 @@ void FEditViewport::Resume(const FScene& Scene)
 	}
 }
 
-nlohmann::json FEditViewport::Draw()
+nlohmann::json FEditViewport::Draw(int64 KnownGeometry)
 {
 	FRecordingDrawInterface PDI(&View);
 	UDebugSkelMeshComponent* Component = Preview.GetPreviewComponent();
@@ -180,7 +180,8 @@ nlohmann::json FEditViewport::Draw()
 	}
 
 	Proxies.clear();
-	nlohmann::json Primitives = nlohmann::json::array();
+	std::vector<int32> ProxyIds;
+	ProxyIds.reserve(size_t(PDI.GetPrimitives().Num()));
 	for (const FRecordingDrawInterface::FPrimitive& Primitive : PDI.GetPrimitives())
 	{
 		int32 ProxyId = 0;
@@ -193,40 +194,9 @@ nlohmann::json FEditViewport::Draw()
 				Proxies.push_back(Primitive.HitProxy);
 			}
 		}
-		nlohmann::json Item = {{"color", ColorJson(Primitive.Color)}, {"group", Primitive.DepthPriorityGroup}, {"proxy", ProxyId}};
-		switch (Primitive.Kind)
-		{
-		case FRecordingDrawInterface::FPrimitive::EKind::Point:
-			Item["kind"] = "point";
-			Item["p"] = VectorJson(Primitive.Vertices[0]);
-			Item["size"] = Primitive.Size;
-			break;
-		case FRecordingDrawInterface::FPrimitive::EKind::Line:
-			Item["kind"] = "line";
-			Item["a"] = VectorJson(Primitive.Vertices[0]);
-			Item["b"] = VectorJson(Primitive.Vertices[1]);
-			Item["size"] = Primitive.Size;
-			Item["dashed"] = Primitive.bDashed;
-			break;
-		case FRecordingDrawInterface::FPrimitive::EKind::Mesh:
-		{
-			Item["kind"] = "mesh";
-			std::vector<float> Positions;
-			for (const FVector& Vertex : Primitive.Vertices)
-			{
-				Positions.insert(Positions.end(), {Vertex.X, Vertex.Y, Vertex.Z});
-			}
-			Item["positions"] = std::move(Positions);
-			Item["indices"] = std::vector<int32>(Primitive.Indices.GetData(), Primitive.Indices.GetData() + Primitive.Indices.Num());
-			if (Primitive.Material != nullptr)
-			{
-				Item["color"] = ColorJson(Primitive.Material->GetColor());
-			}
-			break;
-		}
-		}
-		Primitives.push_back(std::move(Item));
+		ProxyIds.push_back(ProxyId);
 	}
+	nlohmann::json List = Writer.Write(PDI.GetPrimitives(), ProxyIds, KnownGeometry);
 	nlohmann::json Texts = nlohmann::json::array();
 	for (const FRecordingCanvas::FTextItem& Text : Canvas.GetTexts())
 	{
@@ -240,7 +210,10 @@ nlohmann::json FEditViewport::Draw()
 		          {"mode", WidgetModeName(ModeTools.GetWidgetMode())},
 		          {"space", ModeTools.GetCoordSystem() == COORD_World ? "world" : "local"}};
 	}
-	return {{"primitives", std::move(Primitives)}, {"texts", std::move(Texts)}, {"widget", std::move(Widget)}, {"selectedNode", SelectedNode}};
+	List["texts"] = std::move(Texts);
+	List["widget"] = std::move(Widget);
+	List["selectedNode"] = SelectedNode;
+	return List;
 }
 
 bool FEditViewport::Click(int32 ProxyId, int32 X, int32 Y, bool bRightButton)

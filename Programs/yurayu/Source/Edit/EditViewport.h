@@ -14,6 +14,7 @@
 #include "HitProxies.h"
 #include "SceneView.h"
 #include "UnrealClient.h"
+#include "Edit/DrawListWriter.h"
 
 #include <memory>
 
@@ -51,10 +52,11 @@ public:
 
 	/**
 	 * Draws the frame as the viewport does: the animated skeleton, every graph node's Draw, the
-	 * active mode's Render and DrawHUD. Returns the draw list ({"primitives", "texts", "hud",
-	 * "widget"}); each primitive's "proxy" is an id that Click takes back.
+	 * active mode's Render and DrawHUD. Returns the draw list ({"primitives", "geometry", "texts",
+	 * "widget", "selectedNode"}, see FDrawListWriter) with the mesh geometry above KnownGeometry;
+	 * each primitive's "proxy" is an id that Click takes back.
 	 */
-	nlohmann::json Draw();
+	nlohmann::json Draw(int64 KnownGeometry = 0);
 
 	/** A click on the primitive drawn with hit-proxy id ProxyId (0: on nothing) at pixel (X, Y). */
 	bool Click(int32 ProxyId, int32 X, int32 Y, bool bRightButton);
@@ -85,5 +87,6 @@ private:
 	bool bTracking = false;
 	/** The proxies of the last draw list, by id - 1: they live until the next draw, so a click on what the page shows finds them. */
 	std::vector<TRefCountPtr<HHitProxy>> Proxies;
+	FDrawListWriter Writer;
 };
 } // namespace Yurayu

@@ -311,6 +311,7 @@ FSceneNodeReadOptions FScene::MakeNodeReadOptions() const
 		Options.BoneNames.Add(Bone.Name);
 	}
 	Options.AssetDirectory = Document ? Document->GetDirectory() : std::string();
+	Options.LoadedLimitsAssets = LoadedLimitsAssets;
 	return Options;
 }
 
@@ -319,11 +320,12 @@ FScene LoadScene(const std::string& Path)
 	return LoadScene(std::make_shared<const FJsonDocument>(FJsonDocument::Load(Path)));
 }
 
-FScene LoadScene(std::shared_ptr<const FJsonDocument> Document)
+FScene LoadScene(std::shared_ptr<const FJsonDocument> Document, const std::map<std::string, UYurayuPhysicsLimitsDataAsset*>* LoadedLimitsAssets)
 {
 	const FJsonDocument& Doc = *Document;
 	FScene Scene;
 	Scene.Document = Document;
+	Scene.LoadedLimitsAssets = LoadedLimitsAssets;
 	ReadObject(Doc, Root);
 	CheckKeys(Doc, Root, {"name", "comment", "skeleton", "required", "world", "cvars", "wind", "nodes", "frames", "repeat", "fixedStep", "settle"});
 	const nlohmann::json& Object = Doc.Root();

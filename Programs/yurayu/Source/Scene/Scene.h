@@ -73,12 +73,17 @@ public:
 	/** Bone index by name, INDEX_NONE when absent. */
 	int32 FindBone(FName Name) const;
 	FSceneNodeReadOptions MakeNodeReadOptions() const;
+
+	/** Limits data assets the nodes take in place of reading their files (FSceneNodeReadOptions). */
+	const std::map<std::string, UYurayuPhysicsLimitsDataAsset*>* LoadedLimitsAssets = nullptr;
 };
 
 /** Reads and checks a scene file; throws FInputError on the first fault. */
 FScene LoadScene(const std::string& Path);
-/** The same for a document already parsed (the demo reads the scene text it writes). */
-FScene LoadScene(std::shared_ptr<const FJsonDocument> Document);
+/** The same for a document already parsed (the demo reads the scene text it writes); a reference
+ *  to a file of LoadedLimitsAssets takes that asset instead of reading the file. */
+FScene LoadScene(std::shared_ptr<const FJsonDocument> Document,
+                 const std::map<std::string, UYurayuPhysicsLimitsDataAsset*>* LoadedLimitsAssets = nullptr);
 
 /** The names a world type is written with: "Game", "Editor", "EditorPreview". */
 const char* GetWorldTypeName(EWorldType::Type WorldType);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace Yurayu
 {
@@ -218,6 +219,15 @@ private:
 			}
 			const std::string Reference = Json.get<std::string>();
 			const std::filesystem::path File = std::filesystem::path(Options.AssetDirectory) / Reference;
+			if (Options.LoadedLimitsAssets != nullptr)
+			{
+				if (const auto Loaded = Options.LoadedLimitsAssets->find(File.string()); Loaded != Options.LoadedLimitsAssets->end())
+				{
+					OutObject = Loaded->second;
+					PendingAsset.emplace(Reference, File.string());
+					return EJsonHookResult::Handled;
+				}
+			}
 			std::string Problem;
 			OutObject = LoadLimitsAsset(File.string(), Problem);
 			if (OutObject == nullptr)
@@ -392,6 +402,11 @@ FSceneNode::~FSceneNode() = default;
 FSceneNode::FSceneNode(FSceneNode&&) noexcept = default;
 FSceneNode& FSceneNode::operator=(FSceneNode&&) noexcept = default;
 
+std::vector<UObject*> FSceneNode::ReleaseOwnedObjects()
+{
+	return std::exchange(Impl->OwnedObjects, {});
+}
+
 void FSceneNode::SetRunningNode(FAnimNode_SkeletalControlBase* Running)
 {
 	Impl->Running = Running;
@@ -481,6 +496,11 @@ nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node)
 	Entry["type"] = GetSceneNodeTypeName(Node.GetType());
 	Entry["properties"] = FReflectionJson::WriteStruct(Node.GetStruct(), FSceneNodeAccess::Impl(Node).GetData(), MakeWriteOptions(&Node, false));
 	return Entry;
+}
+
+nlohmann::ordered_json WriteLimitsDataAsset(const UYurayuPhysicsLimitsDataAsset& Asset)
+{
+	return FReflectionJson::WriteObject(&Asset, MakeWriteOptions(nullptr, false));
 }
 
 nlohmann::ordered_json WritePropertyValue(const FProperty* Property, const void* Value, bool bAllFields)

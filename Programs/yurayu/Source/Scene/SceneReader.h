@@ -36,6 +36,7 @@
 #include "UObject/NameTypes.h"
 #include "Scene/JsonDocument.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ struct FAnimNode_YurayuPhysics;
 struct FAnimNode_YurayuMeshPhysics;
 class UScriptStruct;
 class FProperty;
+class UObject;
+class UYurayuPhysicsLimitsDataAsset;
 
 namespace Yurayu
 {
@@ -86,6 +89,11 @@ public:
 	 */
 	void SetRunningNode(FAnimNode_SkeletalControlBase* Running);
 
+	/** Hands over the objects made for the node (inline curves, a limits data asset read from a
+	 *  hand-written file): the caller destroys them once nothing points at them any more. The
+	 *  node keeps pointing at them. */
+	std::vector<UObject*> ReleaseOwnedObjects();
+
 	/** The limits data asset file as written in the scene ("" when none) and as resolved on disk. */
 	const std::string& GetLimitsDataAssetReference() const { return LimitsAssetReference; }
 	const std::string& GetLimitsDataAssetFile() const { return LimitsAssetFile; }
@@ -106,6 +114,10 @@ struct FSceneNodeReadOptions
 	TArray<FName> BoneNames;
 	/** Directory that `LimitsDataAsset` paths are relative to; "" for the working directory. */
 	std::string AssetDirectory;
+	/** Limits data assets already in memory, by the resolved file they were read from: a reference
+	 *  to one of these files takes the asset as it stands, unsaved edits included, instead of
+	 *  reading the file again (the preview editor keeps its edited assets across scene edits). */
+	const std::map<std::string, UYurayuPhysicsLimitsDataAsset*>* LoadedLimitsAssets = nullptr;
 };
 
 /**
@@ -130,6 +142,11 @@ void ApplySceneNodeProperties(FSceneNode& Node, const FJsonDocument& Doc, const 
  * entry back gives a node with the same settings.
  */
 nlohmann::ordered_json WriteSceneNode(const FSceneNode& Node);
+
+/** A limits data asset as a hand-written limits file holds it: its record arrays by reflected
+ *  name, each record's settings that differ from the defaults. Reading the file back gives an
+ *  asset with the same records (and the limits generated from them). */
+nlohmann::ordered_json WriteLimitsDataAsset(const UYurayuPhysicsLimitsDataAsset& Asset);
 
 /** One property value (at Value) as scene files write it (FReflectionJson's forms): bone references
  *  as bone names, vectors and quaternions as arrays, rotators as [Pitch, Yaw, Roll], enums by name,

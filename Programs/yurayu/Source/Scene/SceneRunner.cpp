@@ -3,6 +3,7 @@
 #include "HAL/IConsoleManager.h"
 #include "Motion/FixedStepDriver.h"
 #include "Scene/SceneNodeView.h"
+#include "YurayuPhysicsBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +70,23 @@ FSceneRunner::FSceneRunner(FScene& InScene) : Scene(InScene), NodeReadOptions(In
 FSceneRunner::~FSceneRunner()
 {
 	// The nodes belong to the scene and outlive the host only by this order.
+	Batch.reset();
 	Driver.reset();
 	Runtime.reset();
+}
+
+void FSceneRunner::EnableBatch()
+{
+	if (Batch)
+	{
+		return;
+	}
+	TArray<FAnimNode_YurayuPhysics*> Nodes;
+	for (const FSceneNode& Node : Scene.Nodes)
+	{
+		Nodes.Add(Node.AsPhysics());
+	}
+	Batch = std::make_unique<FYurayuPhysicsBatch>(RefSkeleton, Nodes);
 }
 
 void FSceneRunner::ReadInput(int32 FrameNumber, FFrameInput& Out) const

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+class FYurayuPhysicsBatch;
+
 namespace Yurayu
 {
 class FFixedStepDriver;
@@ -29,6 +31,14 @@ public:
 	~FSceneRunner();
 	FSceneRunner(const FSceneRunner&) = delete;
 	FSceneRunner& operator=(const FSceneRunner&) = delete;
+
+	/**
+	 * Evaluates the scene's consecutive single-tree nodes in lockstep groups (see
+	 * YurayuPhysicsBatch.h) from the next frame on; the results stay bit for bit the same.
+	 */
+	void EnableBatch();
+	/** The lockstep groups, null unless EnableBatch was called. */
+	const FYurayuPhysicsBatch* GetBatch() const { return Batch.get(); }
 
 	/** Plays frame number FrameNumber (0 .. total - 1, in order, repeats included). */
 	void Step(int32 FrameNumber);
@@ -71,6 +81,7 @@ private:
 	FScene& Scene;
 	FReferenceSkeleton RefSkeleton;
 	std::unique_ptr<FAnimHostRuntime> Runtime;
+	std::unique_ptr<FYurayuPhysicsBatch> Batch; // refers to the scene's nodes; goes before the runtime
 	std::unique_ptr<FFixedStepDriver> Driver;
 	// The last frame's input and, with fixed steps, the one before and the one after it.
 	FFrameInput Previous;

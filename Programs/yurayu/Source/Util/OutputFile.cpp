@@ -183,7 +183,7 @@ std::string ResolveOutputPath(const std::string& Path)
 	return Path;
 }
 
-void CheckOutputPath(const std::string& Path)
+void CheckOutputPath(const std::string& Path, EOutputOfInput OfInput)
 {
 	if (Path.find('\0') != std::string::npos)
 	{
@@ -205,7 +205,7 @@ void CheckOutputPath(const std::string& Path)
 	{
 		FailToWrite(Path, DescribeNonRegular(Info.st_mode));
 	}
-	if (WasReadAsInput(Target))
+	if (OfInput == EOutputOfInput::Refuse && WasReadAsInput(Target))
 	{
 		FailToWrite(Path, "it is one of this command's inputs");
 	}
@@ -216,9 +216,9 @@ void CheckOutputPath(const std::string& Path)
 	}
 }
 
-FPendingOutputFile::FPendingOutputFile(std::string InPath) : Path(std::move(InPath))
+FPendingOutputFile::FPendingOutputFile(std::string InPath, EOutputOfInput InOfInput) : Path(std::move(InPath)), OfInput(InOfInput)
 {
-	CheckOutputPath(Path);
+	CheckOutputPath(Path, OfInput);
 	Target = ResolveOutputPath(Path);
 	RemoveStaleTemporaryFiles(Target);
 	TempPath = MakeTemporaryName(Target);
@@ -244,7 +244,7 @@ void FPendingOutputFile::Commit()
 	}
 	// Inputs read since the check (assets, buffers) are known now; the destination may also have
 	// changed while the command ran.
-	CheckOutputPath(Path);
+	CheckOutputPath(Path, OfInput);
 	struct stat Existing;
 	if (::stat(Target.c_str(), &Existing) == 0 && ::chmod(TempPath.c_str(), Existing.st_mode & 07777) != 0)
 	{
@@ -263,9 +263,9 @@ void FPendingOutputFile::Commit()
 	bCommitted = true;
 }
 
-void WriteFileAtomically(const std::string& Path, std::string_view Bytes)
+void WriteFileAtomically(const std::string& Path, std::string_view Bytes, EOutputOfInput OfInput)
 {
-	FPendingOutputFile Pending(Path);
+	FPendingOutputFile Pending(Path, OfInput);
 	{
 		std::FILE* File = std::fopen(Pending.GetTemporaryPath().c_str(), "wb");
 		if (File == nullptr)

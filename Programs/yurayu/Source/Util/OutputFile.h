@@ -5,7 +5,9 @@
 // The destination is checked before any work and again before the rename: it must be a new file
 // or a regular file that is not one of the command's inputs (a file read through ReadWholeFile or
 // the asset loader) and has no other hard links; a FIFO, a device or a directory is refused. A
-// symlink is written through: the file it points to is replaced and the link is kept. A replaced
+// symlink is written through: the file it points to is replaced and the link is kept. Only a writer
+// that saves over the file it opened, which the command line named for that (the preview editor's
+// save), passes EOutputOfInput::Replace. A replaced
 // file keeps its permission bits. The temporary file ".NAME.tmp-PID-RAND" is removed when the
 // command fails, and on SIGINT, SIGTERM and SIGHUP; one left by a process that was killed outright
 // is removed by the next run that writes the same destination.
@@ -18,14 +20,21 @@
 
 namespace Yurayu
 {
+/** Whether an output may replace one of the command's inputs (see above). */
+enum class EOutputOfInput
+{
+	Refuse,
+	Replace,
+};
+
 /** Throws FInputError naming Path when it cannot be an output (see above). */
-void CheckOutputPath(const std::string& Path);
+void CheckOutputPath(const std::string& Path, EOutputOfInput OfInput = EOutputOfInput::Refuse);
 
 /** The file that writing Path replaces: a symlink's target, else Path itself. */
 std::string ResolveOutputPath(const std::string& Path);
 
 /** Writes Bytes to Path atomically. Throws FInputError naming Path when it cannot be written. */
-void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
+void WriteFileAtomically(const std::string& Path, std::string_view Bytes, EOutputOfInput OfInput = EOutputOfInput::Refuse);
 
 /**
  * A temporary file beside Path for writers that need a file name (cairo, tinygltf). Commit() flushes
@@ -34,7 +43,7 @@ void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
 class FPendingOutputFile
 {
 public:
-	explicit FPendingOutputFile(std::string InPath);
+	explicit FPendingOutputFile(std::string InPath, EOutputOfInput InOfInput = EOutputOfInput::Refuse);
 	~FPendingOutputFile();
 	FPendingOutputFile(const FPendingOutputFile&) = delete;
 	FPendingOutputFile& operator=(const FPendingOutputFile&) = delete;
@@ -48,6 +57,7 @@ private:
 	std::string Path;
 	std::string Target;
 	std::string TempPath;
+	EOutputOfInput OfInput;
 	int SignalSlot = -1;
 	bool bCommitted = false;
 };

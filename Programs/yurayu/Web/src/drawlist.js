@@ -1,7 +1,8 @@
 // Turns the server's draw list (the primitives the debug drawing sent to the engine's primitive
-// draw interface, in world centimetres, engine axes) into three.js objects. Engine axes map to the
-// page's as the glTF import does in reverse: page (x, y, z) = engine (Y, Z, X), so +Z up in the
-// engine is +Y up here and a glTF character's mesh lines up with its bones.
+// draw interface, in world centimetres, engine axes; its form is in DrawListWriter.h) into
+// three.js objects. Engine axes map to the page's as the glTF import does in reverse:
+// page (x, y, z) = engine (Y, Z, X), so +Z up in the engine is +Y up here and a glTF
+// character's mesh lines up with its bones.
 import * as THREE from 'three';
 
 export function toPage(p) {
@@ -13,77 +14,148 @@ export function toEngine(v) {
 }
 
 const FOREGROUND = 1;
+// Positions come as integers in hundredths of a centimetre (FDrawListWriter::PositionScale).
+const UNIT = 1 / 100;
 
 function colorOf(c) {
-  return new THREE.Color(c[0], c[1], c[2]);
+  return new THREE.Color(c[0] / 255, c[1] / 255, c[2] / 255);
 }
 
-// One object per (kind, hit proxy, depth group, colour) so that a raycast tells the proxy and a
-// frame of a few thousand lines stays a few dozen draw calls.
-export function buildDrawList(list) {
-  const group = new THREE.Group();
-  const lineBuckets = new Map();
-  const pointBuckets = new Map();
-  for (const prim of list.primitives) {
-    const key = `${prim.proxy}|${prim.group}|${prim.size}`;
-    if (prim.kind === 'line') {
-      let b = lineBuckets.get(key);
-      if (!b) { b = { proxy: prim.proxy, group: prim.group, size: prim.size, pos: [], col: [] }; lineBuckets.set(key, b); }
-      const a = toPage(prim.a), e = toPage(prim.b), c = colorOf(prim.color);
-      b.pos.push(a.x, a.y, a.z, e.x, e.y, e.z);
-      b.col.push(c.r, c.g, c.b, c.r, c.g, c.b);
-    } else if (prim.kind === 'point') {
-      let b = pointBuckets.get(key);
-      if (!b) { b = { proxy: prim.proxy, group: prim.group, size: prim.size, pos: [], col: [] }; pointBuckets.set(key, b); }
-      const p = toPage(prim.p), c = colorOf(prim.color);
-      b.pos.push(p.x, p.y, p.z);
-      b.col.push(c.r, c.g, c.b);
-    } else if (prim.kind === 'mesh') {
+// A batch's positions are steps from the vertex before (the first from the origin): back to
+// page-space vertices, in centimetres.
+function decodePositions(deltas) {
+  const out = new Float32Array(deltas.length);
+  let x = 0, y = 0, z = 0;
+  for (let i = 0; i < deltas.length; i += 3) {
+    x += deltas[i]; y += deltas[i + 1]; z += deltas[i + 2];
+    out[i] = y * UNIT; out[i + 1] = z * UNIT; out[i + 2] = x * UNIT;
+  }
+  return out;
+}
+
+// Engine (X, Y, Z) to page (Y, Z, X) as a matrix P; a mesh's engine transform A, T is drawn as
+// P A P^-1 with translation P T, applied to geometry already in page axes.
+function pageMatrix(t) {
+  const a = (r, c) => t[r * 3 + c];
+  const map = [1, 2, 0]; // page axis i is engine axis map[i]
+  const m = new THREE.Matrix4();
+  const e = [];
+  for (let r = 0; r < 3; r++) {
+    for (let c = 0; c < 3; c++) e.push(a(map[r], map[c]));
+    e.push(t[9 + map[r]]);
+  }
+  m.set(...e, 0, 0, 0, 1);
+  return m;
+}
+
+// The meshes' geometry, sent once by the server under an id and kept until a frame no longer
+// draws it (the server never draws that id again). The highest id held goes with every poll.
+export class GeometryCache {
+  constructor() { this.byId = new Map(); this.highest = 0; }
+  take(list) {
+    for (const g of list.geometry || []) {
       const geometry = new THREE.BufferGeometry();
-      const pos = new Float32Array(prim.positions.length);
-      for (let i = 0; i < prim.positions.length; i += 3) {
-        pos[i] = prim.positions[i + 1]; pos[i + 1] = prim.positions[i + 2]; pos[i + 2] = prim.positions[i];
-      }
-      geometry.setAttribute('position', new THREE.BufferAttribute(pos, 3));
-      // Engine triangles are counter-clockwise in a left-handed frame; the axis swap mirrors them,
-      // so draw both sides rather than guess the winding.
-      geometry.setIndex(prim.indices);
-      const material = new THREE.MeshBasicMaterial({
-        color: colorOf(prim.color), transparent: prim.color[3] < 1, opacity: prim.color[3],
-        side: THREE.DoubleSide, depthWrite: prim.color[3] >= 1, depthTest: prim.group !== FOREGROUND,
-      });
-      const mesh = new THREE.Mesh(geometry, material);
-      mesh.userData.proxy = prim.proxy;
-      mesh.renderOrder = prim.group === FOREGROUND ? 20 : 1;
-      group.add(mesh);
+      geometry.setAttribute('position', new THREE.BufferAttribute(decodeAbsolute(g.p), 3));
+      geometry.setIndex(g.indices);
+      this.byId.set(g.id, geometry);
+      this.highest = Math.max(this.highest, g.id);
     }
   }
-  for (const b of lineBuckets.values()) {
-    const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.Float32BufferAttribute(b.pos, 3));
-    geometry.setAttribute('color', new THREE.Float32BufferAttribute(b.col, 3));
-    const material = new THREE.LineBasicMaterial({ vertexColors: true, depthTest: b.group !== FOREGROUND, transparent: b.group === FOREGROUND });
-    const lines = new THREE.LineSegments(geometry, material);
-    lines.userData.proxy = b.proxy;
-    lines.renderOrder = b.group === FOREGROUND ? 30 : 10;
-    group.add(lines);
+  // After a frame is shown: what it did not use goes.
+  keepOnly(used) {
+    for (const [id, geometry] of this.byId) {
+      if (!used.has(id)) { geometry.dispose(); this.byId.delete(id); }
+    }
   }
-  for (const b of pointBuckets.values()) {
-    const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.Float32BufferAttribute(b.pos, 3));
-    geometry.setAttribute('color', new THREE.Float32BufferAttribute(b.col, 3));
-    const material = new THREE.PointsMaterial({ vertexColors: true, size: Math.max(2, b.size), sizeAttenuation: false,
-                                                depthTest: b.group !== FOREGROUND, transparent: b.group === FOREGROUND });
-    const points = new THREE.Points(geometry, material);
-    points.userData.proxy = b.proxy;
-    points.renderOrder = b.group === FOREGROUND ? 40 : 11;
-    group.add(points);
+}
+
+function decodeAbsolute(p) {
+  const out = new Float32Array(p.length);
+  for (let i = 0; i < p.length; i += 3) {
+    out[i] = p[i + 1] * UNIT; out[i + 1] = p[i + 2] * UNIT; out[i + 2] = p[i] * UNIT;
   }
+  return out;
+}
+
+const materials = new Map();
+function meshMaterial(color, group) {
+  const key = `${color.join(',')}|${group}`;
+  let m = materials.get(key);
+  if (!m) {
+    const alpha = color[3] / 255;
+    // Engine triangles are counter-clockwise in a left-handed frame; the axis swap mirrors them,
+    // so draw both sides rather than guess the winding.
+    m = new THREE.MeshBasicMaterial({
+      color: colorOf(color), transparent: alpha < 1, opacity: alpha,
+      side: THREE.DoubleSide, depthWrite: alpha >= 1, depthTest: group !== FOREGROUND,
+    });
+    materials.set(key, m);
+  }
+  return m;
+}
+
+// One three.js object per batch (hit proxy, depth group, size, colour), so that a raycast tells
+// the proxy and a frame of a few thousand lines stays a few dozen draw calls.
+export function buildDrawList(list, cache) {
+  cache.take(list);
+  const group = new THREE.Group();
+  const used = new Set();
+  for (const prim of list.primitives) {
+    if (prim.kind === 'mesh') {
+      const geometry = cache.byId.get(prim.geometry);
+      if (!geometry) throw new Error(`the frame draws geometry ${prim.geometry}, which never came`);
+      used.add(prim.geometry);
+      const mesh = new THREE.Mesh(geometry, meshMaterial(prim.color, prim.group));
+      mesh.userData.proxy = prim.proxy;
+      mesh.userData.shared = true;
+      if (prim.transform) {
+        mesh.matrixAutoUpdate = false;
+        mesh.matrix.copy(pageMatrix(prim.transform));
+      }
+      mesh.renderOrder = prim.group === FOREGROUND ? 20 : 1;
+      group.add(mesh);
+      continue;
+    }
+    const vertices = decodePositions(prim.p);
+    const geometry = new THREE.BufferGeometry();
+    const color = colorOf(prim.color);
+    const foreground = prim.group === FOREGROUND;
+    let object;
+    if (prim.kind === 'lines') {
+      // Strips to segments: a strip of n vertices is n - 1 segments.
+      let segments = 0;
+      for (const n of prim.strips) segments += n - 1;
+      const pos = new Float32Array(segments * 6);
+      let v = 0, o = 0;
+      for (const n of prim.strips) {
+        for (let i = 0; i < n - 1; i++, v++) {
+          pos.set(vertices.subarray(v * 3, v * 3 + 6), o);
+          o += 6;
+        }
+        v++;
+      }
+      geometry.setAttribute('position', new THREE.BufferAttribute(pos, 3));
+      const material = new THREE.LineBasicMaterial({ color, depthTest: !foreground, transparent: foreground });
+      object = new THREE.LineSegments(geometry, material);
+      object.renderOrder = foreground ? 30 : 10;
+    } else {
+      geometry.setAttribute('position', new THREE.BufferAttribute(vertices, 3));
+      const material = new THREE.PointsMaterial({ color, size: Math.max(2, prim.size), sizeAttenuation: false,
+                                                  depthTest: !foreground, transparent: foreground });
+      object = new THREE.Points(geometry, material);
+      object.renderOrder = foreground ? 40 : 11;
+    }
+    object.userData.proxy = prim.proxy;
+    group.add(object);
+  }
+  cache.keepOnly(used);
   return group;
 }
 
+// Lines and points are the frame's own; meshes share the cached geometry and materials.
 export function disposeDrawList(group) {
   group.traverse((o) => {
+    if (o.userData.shared) return;
     if (o.geometry) o.geometry.dispose();
     if (o.material) o.material.dispose();
   });

@@ -5,7 +5,7 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/OrbitControls.js';
 import { TransformControls } from 'three/addons/TransformControls.js';
-import { buildDrawList, disposeDrawList, pickProxy, toPage, toEngine } from './drawlist.js';
+import { buildDrawList, disposeDrawList, GeometryCache, pickProxy, toPage, toEngine } from './drawlist.js';
 import { renderDetails } from './details.js';
 
 const token = new URLSearchParams(location.search).get('token') || '';
@@ -17,9 +17,13 @@ function setStatus(text, isError = false) {
   statusLine.classList.toggle('error', isError);
 }
 
-// Requests go out one at a time in the order they were made, so that a drag's deltas, its end
-// and a following key reach the edit mode in the user's order.
+// Requests that change state go out one at a time in the order they were made, so that a drag's
+// deltas, its end and a following key reach the edit mode in the user's order. Each answer
+// carries the session's revision after the change: the page is up to date (settled()) once it
+// shows a frame of that revision or later.
 let queue = Promise.resolve();
+let pendingPosts = 0;
+let wantedRevision = -1;
 function api(method, path, body) {
   const run = async () => {
     const response = await fetch(path, {
@@ -33,16 +37,18 @@ function api(method, path, body) {
   };
   // Reads need no order; only what changes state queues.
   if (method === 'GET') return run();
-  const result = queue.then(run, run);
+  pendingPosts++;
+  const result = queue.then(run, run).then((data) => {
+    if (typeof data.revision === 'number') wantedRevision = Math.max(wantedRevision, data.revision);
+    return data;
+  }).finally(() => { pendingPosts--; refresh(); });
   queue = result.catch(() => {});
   return result;
 }
 
 async function send(path, body) {
   try {
-    const data = await api('POST', path, body);
-    refresh(true);
-    return data;
+    return await api('POST', path, body);
   } catch (error) {
     setStatus(error.message, true);
     return null;
@@ -65,6 +71,22 @@ const grid = new THREE.GridHelper(400, 20, 0x555a63, 0x44484f);
 scene.add(grid);
 let drawn = null;
 let mesh = null;
+const geometry = new GeometryCache();
+
+// Drawing is on demand (a new frame, the camera, the widget): SwiftShader's WebGL in a headless
+// browser takes a large share of a core for each picture, and a paused editor needs none.
+let renderQueued = false;
+let renderedRevision = -1;
+function requestRender() {
+  if (renderQueued) return;
+  renderQueued = true;
+  requestAnimationFrame(() => {
+    renderQueued = false;
+    renderer.render(scene, camera);
+    renderedRevision = state ? state.revision : -1;
+  });
+}
+orbit.addEventListener('change', requestRender);
 
 const widgetTarget = new THREE.Object3D();
 scene.add(widgetTarget);
@@ -75,12 +97,14 @@ const widgetHelper = widget.getHelper ? widget.getHelper() : widget;
 scene.add(widgetHelper);
 widgetHelper.visible = false;
 widget.enabled = false;
+widget.addEventListener('change', requestRender);
 
 function resize() {
   const w = viewport.clientWidth, h = viewport.clientHeight;
   renderer.setSize(w, h);
   camera.aspect = w / Math.max(1, h);
   camera.updateProjectionMatrix();
+  requestRender();
 }
 window.addEventListener('resize', resize);
 resize();
@@ -91,7 +115,6 @@ function pixelsPerUnit(distance) {
 }
 
 // ---- frames ----
-let revision = -1;
 let state = null;
 let framedOnce = false;
 
@@ -99,6 +122,7 @@ function applyWidget(w) {
   const visible = !!(w && w.visible);
   widgetHelper.visible = visible;
   widget.enabled = visible;
+  for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', visible && b.dataset.mode === w.mode);
   if (!visible || dragging) return;
   // Only what changed is set: setting the mode or moving the target drops the handle the
   // pointer hovers, and a frame can arrive between the hover and the press.
@@ -111,7 +135,6 @@ function applyWidget(w) {
   if (w.mode && w.mode !== 'none' && widget.mode !== w.mode) widget.setMode(w.mode);
   const space = w.space === 'world' ? 'world' : 'local';
   if (widget.space !== space) widget.setSpace(space);
-  for (const b of document.querySelectorAll('#widget-modes button')) b.classList.toggle('active', b.dataset.mode === w.mode);
 }
 
 // ---- the character's skinned mesh (glTF characters): skinned on the CPU each frame ----
@@ -130,6 +153,7 @@ async function loadMesh() {
   scene.add(mesh);
   skin = { bind: data.positions, joints: data.joints, weights: data.weights, count };
   if (state) { skinMesh(state); frameCharacter(); }
+  requestRender();
 }
 scene.add(new THREE.HemisphereLight(0xffffff, 0x444444, 2.2));
 
@@ -159,7 +183,7 @@ function showFrame(frame) {
   state = frame;
   skinMesh(frame);
   if (drawn) { scene.remove(drawn); disposeDrawList(drawn); }
-  drawn = buildDrawList(frame);
+  drawn = buildDrawList(frame, geometry);
   scene.add(drawn);
   showTexts(frame.texts);
   $('frame').textContent = `frame ${frame.frame} / ${frame.frames - 1}  ${frame.time.toFixed(3)} s`;
@@ -172,6 +196,7 @@ function showFrame(frame) {
   for (const section of document.querySelectorAll('#details-body section')) {
     section.classList.toggle('selected', Number(section.dataset.node) === frame.selectedNode);
   }
+  requestRender();
 }
 
 // The HUD and labels at the canvas positions the editor drew them at.
@@ -194,9 +219,12 @@ function frameCharacter() {
   if (mesh) { mesh.geometry.computeBoundingBox(); box.union(mesh.geometry.boundingBox); }
   if (box.isEmpty()) return;
   const centre = box.getCenter(new THREE.Vector3());
-  const size = box.getSize(new THREE.Vector3()).length();
+  // Far enough that the box's bounding sphere fits the vertical field of view (the narrower one
+  // in a landscape viewport), seen from the front right and a little above.
+  const radius = box.getSize(new THREE.Vector3()).length() / 2;
+  const distance = radius / Math.sin(THREE.MathUtils.degToRad(camera.fov) / 2);
   orbit.target.copy(centre);
-  camera.position.copy(centre).add(new THREE.Vector3(size * 0.9, size * 0.45, size * 0.9));
+  camera.position.copy(centre).add(new THREE.Vector3(0.9, 0.45, 0.9).normalize().multiplyScalar(distance));
   orbit.update();
   grid.position.y = box.min.y;
 }
@@ -205,33 +233,51 @@ function frameCharacter() {
 // vectors. three's column-major elements of P * V * A (A: engine to page axes) are exactly the
 // rows of M, so the 16 numbers go as they are.
 const engineToPage = new THREE.Matrix4().set(0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1);
-let lastView = '';
-function viewQuery() {
+function currentView() {
   camera.updateMatrixWorld();
   const m = new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).multiply(engineToPage);
-  const key = `${viewport.clientWidth},${viewport.clientHeight}:${m.elements.map((v) => v.toPrecision(6)).join(',')}`;
-  if (key === lastView) return '';
-  lastView = key;
-  return `&w=${viewport.clientWidth}&h=${viewport.clientHeight}&view=${m.elements.map((v) => v.toPrecision(6)).join(',')}`;
+  const numbers = m.elements.map((v) => v.toPrecision(6)).join(',');
+  return { key: `${viewport.clientWidth},${viewport.clientHeight}:${numbers}`,
+           query: `&w=${viewport.clientWidth}&h=${viewport.clientHeight}&view=${numbers}` };
 }
 
-let polling = false;
-async function refresh(force = false) {
-  if (polling && !force) return;
-  polling = true;
+// One frame fetch at a time: a poll, an input's answer or a camera move while one is out only
+// asks for one more after it, so fetches never pile up behind a slow one (and never overtake it
+// with an older frame). A poll names the revision shown, so an unchanged frame is a few bytes,
+// and the highest geometry id held, so meshes already here are not sent again.
+let revision = -1;
+let shownView = '';
+let fetching = false;
+let fetchAgain = false;
+function refresh() {
+  if (fetching) { fetchAgain = true; return; }
+  fetching = true;
+  fetchFrame().finally(() => {
+    fetching = false;
+    if (fetchAgain) { fetchAgain = false; refresh(); }
+  });
+}
+async function fetchFrame() {
+  const view = currentView();
+  const newView = view.key !== shownView;
   try {
-    const frame = await api('GET', `/api/frame?since=${force ? -1 : revision}${viewQuery()}`);
+    const frame = await api('GET', `/api/frame?since=${newView ? -1 : revision}&geometry=${geometry.highest}${newView ? view.query : ''}`);
+    if (newView) shownView = view.key;
     if (!frame.unchanged) {
-      revision = frame.revision ?? revision + 1;
+      revision = frame.revision;
       showFrame(frame);
     }
   } catch (error) {
     setStatus(`lost the editor: ${error.message}`, true);
-  } finally {
-    polling = false;
   }
 }
-setInterval(() => refresh(false), 50);
+setInterval(() => { if (!fetching) refresh(); }, 50);
+
+// The page shows every change its inputs made, for the camera it has, drawn.
+function settled() {
+  return pendingPosts === 0 && !fetching && state !== null && state.revision >= wantedRevision &&
+         shownView === currentView().key && renderedRevision === state.revision && !renderQueued;
+}
 
 // ---- input: clicks, keys, the widget ----
 let pointerDown = null;
@@ -275,7 +321,7 @@ widget.addEventListener('dragging-changed', (e) => {
     const axis = (widget.axis || '').replace(/[XYZ]/g, (a) => ({ X: 'Y', Y: 'Z', Z: 'X' })[a]);
     api('POST', '/api/input', { kind: 'track-start', axis }).catch((err) => setStatus(err.message, true));
   } else {
-    api('POST', '/api/input', { kind: 'track-end' }).then(() => refresh(true), (err) => setStatus(err.message, true));
+    api('POST', '/api/input', { kind: 'track-end' }).catch((err) => setStatus(err.message, true));
   }
 });
 widget.addEventListener('objectChange', () => {
@@ -313,6 +359,10 @@ async function save() {
   const result = await send('/api/save', { path });
   if (result) setStatus(`saved ${result.saved}`);
 }
+$('save-limits').addEventListener('click', async () => {
+  const result = await send('/api/save', JSON.parse($('save-limits-path').value));
+  if (result) setStatus(`saved ${result.saved}`);
+});
 document.addEventListener('keydown', (e) => {
   if (!(e.ctrlKey || e.metaKey)) return;
   if (e.key === 'z') { e.preventDefault(); send('/api/undo', {}); }
@@ -335,6 +385,21 @@ async function loadDetails(details) {
   if (!select.options.length) {
     for (const path of details.savePaths) select.append(new Option(path, path));
   }
+  // A limits data asset is saved only where --save-limits named: its own file or another.
+  const limits = $('save-limits-path');
+  if (!limits.options.length) {
+    for (const asset of details.limitsAssets || []) {
+      for (const path of asset.savePaths) {
+        const label = path === asset.file ? `limits: ${path}` : `limits: ${asset.file} → ${path}`;
+        limits.append(new Option(label, JSON.stringify({ asset: asset.file, path })));
+      }
+    }
+    const anyAsset = (details.limitsAssets || []).length > 0;
+    limits.hidden = !limits.options.length;
+    $('save-limits').hidden = !anyAsset;
+    $('save-limits').disabled = !limits.options.length;
+    if (anyAsset && !limits.options.length) $('save-limits').title = 'Start yurayu edit with --save-limits FILE to save the limits data asset';
+  }
 }
 loadDetails().catch((error) => setStatus(error.message, true));
 loadMesh().catch((error) => setStatus(error.message, true));
@@ -342,9 +407,5 @@ loadMesh().catch((error) => setStatus(error.message, true));
 // The server stops when the page goes away.
 window.addEventListener('pagehide', () => navigator.sendBeacon(`/api/close?token=${encodeURIComponent(token)}`));
 
-function animate() {
-  requestAnimationFrame(animate);
-  renderer.render(scene, camera);
-}
-animate();
-window.yurayuEditor = { get state() { return state; }, get lastPick() { return lastPick; }, camera, orbit, renderer, scene, widget, widgetTarget, refresh, frameCharacter };
+window.yurayuEditor = { get state() { return state; }, get lastPick() { return lastPick; }, get drawn() { return drawn; },
+                        camera, orbit, renderer, scene, widget, widgetTarget, refresh, frameCharacter, settled };

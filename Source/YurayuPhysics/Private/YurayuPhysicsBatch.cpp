@@ -1,0 +1,621 @@
+#include "YurayuPhysicsBatch.h"
+#include "YurayuPhysicsBatchGroup.h"
+
+#include "Animation/AnimInstanceProxy.h"
+#include "Animation/Skeleton.h"
+#include "YurayuPhysicsCollision.h"
+#include "YurayuPhysicsConsoleVariables.h"
+#include "YurayuPhysicsNodeFrame.h"
+#include "YurayuPhysicsStep.h"
+#include "YurayuPhysicsWind.h"
+
+#include <algorithm>
+
+// The single-tree node's own stages, defined with the node (AnimNode_YurayuPhysics.cpp).
+namespace YurayuPhysics
+{
+using FSingleTreeFrame = TNodeFrame<FAnimNode_YurayuPhysics>;
+template <> void FSingleTreeFrame::DropPoints(FAnimNode_YurayuPhysics& Node);
+template <> void FSingleTreeFrame::CopyLimitsData(FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
+template <> bool FSingleTreeFrame::AreRootsEvaluable(const FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
+template <> bool FSingleTreeFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+template <> void FSingleTreeFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node);
+template <> void FSingleTreeFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform);
+template <> void FSingleTreeFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+template <> void FSingleTreeFrame::Step(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	FTransform& ComponentTransform);
+template <> void FSingleTreeFrame::WriteBack(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms);
+
+using namespace BatchLayout;
+
+namespace
+{
+	float& At(std::vector<float>& Rows, int32 Row, int32 Lane)
+	{
+		return Rows[static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane)];
+	}
+
+	void Put3(std::vector<float>& Rows, int32 Row, int32 Lane, const FVector& V)
+	{
+		At(Rows, Row, Lane) = V.X;
+		At(Rows, Row + 1, Lane) = V.Y;
+		At(Rows, Row + 2, Lane) = V.Z;
+	}
+
+	FVector Get3(const std::vector<float>& Rows, int32 Row, int32 Lane)
+	{
+		const size_t I = static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane);
+		return FVector(Rows[I], Rows[I + Lanes], Rows[I + 2 * Lanes]);
+	}
+
+	void CopyColumn(std::vector<float>& Rows, int32 From, int32 To)
+	{
+		for (size_t Row = 0; Row < Rows.size(); Row += Lanes)
+		{
+			Rows[Row + static_cast<size_t>(To)] = Rows[Row + static_cast<size_t>(From)];
+		}
+	}
+
+	// Grows only: once a group has seen its nodes' shape, its frames allocate nothing.
+	void Size(std::vector<float>& Rows, int32 Count, int32 RowsEach)
+	{
+		const size_t Needed = static_cast<size_t>(Count) * static_cast<size_t>(RowsEach) * Lanes;
+		if (Rows.size() < Needed)
+		{
+			Rows.resize(Needed);
+		}
+	}
+
+	template <typename FLimit>
+	void AddDrivingBones(const TArray<FLimit>& Limits, int32* Driving, int32 Max, int32& Num, bool& bComplete)
+	{
+		for (const FLimit& Limit : Limits)
+		{
+			const int32 Bone = Limit.DrivingBone.BoneIndex;
+			if (Bone < 0)
+			{
+				continue;
+			}
+			if (Num == Max)
+			{
+				bComplete = false;
+				return;
+			}
+			Driving[Num++] = Bone;
+		}
+	}
+}
+
+FBatchSkeleton::FBatchSkeleton(const FReferenceSkeleton& RefSkeleton)
+{
+	// Parents come before their children, so sizes add up from the back and numbers go out from
+	// the front: each bone takes the next free number below its parent and leaves its size.
+	const int32 Num = RefSkeleton.GetNum();
+	TArray<int32> SubtreeSize;
+	SubtreeSize.Init(1, Num);
+	for (int32 Bone = Num - 1; Bone >= 0; --Bone)
+	{
+		const int32 Parent = RefSkeleton.GetParentIndex(Bone);
+		if (Parent >= 0)
+		{
+			SubtreeSize[Parent] += SubtreeSize[Bone];
+		}
+	}
+	TArray<int32> NextFree;
+	NextFree.Init(0, Num);
+	Begin.Init(0, Num);
+	End.Init(0, Num);
+	int32 NextTop = 0;
+	for (int32 Bone = 0; Bone < Num; ++Bone)
+	{
+		const int32 Parent = RefSkeleton.GetParentIndex(Bone);
+		int32& Free = Parent >= 0 ? NextFree[Parent] : NextTop;
+		Begin[Bone] = Free;
+		End[Bone] = Free + SubtreeSize[Bone];
+		Free = End[Bone];
+		NextFree[Bone] = Begin[Bone] + 1;
+	}
+}
+
+bool FBatchGroup::FFootprint::operator==(const FFootprint& Other) const
+{
+	return bComplete && Other.bComplete && Roots[0] == Other.Roots[0] && Roots[1] == Other.Roots[1] && NumDriving == Other.NumDriving &&
+		std::equal(Driving, Driving + NumDriving, Other.Driving);
+}
+
+void FBatchGroup::AddLane(FAnimNode_YurayuPhysics& Node)
+{
+	check(Nodes.Num() < Lanes);
+	checkf(Node.BatchLink.Group == nullptr, "A node was put in two lockstep groups");
+	Node.BatchLink.Group = this;
+	Node.BatchLink.Lane = Nodes.Num();
+	Node.BatchLink.bDue = false;
+	Nodes.Add(&Node);
+}
+
+void FBatchGroup::Detach()
+{
+	for (FAnimNode_YurayuPhysics* Node : Nodes)
+	{
+		// (Assigning a link copies nothing, by design: a copied node is in no group.)
+		Node->BatchLink.Group = nullptr;
+		Node->BatchLink.Lane = 0;
+		Node->BatchLink.bDue = false;
+	}
+	Nodes.Reset();
+}
+
+bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
+{
+	FYurayuPhysicsBatchLink& Link = Node.BatchLink;
+	if (Link.bDue)
+	{
+		RunFrame(Link.Lane, Output);
+		if (Link.bDue)
+		{
+			// The group runs one node after another this frame.
+			Link.bDue = false;
+			return false;
+		}
+	}
+	const ELaneState State = LaneStates[Link.Lane];
+	LaneStates[Link.Lane] = ELaneState::Idle;
+	if (State == ELaneState::Idle)
+	{
+		// Evaluated again without an update: the node's own cycle, as it would run alone.
+		return false;
+	}
+	if (State == ELaneState::Stepped)
+	{
+		FSingleTreeFrame::WriteBack(Node, Output, Output.Pose.GetPose().GetBoneContainer(), OutBoneTransforms);
+	}
+	return true;
+}
+
+void FBatchGroup::MakeFootprint(const FAnimNode_YurayuPhysics& Node, const FReferenceSkeleton& RefSkeleton, FFootprint& Out) const
+{
+	// The stages write the bones of the points and read them (and their parents); the points are
+	// the tree below their first one, or the tree below the root bone when they are collected
+	// this frame. Limits read the bones they are placed on.
+	Out = FFootprint();
+	if (Node.ModifyBones.Num() > 0)
+	{
+		Out.Roots[0] = Node.ModifyBones[0].BoneRef.BoneIndex;
+	}
+	if (Node.ModifyBones.Num() == 0 || Node.bResetPending)
+	{
+		Out.Roots[1] = RefSkeleton.FindBoneIndex(Node.RootBone.BoneName);
+	}
+	AddDrivingBones(Node.SphericalLimits, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+	AddDrivingBones(Node.CapsuleLimits, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+	AddDrivingBones(Node.PlanarLimits, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+	AddDrivingBones(Node.SphericalLimitsData, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+	AddDrivingBones(Node.CapsuleLimitsData, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+	AddDrivingBones(Node.PlanarLimitsData, Out.Driving, FFootprint::MaxDriving, Out.NumDriving, Out.bComplete);
+}
+
+bool FBatchGroup::AreIndependent(uint32 LaneMask, const FReferenceSkeleton& RefSkeleton)
+{
+	if (RefSkeleton.GetNum() != Skeleton.Begin.Num())
+	{
+		return false;
+	}
+	bool bSame = LaneMask == CheckedMask;
+	for (int32 Lane = 0; Lane < Nodes.Num(); ++Lane)
+	{
+		if ((LaneMask >> Lane) & 1u)
+		{
+			MakeFootprint(*Nodes[Lane], RefSkeleton, Footprints[Lane]);
+			if (!Footprints[Lane].bComplete)
+			{
+				return false;
+			}
+			bSame = bSame && Footprints[Lane] == CheckedFootprints[Lane];
+		}
+	}
+	if (bSame)
+	{
+		return bCheckedIndependent;
+	}
+
+	// Lane A's writes reach the bones below its tops; lane B reads nothing of them when neither
+	// lane's tops lie below the other's and none of B's limits sits on a bone below A's tops.
+	bool bIndependent = true;
+	for (int32 A = 0; A < Nodes.Num() && bIndependent; ++A)
+	{
+		for (int32 B = 0; B < Nodes.Num() && bIndependent; ++B)
+		{
+			if (A == B || !((LaneMask >> A) & 1u) || !((LaneMask >> B) & 1u))
+			{
+				continue;
+			}
+			const FFootprint& Writer = Footprints[A];
+			const FFootprint& Reader = Footprints[B];
+			for (const int32 Top : Writer.Roots)
+			{
+				for (const int32 Read : Reader.Roots)
+				{
+					bIndependent = bIndependent && !Skeleton.IsBelow(Read, Top);
+				}
+				for (int32 Index = 0; Index < Reader.NumDriving; ++Index)
+				{
+					bIndependent = bIndependent && !Skeleton.IsBelow(Reader.Driving[Index], Top);
+				}
+			}
+		}
+	}
+	CheckedMask = LaneMask;
+	bCheckedIndependent = bIndependent;
+	for (int32 Lane = 0; Lane < Lanes; ++Lane)
+	{
+		CheckedFootprints[Lane] = Footprints[Lane];
+	}
+	return bIndependent;
+}
+
+bool FBatchGroup::HasShape(const FAnimNode_YurayuPhysics& Node) const
+{
+	if (Node.ModifyBones.Num() != Parents.Num() || Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num() != NumSpheres ||
+		Node.StepCapsules.Num() != NumCapsules || Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num() != NumPlanes)
+	{
+		return false;
+	}
+	for (int32 Bone = 0; Bone < Parents.Num(); ++Bone)
+	{
+		if (Node.ModifyBones[Bone].ParentIndex != Parents[Bone])
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
+{
+	const int32 NumBones = Node.ModifyBones.Num();
+	// Reset keeps the storage: a steady shape allocates nothing.
+	Parents.Reset();
+	for (const FYurayuPhysicsModifyBone& Bone : Node.ModifyBones)
+	{
+		Parents.Add(Bone.ParentIndex);
+	}
+	NumSpheres = Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num();
+	NumCapsules = Node.StepCapsules.Num();
+	NumPlanes = Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num();
+	Constrained.Init(0, NumBones);
+	Size(Bones, NumBones, BoneRows);
+	Size(Step, 1, StepRows);
+	Size(Spheres, NumSpheres, SphereRows);
+	Size(Capsules, NumCapsules, CapsuleRows);
+	Size(Planes, NumPlanes, PlaneRows);
+}
+
+FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
+{
+	// A frame without time steps nothing.
+	if (!(Node.FrameDeltaTime > 0.0f))
+	{
+		return ELaneFit::Feature;
+	}
+
+	// The node's own step up to its bone loop (SimulateModifyBones and StepNode).
+	const EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
+		? EGravityMethod::HalfGTimesDtSquared
+		: EGravityMethod::GTimesDt;
+	FStepContext StepContext;
+	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
+	const bool bSteps = PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, StepContext);
+	check(bSteps);
+	Node.bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
+	Node.StepCapsules.Reset();
+	AppendCapsuleSegments(Node.CapsuleLimits, Node.StepCapsules);
+	AppendCapsuleSegments(Node.CapsuleLimitsData, Node.StepCapsules);
+
+	if (!bShapeTaken)
+	{
+		TakeShape(Node);
+	}
+	else if (!HasShape(Node))
+	{
+		return ELaneFit::OtherShape;
+	}
+	// A point whose bone is not required stays as it is: the node's own step skips it.
+	const TArray<FYurayuPhysicsModifyBone>& Records = Node.ModifyBones;
+	for (const FYurayuPhysicsModifyBone& Bone : Records)
+	{
+		if (!IsBoneSimulated(Records, Bone, BoneContainer))
+		{
+			return ELaneFit::Feature;
+		}
+	}
+
+	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
+	FStiffnessPull Pull(StepContext.StiffnessExponent);
+	for (int32 Index = 0; Index < Records.Num(); ++Index)
+	{
+		const FYurayuPhysicsModifyBone& Bone = Records[Index];
+		const int32 Base = Index * BoneRows;
+		Put3(Bones, Base + LocX, Lane, Bone.Location);
+		Put3(Bones, Base + PrevX, Lane, Bone.PrevLocation);
+		Put3(Bones, Base + PoseX, Lane, Bone.PoseLocation);
+		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+		At(Bones, Base + Damping, Lane) = Settings.Damping;
+		At(Bones, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
+		At(Bones, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
+		At(Bones, Base + Radius, Lane) = Settings.Radius;
+		// The wind's draws and the pulls are taken bone by bone in the order the node's own step
+		// takes them; the root takes neither.
+		FVector Wind(-0.0f, -0.0f, -0.0f);
+		float BonePull = 0.0f;
+		if (Bone.ParentIndex >= 0)
+		{
+			if (StepContext.WindScene != nullptr)
+			{
+				AddWind(Wind, Bone, StepContext, Node.WindRandomState);
+			}
+			BonePull = Pull.Get(Settings.Stiffness);
+			if (bPlanarConstraint || Settings.LimitAngle != 0.0f)
+			{
+				Constrained[Index] = 1;
+			}
+		}
+		Put3(Bones, Base + WindX, Lane, Wind);
+		At(Bones, Base + BatchLayout::Pull, Lane) = BonePull;
+	}
+
+	At(Step, InvPrevDeltaTime, Lane) = StepContext.InvPrevDeltaTime;
+	At(Step, DeltaTime, Lane) = StepContext.DeltaTime;
+	Put3(Step, MoveX, Lane, StepContext.ComponentMoveVector);
+	const FQuat& Turn = StepContext.ComponentMoveRotation;
+	Put3(Step, TurnX, Lane, FVector(Turn.X, Turn.Y, Turn.Z));
+	At(Step, TurnW, Lane) = Turn.W;
+	Put3(Step, GravityX, Lane, StepContext.GravityOffset);
+	At(Step, InsetByBoneRadius, Lane) = Node.bStepUsesOldSphereLimitMethod ? 0.0f : 1.0f;
+
+	// The node's own limits first, then the ones copied from its limits data asset.
+	int32 Sphere = 0;
+	for (const TArray<FSphericalLimit>* Limits : {&Node.SphericalLimits, &Node.SphericalLimitsData})
+	{
+		for (const FSphericalLimit& Limit : *Limits)
+		{
+			const int32 Base = Sphere++ * SphereRows;
+			Put3(Spheres, Base + SphereX, Lane, Limit.Location);
+			At(Spheres, Base + SphereRadius, Lane) = Limit.Radius;
+			At(Spheres, Base + SphereOuter, Lane) = Limit.LimitType == ESphericalLimitType::Outer ? 1.0f : 0.0f;
+		}
+	}
+	for (int32 Capsule = 0; Capsule < Node.StepCapsules.Num(); ++Capsule)
+	{
+		const FYurayuCapsuleSegment& Segment = Node.StepCapsules[Capsule];
+		const int32 Base = Capsule * CapsuleRows;
+		Put3(Capsules, Base + TopX, Lane, Segment.Top);
+		Put3(Capsules, Base + BottomX, Lane, Segment.Bottom);
+		At(Capsules, Base + CapsuleRadius, Lane) = Segment.Radius;
+	}
+	int32 Plane = 0;
+	for (const TArray<FPlanarLimit>* Limits : {&Node.PlanarLimits, &Node.PlanarLimitsData})
+	{
+		for (const FPlanarLimit& Limit : *Limits)
+		{
+			const int32 Base = Plane++ * PlaneRows;
+			Put3(Planes, Base + NormalX, Lane, FVector(Limit.Plane.X, Limit.Plane.Y, Limit.Plane.Z));
+			At(Planes, Base + PlaneW, Lane) = Limit.Plane.W;
+			Put3(Planes, Base + AxisZX, Lane, Limit.Rotation.RotateVector(FVector(0.0f, 0.0f, 1.0f)));
+		}
+	}
+	return ELaneFit::Lockstep;
+}
+
+void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes)
+{
+	FBatchGroup& Group = *static_cast<FBatchGroup*>(Context);
+	for (int32 Lane = FirstLane; Lane < FirstLane + NumLanes; ++Lane)
+	{
+		if (!((Group.LockstepLanes >> Lane) & 1u))
+		{
+			continue;
+		}
+		// The node's own records take the bone's and its parent's locations of this moment (the
+		// scatter after the step writes the same final values again), so that the node's own
+		// functions run on them.
+		FAnimNode_YurayuPhysics& Node = *Group.Nodes[Lane];
+		FYurayuPhysicsModifyBone& Record = Node.ModifyBones[Bone];
+		FYurayuPhysicsModifyBone& Parent = Node.ModifyBones[Record.ParentIndex];
+		Parent.Location = Get3(Group.Bones, Record.ParentIndex * BoneRows + LocX, Lane);
+		Record.Location = Get3(Group.Bones, Bone * BoneRows + LocX, Lane);
+		AdjustByAngleLimit(Record, Parent);
+		if (Node.PlanarConstraint != EPlanarConstraint::None)
+		{
+			AdjustByPlanarConstraint(Record, Parent, Node.PlanarConstraint);
+		}
+		Put3(Group.Bones, Bone * BoneRows + LocX, Lane, Record.Location);
+	}
+}
+
+void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
+{
+	for (int32 Index = 0; Index < Node.ModifyBones.Num(); ++Index)
+	{
+		FYurayuPhysicsModifyBone& Bone = Node.ModifyBones[Index];
+		Bone.Location = Get3(Bones, Index * BoneRows + LocX, Lane);
+		Bone.PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
+	}
+	Node.PrevFrameDeltaTime = Node.FrameDeltaTime;
+}
+
+void FBatchGroup::CopyLane(int32 From, int32 To)
+{
+	for (std::vector<float>* Rows : {&Bones, &Step, &Spheres, &Capsules, &Planes})
+	{
+		CopyColumn(*Rows, From, To);
+	}
+}
+
+void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
+{
+	FAnimInstanceProxy& Proxy = *Output.AnimInstanceProxy;
+	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
+	const FReferenceSkeleton& RefSkeleton = BoneContainer.GetSkeletonAsset()->GetReferenceSkeleton();
+
+	// The lanes still to be evaluated this frame that the host will evaluate (the same test as
+	// the host's before it asks a node for its output).
+	uint32 Mask = 0;
+	bool bDataAsset = false;
+	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
+	{
+		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
+		LaneStates[Lane] = ELaneState::Idle;
+		if (Node.BatchLink.bDue && Node.IsValidToEvaluate(Proxy.GetSkeleton(), Proxy.GetRequiredBones()))
+		{
+			Mask |= 1u << Lane;
+			bDataAsset = bDataAsset || Node.LimitsDataAsset != nullptr;
+		}
+	}
+	const int32 NumLanes = __builtin_popcount(Mask);
+	if (bDataAsset || !AreIndependent(Mask, RefSkeleton))
+	{
+		// One node after another: each runs its own cycle when the host evaluates it.
+		Counts.Overlap += NumLanes;
+		for (int32 Lane = FirstLane + 1; Lane < Nodes.Num(); ++Lane)
+		{
+			if ((Mask >> Lane) & 1u)
+			{
+				Nodes[Lane]->BatchLink.bDue = false;
+			}
+		}
+		return;
+	}
+
+	// Every lane's stages before the step, in lane order.
+	uint32 Prepared = 0;
+	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
+	{
+		if (!((Mask >> Lane) & 1u))
+		{
+			continue;
+		}
+		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
+		Node.BatchLink.bDue = false;
+		if (FSingleTreeFrame::Prepare(Node, Output, ComponentTransforms[Lane]))
+		{
+			Prepared |= 1u << Lane;
+			LaneStates[Lane] = ELaneState::Stepped;
+		}
+		else
+		{
+			LaneStates[Lane] = ELaneState::Ended;
+		}
+	}
+
+	// The lanes of the first fitting lane's shape step together; the others step alone.
+	uint32 Lockstep = 0;
+	int32 FirstLockstep = INDEX_NONE;
+	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
+	{
+		if (!((Prepared >> Lane) & 1u))
+		{
+			continue;
+		}
+		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
+		const ELaneFit Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+		if (Fit == ELaneFit::Lockstep)
+		{
+			Lockstep |= 1u << Lane;
+			FirstLockstep = FirstLockstep == INDEX_NONE ? Lane : FirstLockstep;
+			continue;
+		}
+		++(Fit == ELaneFit::OtherShape ? Counts.OtherShape : Counts.Feature);
+		FSingleTreeFrame::Step(Node, Output, BoneContainer, ComponentTransforms[Lane]);
+	}
+	if (Lockstep == 0)
+	{
+		return;
+	}
+
+	// Lanes outside the lockstep repeat a lockstep lane, so that they compute on ordinary numbers;
+	// their results are not read.
+	for (int32 Lane = 0; Lane < Lanes; ++Lane)
+	{
+		if (!((Lockstep >> Lane) & 1u))
+		{
+			CopyLane(FirstLockstep, Lane);
+		}
+	}
+	FBatchStepData Data;
+	Data.NumBones = Parents.Num();
+	Data.Parents = Parents.GetData();
+	Data.Bones = Bones.data();
+	Data.Step = Step.data();
+	Data.NumSpheres = NumSpheres;
+	Data.Spheres = Spheres.data();
+	Data.NumCapsules = NumCapsules;
+	Data.Capsules = Capsules.data();
+	Data.NumPlanes = NumPlanes;
+	Data.Planes = Planes.data();
+	Data.Constrained = Constrained.GetData();
+	Data.Constrain = &FBatchGroup::ConstrainLanes;
+	Data.Context = this;
+	LockstepLanes = Lockstep;
+	StepLanes(Data);
+
+	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
+	{
+		if ((Lockstep >> Lane) & 1u)
+		{
+			ScatterLane(*Nodes[Lane], Lane);
+			++Counts.Lockstep;
+		}
+	}
+}
+} // namespace YurayuPhysics
+
+FYurayuPhysicsBatch::FYurayuPhysicsBatch(const FReferenceSkeleton& RefSkeleton, const TArray<FAnimNode_YurayuPhysics*>& NodesInEvaluationOrder)
+	: Skeleton(std::make_unique<YurayuPhysics::FBatchSkeleton>(RefSkeleton)), Counts(std::make_unique<FYurayuPhysicsBatchCounts>())
+{
+	YurayuPhysics::FBatchGroup* Group = nullptr;
+	int32 GroupLanes = 0;
+	for (FAnimNode_YurayuPhysics* Node : NodesInEvaluationOrder)
+	{
+		if (Node == nullptr)
+		{
+			Group = nullptr;
+			continue;
+		}
+		if (Group == nullptr || GroupLanes == LaneCount)
+		{
+			Groups.push_back(std::make_unique<YurayuPhysics::FBatchGroup>(*Skeleton, *Counts));
+			Group = Groups.back().get();
+			GroupLanes = 0;
+		}
+		Group->AddLane(*Node);
+		++GroupLanes;
+	}
+	// A node alone would step eight lanes for one, and gather and scatter its points besides: it
+	// keeps its own cycle.
+	Groups.erase(std::remove_if(Groups.begin(), Groups.end(),
+		[](const std::unique_ptr<YurayuPhysics::FBatchGroup>& Candidate)
+		{
+			if (Candidate->GetNumLanes() > 1)
+			{
+				return false;
+			}
+			Candidate->Detach();
+			return true;
+		}), Groups.end());
+}
+
+FYurayuPhysicsBatch::~FYurayuPhysicsBatch()
+{
+	for (const std::unique_ptr<YurayuPhysics::FBatchGroup>& Group : Groups)
+	{
+		Group->Detach();
+	}
+}
+
+const char* FYurayuPhysicsBatch::GetInstructionSetName()
+{
+	return YurayuPhysics::GetStepInstructionSetName();
+}

@@ -1,0 +1,150 @@
+// The lockstep group behind FYurayuPhysicsBatch, and the vector step it runs.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "YurayuPhysicsBatch.h"
+
+#include <vector>
+
+namespace YurayuPhysics
+{
+// Bones of the skeleton numbered in depth-first order, so that the bones below a bone (itself
+// included) are the numbers [Begin, End) of that bone.
+struct FBatchSkeleton
+{
+	TArray<int32> Begin;
+	TArray<int32> End;
+
+	explicit FBatchSkeleton(const FReferenceSkeleton& RefSkeleton);
+	// Whether Bone is Top or below it; false when either is no skeleton bone.
+	bool IsBelow(int32 Bone, int32 Top) const
+	{
+		return Top >= 0 && Bone >= 0 && Top < Begin.Num() && Bone < Begin.Num() && Begin[Top] <= Begin[Bone] && Begin[Bone] < End[Top];
+	}
+};
+
+// The vector step's data, every quantity in LaneCount consecutive floats, lane by lane. Per bone
+// (BoneFloats rows), per lane (StepFloats rows), per sphere, capsule and plane.
+namespace BatchLayout
+{
+	constexpr int32 Lanes = FYurayuPhysicsBatch::LaneCount;
+	enum EBoneRow : int32
+	{
+		LocX, LocY, LocZ, PrevX, PrevY, PrevZ, PoseX, PoseY, PoseZ, WindX, WindY, WindZ, Damping, WorldDampingLocation,
+		WorldDampingRotation, Pull, Radius, BoneRows
+	};
+	enum EStepRow : int32
+	{
+		InvPrevDeltaTime, DeltaTime, MoveX, MoveY, MoveZ, TurnX, TurnY, TurnZ, TurnW, GravityX, GravityY, GravityZ,
+		InsetByBoneRadius, StepRows
+	};
+	enum ESphereRow : int32 { SphereX, SphereY, SphereZ, SphereRadius, SphereOuter, SphereRows };
+	enum ECapsuleRow : int32 { TopX, TopY, TopZ, BottomX, BottomY, BottomZ, CapsuleRadius, CapsuleRows };
+	enum EPlaneRow : int32 { NormalX, NormalY, NormalZ, PlaneW, AxisZX, AxisZY, AxisZZ, PlaneRows };
+}
+
+struct FBatchStepData
+{
+	int32 NumBones = 0;
+	const int32* Parents = nullptr; // per bone, -1 for a root
+	float* Bones = nullptr;         // NumBones x BoneRows x Lanes
+	const float* Step = nullptr;    // StepRows x Lanes
+	int32 NumSpheres = 0;
+	const float* Spheres = nullptr; // NumSpheres x SphereRows x Lanes
+	int32 NumCapsules = 0;
+	const float* Capsules = nullptr;
+	int32 NumPlanes = 0;
+	const float* Planes = nullptr;
+	// Per bone: whether Constrain is to run for it. Constrain(Context, Bone, FirstLane, NumLanes)
+	// applies the lanes' angle limits and planar constraints to the bone's locations as the rows
+	// hold them after the collisions, and leaves the result in the rows.
+	const uint8* Constrained = nullptr;
+	void (*Constrain)(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes) = nullptr;
+	void* Context = nullptr;
+};
+
+// One step of every bone of every lane (YurayuPhysicsBatchStep.cpp), with the widest vector
+// instructions the processor has.
+void StepLanes(const FBatchStepData& Data);
+const char* GetStepInstructionSetName();
+
+class FBatchGroup
+{
+public:
+	FBatchGroup(const FBatchSkeleton& InSkeleton, FYurayuPhysicsBatchCounts& InCounts) : Skeleton(InSkeleton), Counts(InCounts) {}
+
+	void AddLane(FAnimNode_YurayuPhysics& Node);
+	int32 GetNumLanes() const { return Nodes.Num(); }
+	void Detach();
+	// The node's evaluation (the node is one of the group's): false when the group does not take
+	// this frame of it, and the node runs its own cycle.
+	bool Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms);
+
+private:
+	// The bones a lane's stages before the step may read or write this frame: Roots are the tops
+	// of what it writes (and reads), Driving the bones its limits are placed on.
+	struct FFootprint
+	{
+		static constexpr int32 MaxDriving = 14;
+		int32 Roots[2] = {INDEX_NONE, INDEX_NONE};
+		int32 Driving[MaxDriving] = {};
+		int32 NumDriving = 0;
+		bool bComplete = true; // false: more driving bones than fit, never taken as unchanged
+
+		bool operator==(const FFootprint& Other) const;
+	};
+
+	void RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output);
+	void MakeFootprint(const FAnimNode_YurayuPhysics& Node, const FReferenceSkeleton& RefSkeleton, FFootprint& Out) const;
+	bool AreIndependent(uint32 LaneMask, const FReferenceSkeleton& RefSkeleton);
+	enum class ELaneFit : uint8
+	{
+		Lockstep,
+		OtherShape,
+		Feature,
+	};
+	// Prepares the node's step as its own step does and fills lane Lane of the step data from
+	// it; a node that does not fit changes no more than its own step would have changed before
+	// its bone loop.
+	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform);
+	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
+	void ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const;
+	void CopyLane(int32 From, int32 To);
+	bool HasShape(const FAnimNode_YurayuPhysics& Node) const;
+	void TakeShape(const FAnimNode_YurayuPhysics& Node);
+
+	enum class ELaneState : uint8
+	{
+		Idle,    // nothing run for the lane this frame
+		Stepped, // run up to its write-back
+		Ended,   // its cycle ended before the step (a root bone not evaluable)
+	};
+
+	const FBatchSkeleton& Skeleton;
+	FYurayuPhysicsBatchCounts& Counts;
+	TArray<FAnimNode_YurayuPhysics*> Nodes;
+	FTransform ComponentTransforms[BatchLayout::Lanes];
+	ELaneState LaneStates[BatchLayout::Lanes] = {};
+
+	// The last verdict on which lanes may run their stages before the step early.
+	uint32 CheckedMask = 0;
+	bool bCheckedIndependent = false;
+	FFootprint CheckedFootprints[BatchLayout::Lanes];
+	FFootprint Footprints[BatchLayout::Lanes];
+
+	// The shape of this frame's lockstep lanes and their data.
+	uint32 LockstepLanes = 0;
+	TArray<int32> Parents;
+	TArray<uint8> Constrained;
+	int32 NumSpheres = 0;
+	int32 NumCapsules = 0;
+	int32 NumPlanes = 0;
+	std::vector<float> Bones;
+	std::vector<float> Step;
+	std::vector<float> Spheres;
+	std::vector<float> Capsules;
+	std::vector<float> Planes;
+};
+} // namespace YurayuPhysics

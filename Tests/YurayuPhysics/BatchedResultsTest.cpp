@@ -1,0 +1,580 @@
+// Lockstep groups against one node after another: every scene of the suite played both ways must
+// leave every bit of every node's records, every node's output and the pose after the last node
+// the same in every frame. The fixtures below reach each way a node can leave the lockstep (other
+// shapes, features the lockstep step leaves out, nodes whose bones overlap), and each case also
+// checks that the groups did step in lockstep where they can, so that a batch that quietly ran
+// everything alone would fail.
+#include "CoreMinimal.h"
+#include "HAL/IConsoleManager.h"
+#include "Animation/AnimHostRuntime.h"
+#include "AnimNode_YurayuPhysics.h"
+#include "YurayuPhysicsBatch.h"
+#include "ScopedConsoleVariable.h"
+#include "StandardWorkload.h"
+
+#include "Demo/DemoScene.h"
+#include "Scene/JsonWriter.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every bit a frame leaves behind, in a fixed order.
+class FFrameBits
+{
+public:
+	void Add(float Number)
+	{
+		uint32 Word;
+		std::memcpy(&Word, &Number, sizeof(Word));
+		Bits.push_back(Word);
+	}
+	void Add(int32 Number) { Bits.push_back(static_cast<uint32>(Number)); }
+	void Add(const FVector& V)
+	{
+		Add(V.X);
+		Add(V.Y);
+		Add(V.Z);
+	}
+	void Add(const FQuat& Q)
+	{
+		Add(Q.X);
+		Add(Q.Y);
+		Add(Q.Z);
+		Add(Q.W);
+	}
+	void Add(const FTransform& T)
+	{
+		Add(T.GetRotation());
+		Add(T.GetTranslation());
+		Add(T.GetScale3D());
+	}
+	void Add(const FYurayuPhysicsModifyBone& Bone)
+	{
+		Add(Bone.Location);
+		Add(Bone.PrevLocation);
+		Add(Bone.PrevRotation);
+		Add(Bone.PoseLocation);
+		Add(Bone.PoseRotation);
+		Add(Bone.PoseScale);
+		const FYurayuPhysicsSettings& S = Bone.PhysicsSettings;
+		for (const float Setting : {S.Damping, S.WorldDampingLocation, S.WorldDampingRotation, S.Stiffness, S.Radius, S.LimitAngle})
+		{
+			Add(Setting);
+		}
+	}
+
+	std::vector<uint32> Bits;
+};
+
+void AddFrame(FFrameBits& Out, const FAnimHostRuntime& Host)
+{
+	for (int32 NodeIndex = 0; NodeIndex < Host.GetNumNodes(); ++NodeIndex)
+	{
+		if (const auto* Tree = dynamic_cast<const FAnimNode_YurayuPhysics*>(Host.GetNode(NodeIndex)))
+		{
+			Out.Add(Tree->ModifyBones.Num());
+			for (const FYurayuPhysicsModifyBone& Bone : Tree->ModifyBones)
+			{
+				Out.Add(Bone);
+			}
+			Out.Add(Tree->PrevFrameDeltaTime);
+		}
+		const TArray<FBoneTransform>& Output = Host.GetNodeOutput(NodeIndex);
+		Out.Add(Output.Num());
+		for (const FBoneTransform& Bone : Output)
+		{
+			Out.Add(Bone.BoneIndex.GetInt());
+			Out.Add(Bone.Transform);
+		}
+	}
+	for (const FTransform& Transform : Host.GetComponentSpaceTransforms())
+	{
+		Out.Add(Transform);
+	}
+}
+
+// The frames of one run, each frame's bits apart, so that a difference names its frame.
+using FRunBits = std::vector<std::vector<uint32>>;
+
+void ExpectSameFrames(const FRunBits& Alone, const FRunBits& Lockstep)
+{
+	ASSERT_EQ(Alone.size(), Lockstep.size());
+	for (size_t Frame = 0; Frame < Alone.size(); ++Frame)
+	{
+		ASSERT_EQ(Alone[Frame].size(), Lockstep[Frame].size()) << "frame " << Frame;
+		for (size_t Word = 0; Word < Alone[Frame].size(); ++Word)
+		{
+			ASSERT_EQ(Alone[Frame][Word], Lockstep[Frame][Word]) << "frame " << Frame << ", word " << Word;
+		}
+	}
+}
+
+std::string Describe(const FYurayuPhysicsBatchCounts& Counts)
+{
+	return "lockstep " + std::to_string(Counts.Lockstep) + ", other shape " + std::to_string(Counts.OtherShape) + ", feature " +
+		std::to_string(Counts.Feature) + ", overlap " + std::to_string(Counts.Overlap);
+}
+
+// ---- Chain grids: the standard workload's rig with nodes set up per case --------------------------
+
+constexpr int32 GridFrames = 150;
+
+struct FGridCase
+{
+	const char* Name;
+	int32 Chains;
+	int32 OldGravity; // the two console variables' values
+	int32 OldSphereLimit;
+	// Sets up the node of one chain (its root bone is the chain's anchor; gravity and the standard
+	// limits are set).
+	std::function<void(int32 Chain, FAnimNode_YurayuPhysics& Node)> SetUp;
+	// Before frame Frame is ticked: the component, required bones, resets of the host.
+	std::function<void(int32 Frame, FAnimHostRuntime& Host)> BeforeFrame;
+	// What the batch must have done, given its counts.
+	std::function<void(const FYurayuPhysicsBatchCounts& Counts)> ExpectCounts;
+};
+
+void PrintTo(const FGridCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+FRunBits RunGrid(const FGridCase& Case, bool bLockstep, FYurayuPhysicsBatchCounts* OutCounts)
+{
+	const YurayuTest::FScopedConsoleVariable Gravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), Case.OldGravity);
+	const YurayuTest::FScopedConsoleVariable Sphere(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), Case.OldSphereLimit);
+	const YurayuBench::FChainGrid Grid(Case.Chains, 10, 200.0f);
+	std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes;
+	FAnimHostRuntime Host(Grid.RefSkeleton);
+	TArray<FAnimNode_YurayuPhysics*> Order;
+	for (int32 Chain = 0; Chain < Case.Chains; ++Chain)
+	{
+		auto& Node = Nodes.emplace_back(std::make_unique<FAnimNode_YurayuPhysics>());
+		Node->RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
+		Node->Gravity = FVector(0.0f, 0.0f, -980.0f);
+		YurayuBench::AddStandardLimits(Node->SphericalLimits, Node->CapsuleLimits);
+		if (Case.SetUp)
+		{
+			Case.SetUp(Chain, *Node);
+		}
+		Host.AddNode(Node.get());
+		Order.Add(Node.get());
+	}
+	std::unique_ptr<FYurayuPhysicsBatch> Batch;
+	if (bLockstep)
+	{
+		Batch = std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order);
+	}
+
+	FRunBits Run;
+	TArray<FTransform> Pose;
+	double Time = 0.0;
+	for (int32 Frame = 0; Frame < GridFrames; ++Frame)
+	{
+		if (Case.BeforeFrame)
+		{
+			Case.BeforeFrame(Frame, Host);
+		}
+		YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+		FFrameBits Bits;
+		AddFrame(Bits, Host);
+		Run.push_back(std::move(Bits.Bits));
+	}
+	if (Batch && OutCounts != nullptr)
+	{
+		*OutCounts = Batch->GetCounts();
+	}
+	return Run;
+}
+
+class BatchedGrid : public ::testing::TestWithParam<FGridCase>
+{
+};
+
+TEST_P(BatchedGrid, LockstepGroupsLeaveEveryBitAsNodesAlone)
+{
+	const FGridCase& Case = GetParam();
+	FYurayuPhysicsBatchCounts Counts;
+	const FRunBits Alone = RunGrid(Case, false, nullptr);
+	const FRunBits Lockstep = RunGrid(Case, true, &Counts);
+	ExpectSameFrames(Alone, Lockstep);
+	SCOPED_TRACE(Describe(Counts));
+	Case.ExpectCounts(Counts);
+}
+
+void ExpectAllLockstep(const FYurayuPhysicsBatchCounts& Counts, int64 NodeFrames)
+{
+	EXPECT_EQ(Counts.Lockstep, NodeFrames);
+	EXPECT_EQ(Counts.Total(), NodeFrames);
+}
+
+FName ChainBone(int32 Chain, int32 Bone) { return FName(*FString::Printf("Chain_%d_%d", Chain, Bone)); }
+
+// Every bone of the grid but the last Drop bones of chain Chain.
+TArray<FName> RequiredWithout(int32 Chains, int32 Chain, int32 Drop)
+{
+	TArray<FName> Names;
+	Names.Add(FName(TEXT("Root")));
+	for (int32 C = 0; C < Chains; ++C)
+	{
+		Names.Add(FName(*FString::Printf("Anchor_%d", C)));
+		for (int32 Bone = 0; Bone < 10; ++Bone)
+		{
+			if (C != Chain || Bone < 10 - Drop)
+			{
+				Names.Add(ChainBone(C, Bone));
+			}
+		}
+	}
+	return Names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
+	// 20 nodes: two full groups and one of four lanes; every node-frame in lockstep. (17 nodes
+	// would leave the last one out of the groups, see GroupsOfOneNodeAreNotFormed.)
+	FGridCase{"StandardLimits_NewGravity", 20, 0, 0, nullptr, nullptr,
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 20 * GridFrames); }},
+	FGridCase{"StandardLimits_OldGravity", 20, 1, 0, nullptr, nullptr,
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 20 * GridFrames); }},
+	// Settings differ per lane and along the chains; spheres pull in and push out, with both inner
+	// placements; a sphere and a capsule switched off in some lanes.
+	FGridCase{"InnerSpheresAndSettingsPerLane_OldPlacement", 16, 0, 1,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.PhysicsSettings.Damping = 0.05f * static_cast<float>(Chain % 4);
+			Node.PhysicsSettings.Stiffness = 0.02f + 0.03f * static_cast<float>(Chain % 3);
+			Node.PhysicsSettings.WorldDampingLocation = 0.25f * static_cast<float>(Chain % 5);
+			Node.PhysicsSettings.WorldDampingRotation = 1.0f - 0.2f * static_cast<float>(Chain % 5);
+			Node.PhysicsSettings.Radius = static_cast<float>(Chain % 4);
+			FSphericalLimit& Inner = Node.SphericalLimits.AddDefaulted_GetRef();
+			Inner.DrivingBone = FBoneReference(FName(TEXT("Root")));
+			Inner.OffsetLocation = FVector(0.0f, 0.0f, 140.0f);
+			Inner.Radius = Chain % 3 == 0 ? 0.0f : 60.0f + static_cast<float>(Chain);
+			Inner.LimitType = ESphericalLimitType::Inner;
+			Node.SphericalLimits[0].LimitType = Chain % 2 == 0 ? ESphericalLimitType::Outer : ESphericalLimitType::Inner;
+		},
+		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 16 * GridFrames); }},
+	FGridCase{"InnerSpheres_NewPlacement", 10, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.SphericalLimits[0].LimitType = ESphericalLimitType::Inner;
+			Node.SphericalLimits[0].Radius = 40.0f + 10.0f * static_cast<float>(Chain % 3);
+		},
+		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
+	// A floor the chains fall through in one step (a crossing since the step began), a tilted
+	// plane, and capsules switched off in some lanes (another count of acting capsules).
+	FGridCase{"PlanesTunnellingAndCapsulesOff", 12, 1, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.Gravity = FVector(0.0f, 0.0f, -98000.0f);
+			FPlanarLimit& Floor = Node.PlanarLimits.AddDefaulted_GetRef();
+			Floor.OffsetLocation = FVector(0.0f, 0.0f, 95.0f + static_cast<float>(Chain));
+			FPlanarLimit& Tilted = Node.PlanarLimits.AddDefaulted_GetRef();
+			Tilted.DrivingBone = FBoneReference(FName(TEXT("Root")));
+			Tilted.OffsetLocation = FVector(0.0f, 0.0f, 80.0f);
+			Tilted.OffsetRotation = FRotator(20.0f, 0.0f, 35.0f);
+			if (Chain % 4 == 3)
+			{
+				Node.CapsuleLimits[0].Radius = 0.0f;
+			}
+		},
+		nullptr,
+		[](const FYurayuPhysicsBatchCounts& C)
+		{
+			EXPECT_GT(C.Lockstep, 0);
+			EXPECT_GT(C.OtherShape, 0);
+		}},
+	// The component moves and turns, some frames beyond the teleport thresholds; world damping
+	// differs per lane.
+	FGridCase{"MovingComponent", 10, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.PhysicsSettings.WorldDampingLocation = 0.1f * static_cast<float>(Chain);
+			Node.PhysicsSettings.WorldDampingRotation = 0.9f - 0.1f * static_cast<float>(Chain);
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			const float Turn = Frame % 50 == 49 ? 40.0f : 3.0f * static_cast<float>(Frame);
+			const float Move = Frame % 70 == 69 ? 1000.0f : 2.0f * static_cast<float>(Frame);
+			Host.SetComponentTransform(FTransform(FRotator(5.0f, Turn, 0.0f), FVector(Move, 0.5f * Move, 0.0f)));
+		},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
+	// Shapes differ: shorter chains, dummy tips; the lanes of the first node's shape step together.
+	FGridCase{"MixedShapes", 16, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			if (Chain % 3 == 1)
+			{
+				Node.ExcludeBones.Add(FBoneReference(ChainBone(Chain, 6)));
+			}
+			if (Chain % 3 == 2)
+			{
+				Node.DummyBoneLength = 5.0f;
+				Node.BoneForwardAxis = EBoneForwardAxis::Z_Negative;
+			}
+		},
+		nullptr,
+		[](const FYurayuPhysicsBatchCounts& C)
+		{
+			EXPECT_GT(C.Lockstep, 0);
+			EXPECT_GT(C.OtherShape, 0);
+			EXPECT_EQ(C.Total(), 16 * GridFrames);
+		}},
+	// Wind, angle limits and planar constraints in some lanes, the others without: the lanes with
+	// them run the node's own functions for them inside the lockstep step.
+	FGridCase{"WindAngleLimitsAndPlanarConstraints", 12, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.bEnableWind = Chain % 2 == 0;
+			Node.WindScale = 0.5f + 0.25f * static_cast<float>(Chain);
+			Node.PhysicsSettings.LimitAngle = Chain % 3 == 1 ? 4.0f + static_cast<float>(Chain) : 0.0f;
+			const EPlanarConstraint Constraints[] = {EPlanarConstraint::None, EPlanarConstraint::X, EPlanarConstraint::Y, EPlanarConstraint::Z};
+			Node.PlanarConstraint = Constraints[(Chain / 2) % 4];
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			if (Frame == 0)
+			{
+				FSceneWindSource Wind;
+				Wind.Direction = FVector(0.3f, 1.0f, 0.0f);
+				Wind.Speed = 400.0f;
+				Wind.GustAmplitude = 0.5f;
+				Wind.GustPeriod = 1.3f;
+				Wind.GustWavelength = 150.0f;
+				Host.SetWindSource(Wind);
+			}
+		},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 12 * GridFrames); }},
+	// A node below another's tree, and a node with a limit on another's bone: their groups run one
+	// node after another; the rest of the nodes go on in lockstep.
+	FGridCase{"OverlappingNodes", 20, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			if (Chain == 2)
+			{
+				Node.RootBone = FBoneReference(ChainBone(1, 4));
+			}
+			if (Chain == 12)
+			{
+				Node.SphericalLimits[0].DrivingBone = FBoneReference(ChainBone(14, 3));
+			}
+		},
+		nullptr,
+		[](const FYurayuPhysicsBatchCounts& C)
+		{
+			EXPECT_EQ(C.Overlap, 16 * GridFrames);
+			EXPECT_EQ(C.Lockstep, 4 * GridFrames);
+		}},
+	// Bones leave the required bones and come back (a point then stays as it was), a reset drops
+	// and collects the points again, frames without time step nothing, and a root bone that is not
+	// in the skeleton leaves its node out.
+	FGridCase{"RequiredBonesResetsAndStillFrames", 11, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			if (Chain == 9)
+			{
+				Node.RootBone = FBoneReference(FName(TEXT("NoSuchBone")));
+			}
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			if (Frame == 30)
+			{
+				ASSERT_TRUE(Host.SetRequiredBonesByName(RequiredWithout(11, 2, 3)));
+			}
+			if (Frame == 60)
+			{
+				Host.SetAllBonesRequired();
+			}
+			if (Frame == 90 || Frame == 91)
+			{
+				Host.ResetDynamics(ETeleportType::ResetPhysics);
+			}
+			if (Frame == 45)
+			{
+				Host.Tick(0.0f);
+			}
+		},
+		[](const FYurayuPhysicsBatchCounts& C)
+		{
+			// Chain 2 for the 30 frames its end bones are not required, every node in the still frame.
+			EXPECT_EQ(C.Feature, 30 + 10);
+			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 30);
+		}}),
+	[](const ::testing::TestParamInfo<FGridCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(BatchedGroups, GroupsOfOneNodeAreNotFormed)
+{
+	const YurayuBench::FChainGrid Grid(17, 3, 100.0f);
+	std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes(17);
+	TArray<FAnimNode_YurayuPhysics*> Order;
+	for (auto& Node : Nodes)
+	{
+		Node = std::make_unique<FAnimNode_YurayuPhysics>();
+		Order.Add(Node.get());
+	}
+	// 8 + 8 + 1: the last node stays alone.
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 2);
+	// A node of another kind in between splits the run: 1 + 8 + 7, the first node alone.
+	Order.Insert(nullptr, 1);
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 2);
+	Order.RemoveAt(1);
+	Order.SetNum(1);
+	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 0);
+}
+
+TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
+{
+	// Two nodes batched for some frames, then the batch goes and they run on alone: they must
+	// end where two nodes never batched end (a node still pointing at its destroyed group would
+	// not), and a copy of a node in a group is in none.
+	FRunBits Runs[2];
+	for (const bool bBatchFirst : {false, true})
+	{
+		const YurayuBench::FChainGrid Grid(2, 10, 100.0f);
+		FAnimNode_YurayuPhysics Nodes[2];
+		FAnimHostRuntime Host(Grid.RefSkeleton);
+		TArray<FAnimNode_YurayuPhysics*> Order;
+		for (int32 Chain = 0; Chain < 2; ++Chain)
+		{
+			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
+			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
+			Host.AddNode(&Nodes[Chain]);
+			Order.Add(&Nodes[Chain]);
+		}
+		auto Batch = bBatchFirst ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order) : nullptr;
+		TArray<FTransform> Pose;
+		double Time = 0.0;
+		for (int32 Frame = 0; Frame < 40; ++Frame)
+		{
+			if (Frame == 20)
+			{
+				if (Batch)
+				{
+					EXPECT_EQ(Batch->GetCounts().Lockstep, 2 * 20);
+				}
+				// Grouping a node that is in a group already stops the process.
+				FAnimNode_YurayuPhysics Copies[2] = {Nodes[0], Nodes[1]};
+				EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, TArray<FAnimNode_YurayuPhysics*>{&Copies[0], &Copies[1]}).GetNumGroups(), 1);
+				Batch.reset();
+			}
+			YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+			FFrameBits Bits;
+			AddFrame(Bits, Host);
+			Runs[bBatchFirst ? 1 : 0].push_back(std::move(Bits.Bits));
+		}
+	}
+	ExpectSameFrames(Runs[0], Runs[1]);
+}
+
+// ---- The pinned-results workload and the host's scenes ----------------------------------------------
+
+TEST(BatchedWorkload, StandardWorkloadAsSingleTreeNodesLeavesEveryBitInLockstep)
+{
+	for (const int32 OldGravity : {0, 1})
+	{
+		SCOPED_TRACE(OldGravity);
+		const YurayuTest::FScopedConsoleVariable Gravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), OldGravity);
+		FRunBits Runs[2];
+		FYurayuPhysicsBatchCounts Counts;
+		for (const bool bLockstep : {false, true})
+		{
+			YurayuBench::FStandardWorkload Workload(YurayuBench::EStandardWorkloadNodes::SingleTreeNodes);
+			TArray<FAnimNode_YurayuPhysics*> Order;
+			for (const auto& Node : Workload.SingleTreeNodes)
+			{
+				Order.Add(Node.get());
+			}
+			std::unique_ptr<FYurayuPhysicsBatch> Batch;
+			if (bLockstep)
+			{
+				Batch = std::make_unique<FYurayuPhysicsBatch>(Workload.Grid.RefSkeleton, Order);
+			}
+			Workload.Host.Initialize();
+			TArray<FTransform> Pose;
+			double Time = 0.0;
+			for (int32 Frame = 0; Frame < 300; ++Frame)
+			{
+				YurayuBench::RunSway(Workload.Host, Workload.Grid, 1, Time, Pose);
+				FFrameBits Bits;
+				AddFrame(Bits, Workload.Host);
+				Runs[bLockstep ? 1 : 0].push_back(std::move(Bits.Bits));
+			}
+			if (Batch)
+			{
+				Counts = Batch->GetCounts();
+			}
+		}
+		ExpectSameFrames(Runs[0], Runs[1]);
+		ExpectAllLockstep(Counts, 100 * 300);
+	}
+}
+
+FRunBits RunScene(Yurayu::FScene Scene, bool bLockstep, FYurayuPhysicsBatchCounts& OutCounts)
+{
+	Yurayu::FSceneRunner Runner(Scene);
+	if (bLockstep)
+	{
+		Runner.EnableBatch();
+	}
+	FRunBits Run;
+	for (int32 Frame = 0; Frame < Scene.GetTotalFrames(); ++Frame)
+	{
+		Runner.Step(Frame);
+		FFrameBits Bits;
+		AddFrame(Bits, Runner.GetRuntime());
+		Run.push_back(std::move(Bits.Bits));
+	}
+	if (Runner.GetBatch() != nullptr)
+	{
+		OutCounts = Runner.GetBatch()->GetCounts();
+	}
+	return Run;
+}
+
+// Loaded afresh for each run: a scene's nodes keep their state.
+using FSceneLoader = std::function<Yurayu::FScene()>;
+
+void ExpectSceneBitIdentical(const std::string& Name, const FSceneLoader& Load, FYurayuPhysicsBatchCounts& OutCounts)
+{
+	SCOPED_TRACE(Name);
+	const FRunBits Alone = RunScene(Load(), false, OutCounts);
+	const FRunBits Lockstep = RunScene(Load(), true, OutCounts);
+	ExpectSameFrames(Alone, Lockstep);
+	std::printf("%s: %s\n", Name.c_str(), Describe(OutCounts).c_str());
+}
+
+TEST(BatchedScenes, DemoAndEveryExampleSceneLeaveEveryBitInLockstep)
+{
+	FYurayuPhysicsBatchCounts Counts;
+	ExpectSceneBitIdentical("demo", []
+		{
+			const std::string Text = Yurayu::DumpJson(Yurayu::MakeDemoScene(), true);
+			return Yurayu::LoadScene(std::make_shared<const Yurayu::FJsonDocument>(Yurayu::FJsonDocument::Parse(Text, "demo.scene.json")));
+		}, Counts);
+
+	int32 Scenes = 0;
+	int64 Lockstep = 0;
+	for (const auto& Entry : std::filesystem::recursive_directory_iterator(std::string(YURAYU_SOURCE_DIR) + "/examples"))
+	{
+		const std::string Path = Entry.path().string();
+		if (Path.size() < 11 || Path.compare(Path.size() - 11, 11, ".scene.json") != 0)
+		{
+			continue;
+		}
+		ExpectSceneBitIdentical(Path, [&Path] { return Yurayu::LoadScene(Path); }, Counts);
+		Lockstep += Counts.Lockstep;
+		++Scenes;
+	}
+	EXPECT_GE(Scenes, 4);
+	// The floor scene's two nodes share a group; a batch that ran nothing in lockstep proves nothing.
+	EXPECT_GT(Lockstep, 0);
+}
+} // namespace
