@@ -338,6 +338,21 @@ nlohmann::json SceneWithAssetAndCurve(const std::string& AssetFile)
 
 const char* const HandWrittenLimits = R"({"SphericalLimitsData": [{"DrivingBoneName": "body", "OffsetLocation": [-20, 0, -12], "Radius": 6}]})";
 
+// Clicks what the last draw list drew, primitive by primitive, until the selected node's edit mode
+// takes a click: in these scenes, the tail's one limit.
+bool PickTheTailsLimit(Yurayu::FEditSession& Session)
+{
+	const nlohmann::json Drawn = Session.GetFrameState();
+	for (const nlohmann::json& Primitive : Drawn["primitives"])
+	{
+		if (Primitive["proxy"].get<int32>() != 0 && Session.Input({{"kind", "click"}, {"proxy", Primitive["proxy"]}}))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 class EditSessionAssetTest : public FHostTest
 {
 protected:
@@ -404,13 +419,7 @@ TEST_F(EditSessionAssetTest, UndoAfterACurveEditFindsTheOldCurve)
 	Yurayu::FEditSession Session(MakeScene(false));
 	const UCurveFloat* Original = Session.GetScene().Nodes[0].AsPhysics()->StiffnessCurve;
 	ASSERT_NE(Original, nullptr);
-	Session.GetFrameState(); // a click names a primitive of the last draw list
-	bool bPicked = false;
-	for (int32 Proxy = 1; Proxy < 8 && !bPicked; ++Proxy)
-	{
-		bPicked = Session.Input({{"kind", "click"}, {"proxy", Proxy}});
-	}
-	ASSERT_TRUE(bPicked);
+	ASSERT_TRUE(PickTheTailsLimit(Session));
 	Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
 	Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}});
 	Session.Input({{"kind", "track-end"}});
@@ -441,17 +450,9 @@ TEST_F(EditSessionAssetTest, AMovedDataAssetLimitIsSavedIntoTheAsset)
 		ASSERT_EQ(Session.GetDetails()["limitsAssets"].size(), 1u);
 		EXPECT_EQ(Session.GetDetails()["limitsAssets"][0]["file"], AssetFile);
 
-		// The tail's only sphere is the asset's: the proxy whose pick the HUD names so.
-		const nlohmann::json Drawn = Session.GetFrameState();
-		bool bPicked = false;
-		for (const nlohmann::json& Primitive : Drawn["primitives"])
-		{
-			if (!bPicked && Primitive["proxy"].get<int32>() != 0 && Session.Input({{"kind", "click"}, {"proxy", Primitive["proxy"]}}))
-			{
-				bPicked = TextY(Session.GetFrameState(), "Select Collision : Spherical[0]").has_value();
-			}
-		}
-		ASSERT_TRUE(bPicked);
+		// The tail's only sphere is the asset's.
+		ASSERT_TRUE(PickTheTailsLimit(Session));
+		EXPECT_TRUE(TextY(Session.GetFrameState(), "Select Collision : Spherical[0]"));
 		Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
 		Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}, {"rotationDegrees", 0}, {"scale", {0, 0, 0}}});
 		Session.Input({{"kind", "track-end"}});

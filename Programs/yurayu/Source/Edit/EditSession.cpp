@@ -586,6 +586,7 @@ std::string FEditSession::Save(const std::string& Path)
 	WriteFileAtomically(*Allowed, Document.dump(2) + "\n", EOutputOfInput::Replace);
 	return *Allowed;
 }
+
 std::string FEditSession::SaveLimitsAsset(const std::string& AssetFile, const std::string& Path)
 {
 	const auto Asset = std::find_if(LimitsAssets.begin(), LimitsAssets.end(),
