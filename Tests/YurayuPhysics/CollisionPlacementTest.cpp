@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <tuple>
@@ -217,6 +218,45 @@ TEST_F(LimitPlacement, FollowsTheDrivingBoneFromFrameToFrame)
 	Host.Tick(1.0f / 60.0f, &LocalPose);
 	Place(Spheres);
 	EXPECT_TRUE(Near(Spheres[0].Location, FVector(-40, 10, 65), Cm{ToleranceCm}));
+}
+
+// Placement keeps the quaternion of an unchanged offset rotation; a rotation changed between
+// frames (an editor drag, a record copied and edited), even only in the sign of a zero, is placed
+// exactly as a limit that never saw the old one.
+TEST_F(LimitPlacement, AChangedOffsetRotationIsPlacedAtOnce)
+{
+	const FRotator Rotations[] = {
+		FRotator(90, 0, 0), FRotator(90, 0, 0), FRotator(0, 30, -45), FRotator(-0.0f, 0, 0), FRotator(0, 0, 0), FRotator(12.5f, 0, 0)};
+	for (const char* BoneName : {"body", ""})
+	{
+		SCOPED_TRACE(BoneName);
+		TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>(BoneName, FVector(0, 0, 4)));
+		TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>(BoneName, FVector(1, 0, 0)));
+		for (const FRotator& Rotation : Rotations)
+		{
+			SCOPED_TRACE(*Rotation.ToString());
+			Capsules[0].OffsetRotation = Rotation;
+			Planes[0].OffsetRotation = Rotation;
+			Place(Capsules);
+			Place(Planes);
+			TArray<FCapsuleLimit> FreshCapsules = One(Driven<FCapsuleLimit>(BoneName, FVector(0, 0, 4), Rotation));
+			TArray<FPlanarLimit> FreshPlanes = One(Driven<FPlanarLimit>(BoneName, FVector(1, 0, 0), Rotation));
+			Place(FreshCapsules);
+			Place(FreshPlanes);
+			EXPECT_EQ(std::memcmp(&Capsules[0].Rotation, &FreshCapsules[0].Rotation, sizeof(FQuat)), 0);
+			EXPECT_EQ(std::memcmp(&Planes[0].Plane, &FreshPlanes[0].Plane, sizeof(FPlane)), 0);
+
+			// A copy placed after its rotation was edited does not keep the original's quaternion.
+			TArray<FCapsuleLimit> Copy = Capsules;
+			Copy[0].OffsetRotation.Yaw += 90.0f;
+			Place(Copy);
+			TArray<FCapsuleLimit> FreshCopy = One(Driven<FCapsuleLimit>(BoneName, FVector(0, 0, 4), Copy[0].OffsetRotation));
+			Place(FreshCopy);
+			EXPECT_EQ(std::memcmp(&Copy[0].Rotation, &FreshCopy[0].Rotation, sizeof(FQuat)), 0);
+		}
+	}
+	// The table's signed zeros are told apart by the cache's comparison.
+	EXPECT_NE(std::memcmp(&Rotations[3], &Rotations[4], sizeof(FRotator)), 0);
 }
 
 #if STATS

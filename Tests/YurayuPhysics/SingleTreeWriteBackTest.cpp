@@ -3,6 +3,9 @@
 #include "SingleTreeTestSupport.h"
 
 #include "YurayuPhysicsPoseRefresh.h"
+#include "YurayuPhysicsWriteBack.h"
+
+#include <random>
 
 namespace
 {
@@ -85,6 +88,69 @@ TEST(SingleTreeWriteBack, ParentTurnsTowardItsOnlyChildsPoint)
 	// An end bone without a dummy keeps its animated rotation.
 	EXPECT_TRUE(SameRotation(B->Transform.GetRotation(), Yaw(90.0f), Rad{1e-4f}));
 	EXPECT_TRUE(Near(Rig.Pose(2).GetTranslation(), FVector(20.0f, 0.0f, 0.0f), Cm{1e-4f}));
+}
+
+// The shortcut of the turn toward the only child may only ever say "different" where the safe
+// normals differ: a parent whose child kept its animated direction must not be turned. It must
+// also say so for directions plainly apart, or it saves nothing.
+TEST(SingleTreeWriteBack, SurelyDifferentNormalsAreNeverEqualNormals)
+{
+	struct FCase
+	{
+		const char* Name;
+		FVector A;
+		FVector B;
+		bool bSurelyDifferent;
+	};
+	const FCase Cases[] = {
+		{"one degree apart", FVector(10.0f, 0.0f, 0.0f), FVector(10.0f, 0.17454f, 0.0f), true},
+		{"opposite", FVector(0.0f, 0.0f, -10.0f), FVector(0.0f, 0.0f, 10.0f), false},
+		{"perpendicular", FVector(0.0f, 3.0f, 0.0f), FVector(0.0f, 0.0f, 7.0f), true},
+		{"same direction, other length", FVector(1.0f, 2.0f, 3.0f), FVector(3.0f, 6.0f, 9.0f), false},
+		{"a unit vector and a longer copy", FVector(0.0f, 1.0f, 0.0f), FVector(0.0f, 5.0f, 0.0f), false},
+		{"shorter than the tolerance", FVector(5e-5f, 0.0f, 0.0f), FVector(0.0f, 5e-5f, 0.0f), false},
+		{"one zero", FVector::ZeroVector, FVector(0.0f, 1.0f, 0.0f), false},
+		{"NaN", FVector(NAN, 0.0f, 0.0f), FVector(0.0f, 1.0f, 0.0f), false},
+		{"overflowing lengths", FVector(3e19f, 0.0f, 0.0f), FVector(0.0f, 3e19f, 0.0f), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(YurayuPhysics::AreSafeNormalsSurelyDifferent(Case.A, Case.B), Case.bSurelyDifferent) << Case.Name;
+		if (Case.bSurelyDifferent)
+		{
+			EXPECT_FALSE(Case.A.GetSafeNormal() == Case.B.GetSafeNormal()) << Case.Name;
+		}
+	}
+
+	// Near-parallel pairs: scaled copies and copies nudged by a few units in the last place, at
+	// lengths from bone-sized down to just above the tolerance. Where the normals agree to the
+	// bit the shortcut must not claim otherwise; pairs a little farther apart show it does work.
+	std::mt19937 Random(15);
+	std::uniform_real_distribution<float> Unit(-1.0f, 1.0f);
+	std::uniform_real_distribution<float> Scale(0.3f, 3.0f);
+	int32 EqualPairs = 0;
+	int32 SurelyDifferentPairs = 0;
+	for (int32 Trial = 0; Trial < 20000; ++Trial)
+	{
+		const float Length = Trial % 4 == 0 ? 2e-4f : 10.0f;
+		const FVector A = FVector(Unit(Random), Unit(Random), Unit(Random)) * Length;
+		FVector B = A * Scale(Random);
+		if (Trial % 3 == 0)
+		{
+			B.Y = std::nextafter(std::nextafter(B.Y, 1e30f), 1e30f);
+		}
+		if (Trial % 5 == 0)
+		{
+			B.Z += 2e-4f * Length * Unit(Random);
+		}
+		const bool bEqual = A.GetSafeNormal() == B.GetSafeNormal();
+		const bool bSurelyDifferent = YurayuPhysics::AreSafeNormalsSurelyDifferent(A, B);
+		ASSERT_FALSE(bEqual && bSurelyDifferent) << "A " << *A.ToString() << ", B " << *B.ToString();
+		EqualPairs += bEqual ? 1 : 0;
+		SurelyDifferentPairs += bSurelyDifferent ? 1 : 0;
+	}
+	EXPECT_GT(EqualPairs, 100);
+	EXPECT_GT(SurelyDifferentPairs, 100);
 }
 
 TEST(SingleTreeWriteBack, EndBoneWithADummyPointsAtTheDummy)

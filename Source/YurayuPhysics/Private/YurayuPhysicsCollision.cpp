@@ -2,6 +2,8 @@
 
 #include "AnimationRuntime.h"
 
+#include <cstring>
+
 namespace YurayuPhysics
 {
 	void InitializeDrivingBones(TArray<FSphericalLimit>& SphericalLimits, TArray<FCapsuleLimit>& CapsuleLimits,
@@ -23,11 +25,25 @@ namespace YurayuPhysics
 
 namespace
 {
+	// OffsetRotation.Quaternion(), converted again only when the rotator differs in any bit from
+	// the one converted last (so -0 and 0, and NaNs, are told apart as the conversion would).
+	const FQuat& OffsetQuaternion(FCollisionLimitBase& Limit)
+	{
+		FYurayuOffsetRotationCache& Cache = Limit.OffsetRotationCache;
+		if (!Cache.bValid || std::memcmp(&Cache.Rotator, &Limit.OffsetRotation, sizeof(FRotator)) != 0)
+		{
+			Cache.Rotator = Limit.OffsetRotation;
+			Cache.Quaternion = Limit.OffsetRotation.Quaternion();
+			Cache.bValid = true;
+		}
+		return Cache.Quaternion;
+	}
+
 	// Places the offset transform of a limit in its driving bone's frame. Returns false, leaving
 	// OutLocation and OutRotation alone, when the limit has no driving bone in the evaluated pose:
 	// no bone named, a name the skeleton lacks, or a skeleton bone outside the required bones (no
 	// compact index, so no transform to read). Such a limit stays at its offset in component space.
-	bool PlaceOnDrivingBone(const FCollisionLimitBase& Limit, FComponentSpacePoseContext& Output,
+	bool PlaceOnDrivingBone(FCollisionLimitBase& Limit, FComponentSpacePoseContext& Output,
 		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FVector& OutLocation,
 		FQuat& OutRotation)
 	{
@@ -47,7 +63,7 @@ namespace
 		FTransform Placed = Output.Pose.GetComponentSpaceTransform(CompactIndex);
 		FAnimationRuntime::ConvertCSTransformToBoneSpace(ComponentTransform, Output.Pose, Placed, CompactIndex,
 			BCS_BoneSpace);
-		Placed.SetRotation(Limit.OffsetRotation.Quaternion() * Placed.GetRotation());
+		Placed.SetRotation(OffsetQuaternion(Limit) * Placed.GetRotation());
 		Placed.SetTranslation(Placed.GetTranslation() + Limit.OffsetLocation);
 		FAnimationRuntime::ConvertBoneSpaceTransformToCS(ComponentTransform, Output.Pose, Placed, CompactIndex,
 			BCS_BoneSpace);
@@ -110,7 +126,7 @@ void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContex
 		if (!PlaceOnDrivingBone(Limit, Output, BoneContainer, ComponentTransform, Limit.Location, Limit.Rotation))
 		{
 			Limit.Location = Limit.OffsetLocation;
-			Limit.Rotation = Limit.OffsetRotation.Quaternion();
+			Limit.Rotation = OffsetQuaternion(Limit);
 		}
 	}
 }
@@ -124,7 +140,7 @@ void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext&
 		if (!PlaceOnDrivingBone(Limit, Output, BoneContainer, ComponentTransform, Limit.Location, Limit.Rotation))
 		{
 			Limit.Location = Limit.OffsetLocation;
-			Limit.Rotation = Limit.OffsetRotation.Quaternion();
+			Limit.Rotation = OffsetQuaternion(Limit);
 		}
 		PlacePlane(Limit);
 	}

@@ -36,6 +36,19 @@ enum class ECollisionLimitType : uint8
 	Planar,
 };
 
+/**
+ * A limit's OffsetRotation as a quaternion together with the rotator it was made from (not
+ * reflected): placement converts a rotation only when it changed, instead of three sine-cosine
+ * pairs per limit and frame (BM_StandardWorkload_SingleTreeNodes). A copy of a limit carries it,
+ * still matching the copied rotation.
+ */
+struct FYurayuOffsetRotationCache
+{
+	FRotator Rotator = FRotator::ZeroRotator;
+	FQuat Quaternion = FQuat::Identity;
+	bool bValid = false;
+};
+
 USTRUCT()
 struct YURAYUPHYSICS_API FCollisionLimitBase
 {
@@ -77,6 +90,9 @@ struct YURAYUPHYSICS_API FCollisionLimitBase
 	UPROPERTY()
 	ECollisionLimitType Type = ECollisionLimitType::None;
 #endif
+
+	// Run-time cache of placement, not reflected (see FYurayuOffsetRotationCache).
+	FYurayuOffsetRotationCache OffsetRotationCache;
 
 	FCollisionLimitBase()
 	{

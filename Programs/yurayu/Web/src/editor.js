@@ -219,9 +219,12 @@ function frameCharacter() {
   if (mesh) { mesh.geometry.computeBoundingBox(); box.union(mesh.geometry.boundingBox); }
   if (box.isEmpty()) return;
   const centre = box.getCenter(new THREE.Vector3());
-  const size = box.getSize(new THREE.Vector3()).length();
+  // Far enough that the box's bounding sphere fits the vertical field of view (the narrower one
+  // in a landscape viewport), seen from the front right and a little above.
+  const radius = box.getSize(new THREE.Vector3()).length() / 2;
+  const distance = radius / Math.sin(THREE.MathUtils.degToRad(camera.fov) / 2);
   orbit.target.copy(centre);
-  camera.position.copy(centre).add(new THREE.Vector3(size * 0.9, size * 0.45, size * 0.9));
+  camera.position.copy(centre).add(new THREE.Vector3(0.9, 0.45, 0.9).normalize().multiplyScalar(distance));
   orbit.update();
   grid.position.y = box.min.y;
 }

@@ -304,17 +304,25 @@ private:
 	/** Moves one bone to (or, below full weight, toward) a new component-space transform. */
 	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, bool bFullWeight, float Alpha)
 	{
-		const FTransform TargetLocal = ParentIndex.IsValid()
-			? NewTransform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
-			: NewTransform;
 		FTransform& Local = Pose[Bone];
 		if (bFullWeight)
 		{
-			Local = TargetLocal;
+			// Written in place (see FTransform::GetRelativeTransform(FTransform*, ...)).
+			if (ParentIndex.IsValid())
+			{
+				FTransform::GetRelativeTransform(&Local, &NewTransform, &GetComponentSpaceTransform(ParentIndex));
+			}
+			else
+			{
+				Local = NewTransform;
+			}
 			ComponentSpaceTransforms[Bone.GetInt()] = NewTransform;
 			ComponentSpaceFlags[Bone.GetInt()] = 1;
 			return;
 		}
+		const FTransform TargetLocal = ParentIndex.IsValid()
+			? NewTransform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
+			: NewTransform;
 		FQuat Rotation = FQuat::Slerp(Local.GetRotation(), TargetLocal.GetRotation(), Alpha);
 		Rotation.Normalize();
 		Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),

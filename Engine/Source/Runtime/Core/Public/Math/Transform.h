@@ -211,13 +211,40 @@ public:
 	 */
 	FORCEINLINE FTransform GetRelativeTransform(const FTransform& Other) const
 	{
-		if (Other.Scale3D.X == 1.f && Other.Scale3D.Y == 1.f && Other.Scale3D.Z == 1.f
-			&& !(Scale3D.X < 0.f || Scale3D.Y < 0.f || Scale3D.Z < 0.f) && Other.Rotation.IsNormalized())
+		FTransform Output;
+		GetRelativeTransform(&Output, this, &Other);
+		return Output;
+	}
+	/**
+	 * *OutTransform = Base->GetRelativeTransform(*Other), written into *OutTransform part by part
+	 * (it may be Base or Other). A transform built aside and copied in is read back whole before
+	 * its parts have reached memory, which stalls a caller that keeps the result in an array (the
+	 * pose blend: BM_StandardWorkload_SingleTreeNodes).
+	 */
+	static FORCEINLINE void GetRelativeTransform(FTransform* OutTransform, const FTransform* Base, const FTransform* Other)
+	{
+		if (Other->Scale3D.X == 1.f && Other->Scale3D.Y == 1.f && Other->Scale3D.Z == 1.f
+			&& !(Base->Scale3D.X < 0.f || Base->Scale3D.Y < 0.f || Base->Scale3D.Z < 0.f) && Other->Rotation.IsNormalized())
 		{
-			const FQuat InverseRot = Other.Rotation.Inverse();
-			return FTransform(InverseRot * Rotation, InverseRot.RotateVector(Translation - Other.Translation), Scale3D);
+			const FQuat InverseRot = Other->Rotation.Inverse();
+			const FQuat RelativeRotation = InverseRot * Base->Rotation;
+			const FVector RelativeTranslation = InverseRot.RotateVector(Base->Translation - Other->Translation);
+			const FVector RelativeScale = Base->Scale3D;
+			// Component by component: a vector copied whole is moved through memory in 8-byte
+			// pieces, which then wait for the separate 4-byte stores of its parts.
+			OutTransform->Rotation.X = RelativeRotation.X;
+			OutTransform->Rotation.Y = RelativeRotation.Y;
+			OutTransform->Rotation.Z = RelativeRotation.Z;
+			OutTransform->Rotation.W = RelativeRotation.W;
+			OutTransform->Translation.X = RelativeTranslation.X;
+			OutTransform->Translation.Y = RelativeTranslation.Y;
+			OutTransform->Translation.Z = RelativeTranslation.Z;
+			OutTransform->Scale3D.X = RelativeScale.X;
+			OutTransform->Scale3D.Y = RelativeScale.Y;
+			OutTransform->Scale3D.Z = RelativeScale.Z;
+			return;
 		}
-		return GetRelativeTransformGeneral(Other);
+		*OutTransform = Base->GetRelativeTransformGeneral(*Other);
 	}
 	/** GetRelativeTransform for any scale, negative scales through matrices. */
 	CORE_API FTransform GetRelativeTransformGeneral(const FTransform& Other) const;
