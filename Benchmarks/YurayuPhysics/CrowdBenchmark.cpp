@@ -6,8 +6,10 @@
 // On a machine shared with other work the threads may not get a core each, which the wall-clock
 // efficiency shows as lost scaling; cpu_efficiency (the process's processor time for the frames
 // on 1 thread over that on T threads) shows what the pool itself costs: waiting, handing over,
-// and memory traffic between cores.
+// and memory traffic between cores. BM_Crowd_1000x50_Batched runs each character's five nodes
+// as one lockstep group (YurayuPhysicsBatch.h), with the same results.
 #include "BenchmarkScenes.h"
+#include "YurayuPhysicsBatch.h"
 
 #include "Animation/AnimHostCrowd.h"
 
@@ -30,10 +32,12 @@ namespace
 		std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Nodes;
 		TArray<FTransform> Pose;
 		double PhaseSeconds = 0.0; // so that the characters do not all sway alike
-		// Last, so that it goes before the nodes it runs.
+		// After the nodes, so that it goes before the nodes it runs.
 		FAnimHostRuntime Host{Grid.RefSkeleton};
+		// Last, so that it goes before the nodes it groups.
+		std::unique_ptr<FYurayuPhysicsBatch> Batch;
 
-		explicit FCrowdCharacter(int32 Index) : PhaseSeconds(0.013 * Index)
+		FCrowdCharacter(int32 Index, bool bBatched) : PhaseSeconds(0.013 * Index)
 		{
 			for (int32 Strand = 0; Strand < StrandsPerCharacter; ++Strand)
 			{
@@ -42,6 +46,15 @@ namespace
 				Node->Gravity = FVector(0.0f, 0.0f, -980.0f);
 				AddStandardLimits(Node->SphericalLimits, Node->CapsuleLimits);
 				Host.AddNode(Node.get());
+			}
+			if (bBatched)
+			{
+				TArray<FAnimNode_YurayuPhysics*> Order;
+				for (const auto& Node : Nodes)
+				{
+					Order.Add(Node.get());
+				}
+				Batch = std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order);
 			}
 		}
 
@@ -57,11 +70,11 @@ namespace
 		std::vector<std::unique_ptr<FCrowdCharacter>> Characters;
 		double Time = 0.0;
 
-		FCrowdRun()
+		explicit FCrowdRun(bool bBatched)
 		{
 			for (int32 Index = 0; Index < CrowdSize; ++Index)
 			{
-				Characters.push_back(std::make_unique<FCrowdCharacter>(Index));
+				Characters.push_back(std::make_unique<FCrowdCharacter>(Index, bBatched));
 				Characters.back()->Host.Initialize();
 			}
 		}
@@ -91,10 +104,10 @@ namespace
 		return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
 	}
 
-	void BM_Crowd_1000x50(benchmark::State& State)
+	void RunCrowdBenchmark(benchmark::State& State, bool bBatched)
 	{
 		const int32 Threads = static_cast<int32>(State.range(0));
-		FCrowdRun Run;
+		FCrowdRun Run(bBatched);
 		FAnimHostCrowd Crowd(Threads);
 		FAnimHostCrowd Alone(1);
 		Run.AddTo(Crowd);
@@ -130,6 +143,10 @@ namespace
 		}
 		State.SetLabel(STATS ? "stats on" : "stats compiled out");
 	}
+
+	void BM_Crowd_1000x50(benchmark::State& State) { RunCrowdBenchmark(State, false); }
+	void BM_Crowd_1000x50_Batched(benchmark::State& State) { RunCrowdBenchmark(State, true); }
 }
 
 BENCHMARK(BM_Crowd_1000x50)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crowd_1000x50_Batched)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -137,8 +137,7 @@ TEST(GltfBakeStreaming, DataMoreThanAGlbHoldsIsRefusedBeforeAnyByteIsWritten)
 	}
 }
 
-// Peak resident memory (KiB) of `yurayu` run with Arguments, which must succeed (unused in sanitizer
-// builds, which skip the measurement).
+// Peak resident memory (KiB) of `yurayu` run with Arguments, which must succeed.
 [[maybe_unused]] long PeakKibOfRun(const std::vector<std::string>& Arguments)
 {
 	std::vector<std::string> Words = {YURAYU_BINARY};

@@ -22,35 +22,26 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-// Every bit a frame leaves behind, in a fixed order.
+// Every bit a frame leaves behind, in a fixed order: the raw words of each value.
 class FFrameBits
 {
 public:
-	void Add(float Number)
+	template <typename T>
+	void Add(const T& Value)
 	{
-		uint32 Word;
-		std::memcpy(&Word, &Number, sizeof(Word));
-		Bits.push_back(Word);
-	}
-	void Add(int32 Number) { Bits.push_back(static_cast<uint32>(Number)); }
-	void Add(const FVector& V)
-	{
-		Add(V.X);
-		Add(V.Y);
-		Add(V.Z);
-	}
-	void Add(const FQuat& Q)
-	{
-		Add(Q.X);
-		Add(Q.Y);
-		Add(Q.Z);
-		Add(Q.W);
+		static_assert(sizeof(T) % sizeof(uint32) == 0 && std::is_trivially_copyable_v<T>, "whole words of plain data");
+		const size_t Start = Bits.size();
+		Bits.resize(Start + sizeof(T) / sizeof(uint32));
+		std::memcpy(Bits.data() + Start, &Value, sizeof(T));
 	}
 	void Add(const FTransform& T)
 	{
@@ -60,17 +51,13 @@ public:
 	}
 	void Add(const FYurayuPhysicsModifyBone& Bone)
 	{
-		Add(Bone.Location);
-		Add(Bone.PrevLocation);
-		Add(Bone.PrevRotation);
-		Add(Bone.PoseLocation);
-		Add(Bone.PoseRotation);
-		Add(Bone.PoseScale);
-		const FYurayuPhysicsSettings& S = Bone.PhysicsSettings;
-		for (const float Setting : {S.Damping, S.WorldDampingLocation, S.WorldDampingRotation, S.Stiffness, S.Radius, S.LimitAngle})
+		for (const FVector& V : {Bone.Location, Bone.PrevLocation, Bone.PoseLocation, Bone.PoseScale})
 		{
-			Add(Setting);
+			Add(V);
 		}
+		Add(Bone.PrevRotation);
+		Add(Bone.PoseRotation);
+		Add(Bone.PhysicsSettings);
 	}
 
 	std::vector<uint32> Bits;
@@ -304,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			const float Turn = Frame % 50 == 49 ? 40.0f : 3.0f * static_cast<float>(Frame);
 			const float Move = Frame % 70 == 69 ? 1000.0f : 2.0f * static_cast<float>(Frame);
 			Host.SetComponentTransform(FTransform(FRotator(5.0f, Turn, 0.0f), FVector(Move, 0.5f * Move, 0.0f)));
+		},
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
+	// A component transform that is not finite for a few frames: NaNs and infinities go through
+	// the step, its comparisons and its selections as through the node's own step.
+	FGridCase{"NonFiniteComponent", 10, 0, 0, nullptr,
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			const float NaN = std::numeric_limits<float>::quiet_NaN();
+			const float Inf = std::numeric_limits<float>::infinity();
+			if (Frame == 40 || Frame == 41)
+			{
+				Host.SetComponentTransform(FTransform(FVector(NaN, 0.0f, 0.0f)));
+			}
+			else if (Frame == 60)
+			{
+				Host.SetComponentTransform(FTransform(FQuat(0.0f, 0.0f, std::sin(0.2f), std::cos(0.2f)), FVector(0.0f, -Inf, 0.0f)));
+			}
+			else if (Frame == 61 || Frame == 42)
+			{
+				Host.SetComponentTransform(FTransform::Identity);
+			}
+			if (Frame == 80)
+			{
+				Host.ResetDynamics(ETeleportType::ResetPhysics);
+			}
 		},
 		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
 	// Shapes differ: shorter chains, dummy tips; the lanes of the first node's shape step together.

@@ -3,6 +3,7 @@
 #include "SingleTreeTestSupport.h"
 
 #include "Curves/CurveFloat.h"
+#include "YurayuPhysicsBatch.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <atomic>
@@ -119,3 +120,63 @@ TEST(SingleTreeAllocation, SteadyFramesAllocateNothing)
 	EXPECT_EQ(Rig.Output().Num(), 5);
 }
 } // namespace
+
+TEST(SingleTreeAllocation, SteadyLockstepFramesAllocateNothing)
+{
+	// Two nodes of one shape in a lockstep group, with what runs per lane inside the lockstep step
+	// (wind, an angle limit, a planar constraint) and every kind of limit.
+	const FReferenceSkeleton Skeleton = MakeSkeleton({{"Root", INDEX_NONE, FVector::ZeroVector}, {"A0", 0, FVector(5.0f, 0.0f, 0.0f)},
+		{"A1", 1, FVector(0.0f, 0.0f, -8.0f)}, {"A2", 2, FVector(0.0f, 0.0f, -8.0f)}, {"B0", 0, FVector(-5.0f, 0.0f, 0.0f)},
+		{"B1", 4, FVector(0.0f, 0.0f, -8.0f)}, {"B2", 5, FVector(0.0f, 0.0f, -8.0f)}});
+	FAnimNode_YurayuPhysics Nodes[2];
+	FAnimHostRuntime Host(Skeleton);
+	TArray<FAnimNode_YurayuPhysics*> Order;
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		FAnimNode_YurayuPhysics& Node = Nodes[Index];
+		Node.RootBone = FBoneReference(FName(Index == 0 ? "A0" : "B0"));
+		Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+		Node.bEnableWind = true;
+		Node.PhysicsSettings.LimitAngle = Index == 0 ? 30.0f : 0.0f;
+		Node.PlanarConstraint = Index == 1 ? EPlanarConstraint::X : EPlanarConstraint::None;
+		FSphericalLimit Sphere;
+		Sphere.DrivingBone = FBoneReference(FName("Root"));
+		Sphere.OffsetLocation = FVector(0.0f, 4.0f, -10.0f);
+		Node.SphericalLimits.Add(Sphere);
+		FCapsuleLimit Capsule;
+		Capsule.OffsetLocation = FVector(0.0f, -4.0f, -14.0f);
+		Node.CapsuleLimits.Add(Capsule);
+		FPlanarLimit Plane;
+		Plane.OffsetLocation = FVector(0.0f, 0.0f, -20.0f);
+		Node.PlanarLimits.Add(Plane);
+		Host.AddNode(&Node);
+		Order.Add(&Node);
+	}
+	FYurayuPhysicsBatch Batch(Skeleton, Order);
+	ASSERT_EQ(Batch.GetNumGroups(), 1);
+	FSceneWindSource Wind;
+	Wind.Speed = 50.0f;
+	Host.SetWindSource(Wind);
+
+	TArray<FTransform> Pose = Skeleton.GetRefBonePose();
+	auto Frame = [&](int32 Index)
+	{
+		Pose[1].SetTranslation(FVector(5.0f, 3.0f * FMath::Sin(0.1f * Index), 0.0f));
+		Host.SetComponentTransform(FTransform(FQuat(FVector(0.0f, 0.0f, 1.0f), 0.01f * Index), FVector(2.0f * Index, 0.0f, 0.0f)));
+		Host.Tick(Dt60, &Pose);
+	};
+	for (int32 Index = 0; Index < 5; ++Index)
+	{
+		Frame(Index);
+	}
+
+	GAllocations = 0;
+	GCounting = true;
+	for (int32 Index = 5; Index < 505; ++Index)
+	{
+		Frame(Index);
+	}
+	GCounting = false;
+	EXPECT_EQ(GAllocations.load(), 0);
+	EXPECT_EQ(Batch.GetCounts().Lockstep, 2 * 505);
+}

@@ -29,7 +29,8 @@ struct FYurayuPhysicsBatchCounts
 	// point whose bone is not required
 	int64 Feature = 0;
 	// their whole group evaluated one node after another: a node reads or writes bones that
-	// another one writes, or takes limits from a limits data asset
+	// another one writes, takes limits from a limits data asset, or places more than 14 limits on
+	// bones (more than the check of the bones it reads keeps)
 	int64 Overlap = 0;
 
 	int64 Total() const { return Lockstep + OtherShape + Feature + Overlap; }
