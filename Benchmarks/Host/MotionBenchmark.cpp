@@ -7,11 +7,18 @@
 //   FoxTailBake/FPS/HZ     the fox's tail baked over its walk (examples/bake/fox-tail.json with
 //                          --unit-scale 1, one warm-up pass). bend_deg: the largest angle between the baked and the
 //                          animated tail (root to last joint); steps/frame: node steps per frame.
+// And what reading a skeleton costs:
+//   DeepChainSkeleton/N    a glTF skin of N joints in one chain: its rig, reference skeleton and
+//                          survey (as `yurayu bones` and the bake make them). Linear in N: every
+//                          walk over the chain visits each joint a bounded number of times.
 #include <benchmark/benchmark.h>
 
 #include "AnimNode_YurayuPhysics.h"
 #include "Commands/RunScene.h"
 #include "Gltf/GltfBake.h"
+#include "Gltf/GltfCharacter.h"
+#include "Gltf/GltfRig.h"
+#include "Gltf/GltfSkeletonSurvey.h"
 #include "Scene/JsonDocument.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneReader.h"
@@ -122,8 +129,39 @@ void FoxTailBake(benchmark::State& State)
 	State.counters["bend_deg"] = Bend;
 	State.counters["steps/frame"] = StepsPerFrame;
 }
+
+void DeepChainSkeleton(benchmark::State& State)
+{
+	const int Joints = static_cast<int>(State.range(0));
+	tinygltf::Model Model;
+	for (int Index = 0; Index < Joints; ++Index)
+	{
+		tinygltf::Node Node;
+		Node.name = "j" + std::to_string(Index);
+		Node.translation = {0.0, 0.01, 0.0};
+		if (Index + 1 < Joints)
+		{
+			Node.children = {Index + 1};
+		}
+		Model.nodes.push_back(Node);
+	}
+	Model.skins.emplace_back();
+	for (int Index = 0; Index < Joints; ++Index)
+	{
+		Model.skins[0].joints.push_back(Index);
+	}
+	const std::vector<FGltfTrs> Rest = GetRestNodeTransforms(Model);
+	for (auto _ : State)
+	{
+		const FGltfRig Rig = BuildGltfRig(Model, 0, "chain.gltf");
+		const FSkeletonSurvey Survey = SurveySkeleton(MakeGltfReferenceSkeleton(Rig, Rest, 100.0));
+		benchmark::DoNotOptimize(Survey.Chains.size());
+	}
+	State.SetComplexityN(Joints);
+}
 } // namespace
 
+BENCHMARK(DeepChainSkeleton)->RangeMultiplier(4)->Range(1024, 65536)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(HorizontalTailSag)
 	->ArgNames({"fps", "fixedHz"})
 	->ArgsProduct({{30, 60, 120}, {0, 120}})

@@ -138,7 +138,7 @@ TEST(GltfBakeStreaming, DataMoreThanAGlbHoldsIsRefusedBeforeAnyByteIsWritten)
 }
 
 // Peak resident memory (KiB) of `yurayu` run with Arguments, which must succeed.
-long PeakKibOfRun(const std::vector<std::string>& Arguments)
+[[maybe_unused]] long PeakKibOfRun(const std::vector<std::string>& Arguments)
 {
 	std::vector<std::string> Words = {YURAYU_BINARY};
 	Words.insert(Words.end(), Arguments.begin(), Arguments.end());

@@ -135,31 +135,46 @@ TEST(GltfHostileInput, TheUndamagedCharacterBakes)
 
 TEST(GltfHostileInput, ASkinWhoseJointsFormOneLongChainBakesOrIsRefused)
 {
-	// 20000 joints, each the child of the one before: every walk over them must be iterative.
-	const FScratchDirectory Scratch;
-	tinygltf::Model Model = EmptyModel();
-	constexpr int Joints = 20000;
-	std::vector<int> Skin;
-	for (int Index = 0; Index < Joints; ++Index)
+	// Joints each the child of the one before: every walk over them must be iterative (and visit
+	// each once), and a skeleton past the limit of a scene's is refused before any work.
+	struct FCase
 	{
-		Skin.push_back(AddNode(Model, "j" + std::to_string(Index), {0.0, 0.01, 0.0}));
-		if (Index > 0)
+		int Joints;
+		int ExitStatus;
+		const char* Expected;
+	};
+	const FCase Cases[] = {
+	    {20000, 0, ""},
+	    {65537, 1, "at /skins/0/joints: the skin's skeleton has 65537 bones, more than the limit of 65536"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Joints);
+		const FScratchDirectory Scratch;
+		tinygltf::Model Model = EmptyModel();
+		std::vector<int> Skin;
+		for (int Index = 0; Index < Case.Joints; ++Index)
 		{
-			AddChild(Model, Index - 1, Index);
+			Skin.push_back(AddNode(Model, "j" + std::to_string(Index), {0.0, 0.01, 0.0}));
+			if (Index > 0)
+			{
+				AddChild(Model, Index - 1, Index);
+			}
 		}
+		AddSkin(Model, Skin);
+		AddChannel(Model, 0, 1, "rotation", {0.0f, 0.1f}, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.38f, 0.92f});
+		Model.scenes.push_back({});
+		Model.scenes[0].nodes = {0};
+		const std::string Input = Scratch / "chain.gltf";
+		const std::string Config = Scratch / "tail.json";
+		const std::string Output = Scratch / "out.glb";
+		WriteText(Input, Yurayu::SerializeGltfDocument(Model, Yurayu::EGltfContainer::Text));
+		WriteText(Config, R"({"nodes": [{"type": "YurayuPhysics", "properties": {"RootBone": "j1"}}]})");
+		const FRunResult Run = RunYurayu({"bake", Input, "--config", Config, "-o", Output, "--fps", "30"}, Scratch);
+		EXPECT_EQ(Run.ExitStatus, Case.ExitStatus) << Run.Err;
+		EXPECT_NE(Run.Err.find(Case.Expected), std::string::npos) << Run.Err;
+		EXPECT_EQ(std::filesystem::exists(Output), Case.ExitStatus == 0);
 	}
-	AddSkin(Model, Skin);
-	AddChannel(Model, 0, 1, "rotation", {0.0f, 0.1f}, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.38f, 0.92f});
-	Model.scenes.push_back({});
-	Model.scenes[0].nodes = {0};
-	const std::string Input = Scratch / "chain.gltf";
-	const std::string Config = Scratch / "tail.json";
-	const std::string Output = Scratch / "out.glb";
-	WriteText(Input, Yurayu::SerializeGltfDocument(Model, Yurayu::EGltfContainer::Text));
-	WriteText(Config, R"({"nodes": [{"type": "YurayuPhysics", "properties": {"RootBone": "j1"}}]})");
-	const FRunResult Run = RunYurayu({"bake", Input, "--config", Config, "-o", Output, "--fps", "30"}, Scratch);
-	EXPECT_EQ(Run.ExitStatus, 0) << Run.Err;
-	EXPECT_TRUE(std::filesystem::exists(Output));
 }
 
 TEST(GltfHostileInput, AFrameRateThatIsNotANumberIsAWrongCommandLine)

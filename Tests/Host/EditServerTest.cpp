@@ -338,6 +338,21 @@ nlohmann::json SceneWithAssetAndCurve(const std::string& AssetFile)
 
 const char* const HandWrittenLimits = R"({"SphericalLimitsData": [{"DrivingBoneName": "body", "OffsetLocation": [-20, 0, -12], "Radius": 6}]})";
 
+// Clicks what the last draw list drew, primitive by primitive, until the selected node's edit mode
+// takes a click: in these scenes, the tail's one limit.
+bool PickTheTailsLimit(Yurayu::FEditSession& Session)
+{
+	const nlohmann::json Drawn = Session.GetFrameState();
+	for (const nlohmann::json& Primitive : Drawn["primitives"])
+	{
+		if (Primitive["proxy"].get<int32>() != 0 && Session.Input({{"kind", "click"}, {"proxy", Primitive["proxy"]}}))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 class EditSessionAssetTest : public FHostTest
 {
 protected:
@@ -368,20 +383,21 @@ protected:
 	}
 };
 
-// Each details edit reads the scene again: what the old scene's nodes made is let go once the
-// templates no longer point at it, so a long tuning session holds what one edit holds.
+// Each details edit reads the scene again: what the old scene's nodes made is let go unless a
+// template points or pointed at it (an undo can give it back), so a long tuning session holds
+// what one edit holds.
 TEST_F(EditSessionAssetTest, RepeatedPropertyEditsKeepNoMoreObjects)
 {
 	Yurayu::FEditSession Session(MakeScene(false));
+	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.75}}}});
 	Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.2}}}});
-	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.25}}}});
 	const int32 AfterFirstEdits = LiveObjectCount();
 	for (int32 Edit = 0; Edit < 6; ++Edit)
 	{
 		Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.1 + 0.05 * Edit}}}});
 		Session.SetProperty({{"node", 1}, {"property", "Gravity"}, {"value", {0, 0, -900 + Edit}}});
+		Session.Playback({{"command", "reset"}});
 	}
-	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.75}}}});
 	EXPECT_EQ(LiveObjectCount(), AfterFirstEdits);
 
 	// The objects kept are the ones in use: the last curve and the asset's sphere reach the save
@@ -394,6 +410,29 @@ TEST_F(EditSessionAssetTest, RepeatedPropertyEditsKeepNoMoreObjects)
 	EXPECT_FLOAT_EQ(Tail.PhysicsSettings.Stiffness, 0.35f);
 	ASSERT_NE(Session.GetScene().Nodes[0].AsPhysics()->LimitsDataAsset, nullptr);
 	EXPECT_EQ(Session.GetScene().Nodes[0].AsPhysics()->SphericalLimitsData.Num(), 1);
+}
+
+// An undo gives the graph node the whole state it had before a drag, the curve it pointed at
+// then included: after a curve edit, that curve is still there for it.
+TEST_F(EditSessionAssetTest, UndoAfterACurveEditFindsTheOldCurve)
+{
+	Yurayu::FEditSession Session(MakeScene(false));
+	const UCurveFloat* Original = Session.GetScene().Nodes[0].AsPhysics()->StiffnessCurve;
+	ASSERT_NE(Original, nullptr);
+	ASSERT_TRUE(PickTheTailsLimit(Session));
+	Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
+	Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}});
+	Session.Input({{"kind", "track-end"}});
+	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.25}}}});
+	Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.3}}}});
+	Session.Undo();
+	Session.Playback({{"command", "reset"}});
+	Session.Playback({{"command", "scrub"}, {"frame", 5}});
+	const UCurveFloat* Running = Session.GetScene().Nodes[0].AsPhysics()->StiffnessCurve;
+	EXPECT_EQ(Running, Original);
+	TArray<UObject*> Live;
+	GetObjectsOfClass(UCurveFloat::StaticClass(), Live);
+	EXPECT_TRUE(Live.Contains(const_cast<UCurveFloat*>(Running)));
 }
 
 // A sphere from the limits data asset, moved with the widget, is written back into the asset;
@@ -411,17 +450,9 @@ TEST_F(EditSessionAssetTest, AMovedDataAssetLimitIsSavedIntoTheAsset)
 		ASSERT_EQ(Session.GetDetails()["limitsAssets"].size(), 1u);
 		EXPECT_EQ(Session.GetDetails()["limitsAssets"][0]["file"], AssetFile);
 
-		// The tail's only sphere is the asset's: the proxy whose pick the HUD names so.
-		const nlohmann::json Drawn = Session.GetFrameState();
-		bool bPicked = false;
-		for (const nlohmann::json& Primitive : Drawn["primitives"])
-		{
-			if (!bPicked && Primitive["proxy"].get<int32>() != 0 && Session.Input({{"kind", "click"}, {"proxy", Primitive["proxy"]}}))
-			{
-				bPicked = TextY(Session.GetFrameState(), "Select Collision : Spherical[0]").has_value();
-			}
-		}
-		ASSERT_TRUE(bPicked);
+		// The tail's only sphere is the asset's.
+		ASSERT_TRUE(PickTheTailsLimit(Session));
+		EXPECT_TRUE(TextY(Session.GetFrameState(), "Select Collision : Spherical[0]"));
 		Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
 		Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}, {"rotationDegrees", 0}, {"scale", {0, 0, 0}}});
 		Session.Input({{"kind", "track-end"}});

@@ -175,6 +175,7 @@ FEditSession::FEditSession(FEditSessionOptions InOptions, nlohmann::ordered_json
 	Scene = LoadDocument();
 	Adopt(*Scene);
 	Preview = std::make_unique<FEditPreview>(*Scene);
+	NoteTemplateObjects();
 	Viewport = std::make_unique<FEditViewport>(*Preview);
 	Runner = std::make_unique<FSceneRunner>(*Scene);
 	PlayTo(0);
@@ -215,14 +216,21 @@ void FEditSession::Adopt(FScene& Loaded)
 	}
 }
 
-void FEditSession::ReleaseUnused()
+void FEditSession::NoteTemplateObjects()
 {
-	std::set<const UObject*> Used;
 	for (size_t Index = 0; Index < Scene->Nodes.size(); ++Index)
 	{
-		const UScriptStruct* Struct = Scene->Nodes[Index].GetStruct();
-		CollectObjects(Struct, Preview->GetTemplate(static_cast<int32>(Index)), Used);
-		CollectObjects(Struct, &Scene->Nodes[Index].GetNode(), Used);
+		CollectObjects(Scene->Nodes[Index].GetStruct(), Preview->GetTemplate(static_cast<int32>(Index)), TemplateObjects);
+	}
+}
+
+void FEditSession::ReleaseUnused()
+{
+	NoteTemplateObjects();
+	std::set<const UObject*> Used = TemplateObjects;
+	for (const FSceneNode& Node : Scene->Nodes)
+	{
+		CollectObjects(Node.GetStruct(), &Node.GetNode(), Used);
 	}
 	for (const auto& [File, Asset] : LimitsAssets)
 	{
@@ -578,6 +586,7 @@ std::string FEditSession::Save(const std::string& Path)
 	WriteFileAtomically(*Allowed, Document.dump(2) + "\n", EOutputOfInput::Replace);
 	return *Allowed;
 }
+
 std::string FEditSession::SaveLimitsAsset(const std::string& AssetFile, const std::string& Path)
 {
 	const auto Asset = std::find_if(LimitsAssets.begin(), LimitsAssets.end(),

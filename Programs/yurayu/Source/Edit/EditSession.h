@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ private:
 	/** Takes over the objects a newly read scene's nodes made and notes the limits data assets
 	 *  they read, which later reads of the scene then take as they stand. */
 	void Adopt(FScene& Loaded);
-	/** Destroys the adopted objects that neither a template nor the current scene points at. */
+	/** Adds what the templates point at now to TemplateObjects. */
+	void NoteTemplateObjects();
+	/** Destroys the adopted objects that no template has pointed at and the current scene does not. */
 	void ReleaseUnused();
 	/** Back to before the first frame: a fresh instance of the templates and a new runner. */
 	void Restart();
@@ -126,6 +129,10 @@ private:
 	// What the nodes of the scenes read so far made (inline curves, hand-written limits assets):
 	// the templates keep pointing at some of them after the scene that made them is gone.
 	std::vector<UObject*> OwnedObjects;
+	// The adopted objects a template has pointed at: an undo gives a graph node back the whole
+	// state it had, so one of these may return; they stay for the session. Only an edit of an
+	// object property (a curve, the limits data asset) adds one.
+	std::set<const UObject*> TemplateObjects;
 	// Every limits data asset the scene has read, by its resolved file: later reads take these
 	// instead of the file, so the edit modes' write-backs live on across property edits.
 	std::map<std::string, UYurayuPhysicsLimitsDataAsset*> LimitsAssets;

@@ -435,9 +435,16 @@ FGltfBakeReport FGltfBake::Write()
 	const size_t NumMoved = MovedBones.size();
 	const uint64 RotationBytes = uint64(NumFrames) * 4 * sizeof(float);
 	const uint64 TranslationBytes = uint64(NumFrames) * 3 * sizeof(float);
-	const auto RotationAt = [&](size_t Moved) { return uint64(Moved) * RotationBytes; };
-	const auto TranslationAt = [&](size_t Moved) { return uint64(NumMoved) * RotationBytes + uint64(Moved) * TranslationBytes; };
-	const auto Keys = std::make_shared<FSpillFile>(Document.FileName + " (the baked keys)");
+	if (!Document.DeferredFile)
+	{
+		Document.DeferredFile = std::make_shared<FSpillFile>(Document.FileName + " (the baked keys)");
+	}
+	const std::shared_ptr<FSpillFile> Keys = Document.DeferredFile;
+	const uint64 KeysBegin = Keys->Reserve(uint64(NumMoved) * (RotationBytes + TranslationBytes));
+	const auto RotationAt = [&](size_t Moved) { return KeysBegin + uint64(Moved) * RotationBytes; };
+	const auto TranslationAt = [&](size_t Moved) {
+		return KeysBegin + uint64(NumMoved) * RotationBytes + uint64(Moved) * TranslationBytes;
+	};
 	constexpr size_t SegmentBytes = size_t(8) << 20;
 	const size_t SegmentFrames =
 	    std::clamp<size_t>(SegmentBytes / std::max<size_t>(1, NumMoved * 7 * sizeof(float)), 1, size_t(std::max(1, NumFrames)));

@@ -7,11 +7,14 @@
 // input are embedded too, since the output may be written elsewhere.
 #pragma once
 
+#include "Util/SpillFile.h"
+
 #include <tiny_gltf.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,8 @@ struct FGltfDocument
 	tinygltf::Model Model;
 	/** Follow Model.buffers[0].data, in order; accessors and buffer views already count them. */
 	std::vector<FGltfDeferredBlock> Deferred;
+	/** Where deferred blocks keep their bytes until then (one file for every clip baked). */
+	std::shared_ptr<FSpillFile> DeferredFile;
 	/** The file as the user named it, for messages. */
 	std::string FileName;
 	EGltfContainer Container = EGltfContainer::Binary;

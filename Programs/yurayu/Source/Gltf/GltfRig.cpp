@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 #include <set>
 
 namespace Yurayu
@@ -103,20 +104,53 @@ std::vector<int32> FindNodeParents(const tinygltf::Model& Model, const std::stri
 			Parents[size_t(Child)] = int32(Node);
 		}
 	}
-	// Every node has at most one parent now, so a walk upward either reaches a root or runs in a circle.
+	// Every node has at most one parent now, so a walk upward either reaches a root or runs in a
+	// circle. Each node is walked over once: a walk stops at a node an earlier walk has cleared, and
+	// meeting a node of its own walk is a circle (found first from the lowest node that leads into it).
+	enum : uint8 { Unseen, OnThisWalk, Cleared };
+	std::vector<uint8> State(Model.nodes.size(), Unseen);
+	std::vector<int32> Walk;
 	for (size_t Node = 0; Node < Model.nodes.size(); ++Node)
 	{
-		size_t Steps = 0;
-		for (int32 Current = int32(Node); Current >= 0; Current = Parents[size_t(Current)])
+		int32 Current = int32(Node);
+		for (; Current >= 0 && State[size_t(Current)] == Unseen; Current = Parents[size_t(Current)])
 		{
-			if (++Steps > Model.nodes.size())
-			{
-				throw FInputError(FileName, "/nodes/" + std::to_string(Node), 0,
-				                  "the node is its own ancestor; glTF nodes form trees");
-			}
+			State[size_t(Current)] = OnThisWalk;
+			Walk.push_back(Current);
 		}
+		if (Current >= 0 && State[size_t(Current)] == OnThisWalk)
+		{
+			throw FInputError(FileName, "/nodes/" + std::to_string(Node), 0, "the node is its own ancestor; glTF nodes form trees");
+		}
+		for (const int32 Walked : Walk)
+		{
+			State[size_t(Walked)] = Cleared;
+		}
+		Walk.clear();
 	}
 	return Parents;
+}
+
+// The depth of every node below the root of its tree (0 for a root). Each node is measured once:
+// a walk upward stops at the first node already measured.
+std::vector<int32> NodeDepths(const std::vector<int32>& Parents)
+{
+	std::vector<int32> Depth(Parents.size(), -1);
+	std::vector<int32> Walk;
+	for (size_t Node = 0; Node < Parents.size(); ++Node)
+	{
+		int32 Current = int32(Node);
+		for (; Current >= 0 && Depth[size_t(Current)] < 0; Current = Parents[size_t(Current)])
+		{
+			Walk.push_back(Current);
+		}
+		int32 Below = Current >= 0 ? Depth[size_t(Current)] : -1;
+		for (; !Walk.empty(); Walk.pop_back())
+		{
+			Depth[size_t(Walk.back())] = ++Below;
+		}
+	}
+	return Depth;
 }
 
 int32 FindGltfSkin(const tinygltf::Model& Model, const std::string& Selector, const std::string& FileName)
@@ -172,27 +206,54 @@ FGltfRig BuildGltfRig(const tinygltf::Model& Model, int32 Skin, const std::strin
 		bIsJoint[size_t(Joint)] = true;
 	}
 
-	// The closest common ancestor is the last node that every joint's path from its root shares.
-	std::vector<int32> Common = PathFromRoot(Rig.ParentOfNode, SkinData.joints[0]);
-	std::vector<bool> bInSkeleton(Model.nodes.size(), false);
-	for (const int Joint : SkinData.joints)
+	// The closest common ancestor of the joints is the deepest node whose subtree holds all of them:
+	// the joints are counted up the trees, deepest nodes first, so that no path is walked twice
+	// (linear in the joints of a chain: HostBenchmarks DeepChainSkeleton).
+	const std::vector<int32> Depth = NodeDepths(Rig.ParentOfNode);
+	std::vector<int32> DeepestFirst(Model.nodes.size());
+	std::iota(DeepestFirst.begin(), DeepestFirst.end(), 0);
+	std::stable_sort(DeepestFirst.begin(), DeepestFirst.end(),
+	                 [&Depth](int32 A, int32 B) { return Depth[size_t(A)] > Depth[size_t(B)]; });
+	std::vector<int32> JointsBelow(Model.nodes.size(), 0);
+	int32 NumJoints = 0;
+	for (size_t Node = 0; Node < Model.nodes.size(); ++Node)
 	{
-		const std::vector<int32> Path = PathFromRoot(Rig.ParentOfNode, Joint);
-		size_t Shared = 0;
-		while (Shared < Common.size() && Shared < Path.size() && Common[Shared] == Path[Shared])
-		{
-			++Shared;
-		}
-		Common.resize(Shared);
+		JointsBelow[Node] = bIsJoint[Node] ? 1 : 0;
+		NumJoints += JointsBelow[Node];
 	}
-	const bool bSceneRoot = Common.empty();
-	for (const int Joint : SkinData.joints)
+	int32 Lowest = -1;
+	for (const int32 Node : DeepestFirst)
 	{
-		const std::vector<int32> Path = PathFromRoot(Rig.ParentOfNode, Joint);
-		for (size_t Step = bSceneRoot ? 0 : Common.size() - 1; Step < Path.size(); ++Step)
+		if (Lowest < 0 && JointsBelow[size_t(Node)] == NumJoints)
 		{
-			bInSkeleton[size_t(Path[Step])] = true;
+			Lowest = Node;
 		}
+		if (Rig.ParentOfNode[size_t(Node)] >= 0)
+		{
+			JointsBelow[size_t(Rig.ParentOfNode[size_t(Node)])] += JointsBelow[size_t(Node)];
+		}
+	}
+	// Joints in several trees have no common ancestor: the skeleton then hangs from the scene root.
+	const std::vector<int32> Common = Lowest >= 0 ? PathFromRoot(Rig.ParentOfNode, Lowest) : std::vector<int32>();
+	const bool bSceneRoot = Common.empty();
+	// The skeleton: every node between the common ancestor (or a root) and a joint.
+	std::vector<bool> bInSkeleton(Model.nodes.size(), false);
+	for (size_t Node = 0; Node < Model.nodes.size(); ++Node)
+	{
+		bInSkeleton[Node] = JointsBelow[Node] > 0;
+	}
+	for (size_t Step = 0; Step + 1 < Common.size(); ++Step)
+	{
+		bInSkeleton[size_t(Common[Step])] = false;
+	}
+
+	// The same bound as a scene's skeleton: far beyond any character, and every frame's work grows with it.
+	const size_t SkeletonNodes = size_t(std::count(bInSkeleton.begin(), bInSkeleton.end(), true)) + (bSceneRoot ? 1 : 0);
+	if (SkeletonNodes > size_t(MaxGltfBones))
+	{
+		throw FInputError(FileName, SkinPath + "/joints", 0,
+		                  "the skin's skeleton has " + std::to_string(SkeletonNodes) + " bones, more than the limit of " +
+		                      std::to_string(MaxGltfBones));
 	}
 
 	FBoneNamer Namer(Rig.Notes);

@@ -26,6 +26,9 @@
 
 namespace Yurayu
 {
+/** Most bones a skin's skeleton may have (the limit of a scene's skeleton). */
+constexpr int32 MaxGltfBones = 65536;
+
 struct FGltfBone
 {
 	std::string Name;

@@ -21,6 +21,14 @@ FSkeletonSurvey SurveySkeleton(const FReferenceSkeleton& Skeleton)
 			Survey.Bones[size_t(Entry.Parent)].Children.push_back(Bone);
 		}
 	}
+	// Component transforms, parents first (as the skeleton lists its bones): one step per bone,
+	// however deep the chains.
+	std::vector<FTransform> Component(Survey.Bones.size());
+	for (int32 Bone = 0; Bone < int32(Survey.Bones.size()); ++Bone)
+	{
+		const int32 Parent = Survey.Bones[size_t(Bone)].Parent;
+		Component[size_t(Bone)] = Parent == INDEX_NONE ? Local[Bone] : Local[Bone] * Component[size_t(Parent)];
+	}
 	for (int32 Bone = 0; Bone < int32(Survey.Bones.size()); ++Bone)
 	{
 		FSurveyedBone& Entry = Survey.Bones[size_t(Bone)];
@@ -36,11 +44,7 @@ FSkeletonSurvey SurveySkeleton(const FReferenceSkeleton& Skeleton)
 		{
 			continue;
 		}
-		FTransform BoneComponent = Local[Bone];
-		for (int32 Up = Entry.Parent; Up != INDEX_NONE; Up = Skeleton.GetParentIndex(Up))
-		{
-			BoneComponent = BoneComponent * Local[Up];
-		}
+		const FTransform& BoneComponent = Component[size_t(Bone)];
 		const FTransform ChildComponent = ChildLocal * BoneComponent;
 		Entry.bHasDirection = true;
 		Entry.Length = (ChildComponent.GetLocation() - BoneComponent.GetLocation()).Size();

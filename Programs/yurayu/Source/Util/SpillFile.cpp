@@ -65,33 +65,22 @@ void FSpillFile::Append(const void* Bytes, size_t Size)
 	AppendedSize += Size;
 }
 
+uint64 FSpillFile::Reserve(uint64 Size)
+{
+	Flush();
+	const uint64 Begin = AppendedSize;
+	AppendedSize += Size;
+	return Begin;
+}
+
 void FSpillFile::Flush() const
 {
-	const unsigned char* Begin = Pending.data();
-	size_t Left = Pending.size();
-	uint64 Offset = PendingOffset;
-	while (Left > 0)
-	{
-		const ssize_t Written = ::pwrite(Descriptor, Begin, Left, off_t(Offset));
-		if (Written < 0 && errno == EINTR)
-		{
-			continue;
-		}
-		if (Written <= 0)
-		{
-			Fail("cannot write the temporary file that holds it");
-		}
-		Begin += Written;
-		Left -= size_t(Written);
-		Offset += uint64(Written);
-	}
+	WriteFully(PendingOffset, Pending.data(), Pending.size());
 	Pending.clear();
 }
 
-void FSpillFile::WriteAt(uint64 Offset, const void* Bytes, size_t Size)
+void FSpillFile::WriteFully(uint64 Offset, const unsigned char* Begin, size_t Size) const
 {
-	Flush();
-	const auto* Begin = static_cast<const unsigned char*>(Bytes);
 	while (Size > 0)
 	{
 		const ssize_t Written = ::pwrite(Descriptor, Begin, Size, off_t(Offset));
@@ -107,6 +96,12 @@ void FSpillFile::WriteAt(uint64 Offset, const void* Bytes, size_t Size)
 		Size -= size_t(Written);
 		Offset += uint64(Written);
 	}
+}
+
+void FSpillFile::WriteAt(uint64 Offset, const void* Bytes, size_t Size)
+{
+	Flush();
+	WriteFully(Offset, static_cast<const unsigned char*>(Bytes), Size);
 }
 
 void FSpillFile::ReadAt(uint64 Offset, void* Bytes, size_t Size) const

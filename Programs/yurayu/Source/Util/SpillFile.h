@@ -27,11 +27,14 @@ public:
 	void WriteAt(uint64 Offset, const void* Bytes, size_t Size);
 	/** Reads Size bytes at Offset; the range must have been written. */
 	void ReadAt(uint64 Offset, void* Bytes, size_t Size) const;
-	/** Bytes appended so far. */
+	/** Sets aside Size bytes at the end, to be written with WriteAt; returns where they begin. */
+	uint64 Reserve(uint64 Size);
+	/** Bytes appended (or reserved) so far. */
 	uint64 GetAppendedSize() const { return AppendedSize; }
 
 private:
 	void Flush() const;
+	void WriteFully(uint64 Offset, const unsigned char* Begin, size_t Size) const;
 	[[noreturn]] void Fail(const char* What) const;
 
 	std::string Purpose;
