@@ -161,6 +161,9 @@ TEST_F(DrawCommandTest, PicturesOfMoreFramesThanTheyHoldAreRefusedBeforeTheRun)
 		Wide["skeleton"].push_back({{"name", "extra_" + std::to_string(Bone)}, {"parent", Bone - 1}});
 	}
 	WriteFile(Path("wide.json"), SceneText(Wide));
+	nlohmann::json Longer = Long; // 1,050,000 frames: a sheet spread over them would simulate all
+	Longer["repeat"] = 150000;
+	WriteFile(Path("longer.json"), SceneText(Longer));
 	struct FCase
 	{
 		std::vector<std::string> Arguments;
@@ -174,6 +177,11 @@ TEST_F(DrawCommandTest, PicturesOfMoreFramesThanTheyHoldAreRefusedBeforeTheRun)
 		 "listed.gif: an animated picture holds at most 3000 frames, and more are asked for (--frames 0-3100)"},
 		{{"draw", "wide.json", "-o", "wide.webp", "--frames", "0-2999"},
 		 "wide.webp: 3000 frames (--frames 0-2999) of 1600 bones are more than a picture draws: at most 4000000 bones times frames"},
+		{{"draw", "longer.json", "-o", "sheet.png"},
+		 "sheet.png: a picture is drawn from at most the first 1000000 frames of a run, and this run of 1050000 frames spreads its "
+		 "pictures past them; choose earlier frames with --frames, e.g. --frames 0-999999/125000"},
+		{{"draw", "longer.json", "-o", "late.png", "--frames", "0,1000000"},
+		 "late.png: a picture is drawn from at most the first 1000000 frames of a run, and a later one is asked for (--frames 0,1000000)"},
 	};
 	for (const FCase& Case : Cases)
 	{

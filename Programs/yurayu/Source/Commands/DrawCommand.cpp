@@ -45,6 +45,9 @@ struct FDrawOptions
 // and bones times frames of about half a gigabyte of snapshots.
 constexpr int32 MaxAnimationFrames = 3000;
 constexpr int64 MaxDrawnBoneFrames = 4000000;
+// A picture needs every frame simulated up to the last one it shows; like a bake, at most a million
+// (over four hours at 60 fps), so that a scene repeated a million times is refused before its run.
+constexpr int32 MaxDrawnRunFrames = 1000000;
 
 // The frames to draw: the list given, or by default eight spread over the run for a sheet and
 // every frame (every few for a GIF) for an animation.
@@ -78,6 +81,15 @@ std::vector<int32> ChooseFrames(const FDrawOptions& Options, int32 TotalFrames, 
 		                  "an animated picture holds at most " + std::to_string(MaxAnimationFrames) + " frames, and " +
 		                      (Options.Frames.empty() ? "this run of " + std::to_string(TotalFrames) + " frames has more" : "more are asked for" + Given) +
 		                      "; choose fewer with --frames, e.g. --frames 0-" + std::to_string(TotalFrames - 1) + "/" + std::to_string(Every));
+	}
+	if (!Frames.empty() && *std::max_element(Frames.begin(), Frames.end()) >= MaxDrawnRunFrames)
+	{
+		throw FInputError(Options.OutputPath, "", 0,
+		                  "a picture is drawn from at most the first " + std::to_string(MaxDrawnRunFrames) + " frames of a run, and " +
+		                      (Options.Frames.empty() ? "this run of " + std::to_string(TotalFrames) + " frames spreads its pictures past them"
+		                                              : "a later one is asked for" + Given) +
+		                      "; choose earlier frames with --frames, e.g. --frames 0-" + std::to_string(MaxDrawnRunFrames - 1) + "/" +
+		                      std::to_string(MaxDrawnRunFrames / 8));
 	}
 	if (int64(Frames.size()) * std::max(1, NumBones) > MaxDrawnBoneFrames)
 	{
