@@ -318,6 +318,16 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 			GET_STATID(STAT_YurayuMeshPhysics_Wind),
 			GET_STATID(STAT_YurayuMeshPhysics_AdjustBone)};
 
+		// The acting capsules' axis ends, once per step instead of once per bone and capsule.
+		StepCapsules.Reset();
+		YurayuPhysics::AppendCapsuleSegments(CapsuleLimits, StepCapsules);
+		// What has nothing to do for any bone is left out of the bone loop; the rest runs in the
+		// documented order.
+		const bool bSpheres = SphericalLimits.Num() > 0;
+		const bool bCapsules = StepCapsules.Num() > 0;
+		const bool bPlanes = PlanarLimits.Num() > 0;
+		const bool bPlanarConstraint = PlanarConstraint != EPlanarConstraint::None;
+
 		// Chains do not see each other here: every bone's parent is in its own chain. The locks,
 		// afterwards, are the only coupling between chains.
 		for (FModifyBoneChain& Chain : ModifyBoneChains)
@@ -325,11 +335,28 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
 				[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
 				{
-					AdjustBySphereCollision(Bone, SphericalLimits);
-					AdjustByCapsuleCollision(Bone, CapsuleLimits);
-					AdjustByPlanerCollision(Bone, PlanarLimits);
-					AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
-					AdjustByPlanarConstraint(Bone, Parent);
+					if (bSpheres)
+					{
+						// An inner sphere puts a point it catches on the sphere itself, not inset by the bone radius.
+						YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimits, YurayuPhysics::EInnerSpherePlacement::OnSphere);
+					}
+					if (bCapsules)
+					{
+						YurayuPhysics::AdjustByCapsuleSegments(Bone, StepCapsules);
+					}
+					if (bPlanes)
+					{
+						YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimits);
+					}
+					// A limit angle of 0 is no limit.
+					if (Bone.PhysicsSettings.LimitAngle != 0.0f)
+					{
+						YurayuPhysics::AdjustByAngleLimit(Bone, Parent);
+					}
+					if (bPlanarConstraint)
+					{
+						YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, PlanarConstraint);
+					}
 				});
 		}
 
@@ -531,21 +558,21 @@ void FAnimNode_YurayuMeshPhysics::InitHorizontalBoneLocks(FComponentSpacePoseCon
 void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	FTransform& ComponentTransform)
 {
-	if (ModifyBoneChains.Num() == 0)
+	// Only a capsule moves a locked pair.
+	if (ModifyBoneChains.Num() == 0 || HorizontalModifyBoneLocks.Num() == 0 || CapsuleLimits.Num() == 0)
 	{
 		return;
 	}
 
-	// The capsules stay where they were placed for the whole adjustment, so the axis ends of the
-	// first few are worked out once here instead of once per locked pair; any further capsule's
-	// ends are worked out as it comes.
-	constexpr int32 MaxCachedCapsules = 8;
-	FVector CachedTops[MaxCachedCapsules];
-	FVector CachedBottoms[MaxCachedCapsules];
-	const int32 NumCachedCapsules = FMath::Min(CapsuleLimits.Num(), MaxCachedCapsules);
-	for (int32 CapsuleIndex = 0; CapsuleIndex < NumCachedCapsules; ++CapsuleIndex)
+	// The capsules stay where they were placed for the whole adjustment, so the axis ends of every
+	// capsule are worked out once here instead of once per locked pair. Unlike the bones' collision,
+	// a lock also keeps pairs off a capsule of no radius or length.
+	LockCapsules.Reset();
+	for (const FCapsuleLimit& Capsule : CapsuleLimits)
 	{
-		YurayuPhysics::GetCapsuleAxisEnds(CapsuleLimits[CapsuleIndex], CachedTops[CapsuleIndex], CachedBottoms[CapsuleIndex]);
+		FYurayuCapsuleSegment& Segment = LockCapsules.AddDefaulted_GetRef();
+		YurayuPhysics::GetCapsuleAxisEnds(Capsule, Segment.Top, Segment.Bottom);
+		Segment.Radius = Capsule.Radius;
 	}
 
 	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
@@ -560,23 +587,11 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 				continue;
 			}
 
-			for (int32 CapsuleIndex = 0; CapsuleIndex < CapsuleLimits.Num(); ++CapsuleIndex)
+			for (const FYurayuCapsuleSegment& Capsule : LockCapsules)
 			{
-				const FCapsuleLimit& Capsule = CapsuleLimits[CapsuleIndex];
-				FVector Top;
-				FVector Bottom;
-				if (CapsuleIndex < NumCachedCapsules)
-				{
-					Top = CachedTops[CapsuleIndex];
-					Bottom = CachedBottoms[CapsuleIndex];
-				}
-				else
-				{
-					YurayuPhysics::GetCapsuleAxisEnds(Capsule, Top, Bottom);
-				}
 				// Only the driver's radius inflates the capsule.
-				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Top, Bottom,
-					Capsule.Radius + Driver.PhysicsSettings.Radius);
+				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Capsule.Top,
+					Capsule.Bottom, Capsule.Radius + Driver.PhysicsSettings.Radius);
 			}
 		}
 	}

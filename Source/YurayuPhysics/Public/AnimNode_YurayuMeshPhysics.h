@@ -270,6 +270,11 @@ private:
 	// State of the node's own wind random generator (see the single-tree node).
 	uint32 WindRandomState = 1;
 
+	// The acting capsules of CapsuleLimits with their axis ends, worked out once per step for the
+	// bones; and every capsule's, once per step for the locks. Their storage stays between frames.
+	TArray<FYurayuCapsuleSegment> StepCapsules;
+	TArray<FYurayuCapsuleSegment> LockCapsules;
+
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
