@@ -666,36 +666,66 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 {
 	for (FModifyBoneChain& Chain : ModifyBoneChains)
 	{
-		for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		// Four bones at a time: their turns are worked out side by side first, then their entries
+		// are made in order (BM_StandardWorkload_MeshNode).
+		for (int32 First = 0; First < Bones.Num(); First += 4)
 		{
+			const int32 Count = FMath::Min(4, Bones.Num() - First);
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
-			const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Chain.BoneArray[Bone.ChildIndexs[0]] : nullptr;
-			FQuat NewRotation = FQuat::Identity;
-			bool bTurned = false;
-			if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Chain.BoneArray, *OnlyChild, BoneContainer))
+			const FYurayuPhysicsModifyBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+			YurayuPhysics::FTurnLanes Turns;
+			for (int32 Lane = 0; Lane < 4; ++Lane)
 			{
-				if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChild, NewRotation))
+				if (Lane < Count)
 				{
-					// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+					const FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
+					const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Bones[Bone.ChildIndexs[0]] : nullptr;
+					if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Bones, *OnlyChild, BoneContainer))
+					{
+						OnlyChildren[Lane] = OnlyChild;
+						Turns.Put(Lane, Bone, *OnlyChild);
+						continue;
+					}
+				}
+				// No turn: zero vectors, which the lanes leave alone.
+				Turns.Put(Lane, Bones[First], Bones[First]);
+			}
+			const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Turns);
+
+			for (int32 Lane = 0; Lane < Count; ++Lane)
+			{
+				FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
+				FQuat NewRotation = FQuat::Identity;
+				const bool bTurned = OnlyChildren[Lane] != nullptr;
+				if (bTurned)
+				{
+					if ((Turned >> Lane) & 1u)
+					{
+						NewRotation = Turns.Get(Lane);
+					}
+					else if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChildren[Lane], NewRotation))
+					{
+						// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+						continue;
+					}
+					Bone.PrevRotation = NewRotation;
+				}
+
+				// Dummy bones and bones outside the current level of detail have no pose index to write to.
+				const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+				if (!CompactIndex.IsValid())
+				{
 					continue;
 				}
-				Bone.PrevRotation = NewRotation;
-				bTurned = true;
+				// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
+				FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+				Entry.BoneIndex = CompactIndex;
+				Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
+					Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 			}
-
-			// Dummy bones and bones outside the current level of detail have no pose index to write to.
-			const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
-			if (!CompactIndex.IsValid())
-			{
-				continue;
-			}
-			// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
-			FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-			Entry.BoneIndex = CompactIndex;
-			Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
-				Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 		}
 	}
 
