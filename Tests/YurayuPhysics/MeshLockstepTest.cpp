@@ -6,10 +6,14 @@
 #include "MeshPhysicsTestFixture.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "ScopedConsoleVariable.h"
+#include "YurayuPhysicsWriteBack.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,12 @@ bool SameBits(const FVector& A, const FVector& B)
 {
 	return std::memcmp(&A.X, &B.X, sizeof(float)) == 0 && std::memcmp(&A.Y, &B.Y, sizeof(float)) == 0
 		&& std::memcmp(&A.Z, &B.Z, sizeof(float)) == 0;
+}
+
+bool SameBits(const FQuat& A, const FQuat& B)
+{
+	return std::memcmp(&A.X, &B.X, sizeof(float)) == 0 && std::memcmp(&A.Y, &B.Y, sizeof(float)) == 0
+		&& std::memcmp(&A.Z, &B.Z, sizeof(float)) == 0 && std::memcmp(&A.W, &B.W, sizeof(float)) == 0;
 }
 
 struct FLockstepCase
@@ -159,4 +169,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshLockstep, ::testing::Values(
 	FLockstepCase{"ChainWithALeftOutBone", {"a0", "c0", "h0"}, 4.0f, {"c2"}, false},
 	FLockstepCase{"WindOnOneChain", {"b0"}, 3.0f, {}, true}),
 	[](const ::testing::TestParamInfo<FLockstepCase>& Info) { return std::string(Info.param.Name); });
+
+// The write-back turns four bones at once. A lane it answers for must hold exactly what the
+// scalar turn gives, and the scalar turn must agree that the bone turns; the lanes it leaves to
+// the scalar turn (equal, opposite, vanishing or not-a-number directions) may be any.
+TEST(MeshTurnLanes, AnsweredLanesAreTheScalarTurnBitForBit)
+{
+	std::mt19937 Random(15);
+	std::uniform_real_distribution<float> Coordinate(-20.0f, 20.0f);
+	auto RandomVector = [&]() { return FVector(Coordinate(Random), Coordinate(Random), Coordinate(Random)); };
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+	struct FTurnCase
+	{
+		FVector Pose;
+		FVector Simulated;
+		bool bAnswered; // whether the lanes must answer for it
+	};
+	std::vector<FTurnCase> Cases = {
+		{FVector(0, 0, -10), FVector(0, 0, -10), false},        // unchanged direction
+		{FVector(0, 0, -10), FVector(0, 0, -3), false},         // same direction, other length
+		{FVector(0, 0, -10), FVector(0, 0, 10), false},         // opposite
+		{FVector(0, 0, -10), FVector(0, 0, 0), false},          // the child on the bone
+		{FVector(0, 0, 0), FVector(1, 2, 3), false},            // no animated direction
+		{FVector(1e-4f, 0, 0), FVector(0, 1e-4f, 0), false},    // below the safe normal's tolerance
+		{FVector(0, 0, -10), FVector(NaN, 0, -10), false},
+		{FVector(0, 0, -10), FVector(0.1f, 0, -10), true},      // a slight turn
+		{FVector(3e4f, 0, 0), FVector(0, 3e4f, 1), true},       // large vectors
+	};
+	for (int32 Index = 0; Index < 400; ++Index)
+	{
+		Cases.push_back({RandomVector(), RandomVector(), true});
+	}
+	std::vector<FQuat> Rotations;
+	for (size_t Index = 0; Index < Cases.size(); ++Index)
+	{
+		Rotations.push_back(FQuat(FVector(Coordinate(Random), Coordinate(Random), 1.0f).GetSafeNormal(), 0.1f * Coordinate(Random)));
+	}
+
+	int32 Answered = 0;
+	for (size_t First = 0; First < Cases.size(); First += 4)
+	{
+		YurayuPhysics::FTurnLanes Lanes;
+		FYurayuPhysicsModifyBone Bones[4];
+		FYurayuPhysicsModifyBone Children[4];
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			const size_t Index = FMath::Min(First + static_cast<size_t>(Lane), Cases.size() - 1);
+			Bones[Lane].PoseLocation = FVector(5, -2, 100);
+			Bones[Lane].Location = FVector(4, -1, 99);
+			Bones[Lane].PoseRotation = Rotations[Index];
+			Children[Lane].PoseLocation = Bones[Lane].PoseLocation + Cases[Index].Pose;
+			Children[Lane].Location = Bones[Lane].Location + Cases[Index].Simulated;
+			Lanes.Put(Lane, Bones[Lane], Children[Lane]);
+		}
+		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
+		for (int32 Lane = 0; Lane < 4 && First + static_cast<size_t>(Lane) < Cases.size(); ++Lane)
+		{
+			const size_t Index = First + static_cast<size_t>(Lane);
+			const bool bAnswered = ((Turned >> Lane) & 1u) != 0;
+#if defined(__SSE2__)
+			EXPECT_EQ(bAnswered, Cases[Index].bAnswered) << "case " << Index;
+#endif
+			if (!bAnswered)
+			{
+				continue;
+			}
+			++Answered;
+			FQuat Expected = FQuat::Identity;
+			ASSERT_TRUE(YurayuPhysics::TurnTowardOnlyChild(Bones[Lane], Children[Lane], Expected)) << "case " << Index;
+			EXPECT_TRUE(SameBits(Lanes.Get(Lane), Expected)) << "case " << Index;
+		}
+	}
+#if defined(__SSE2__)
+	EXPECT_EQ(Answered, 402);
+#endif
+}
 } // namespace
