@@ -5,6 +5,10 @@
 #include "CoreMinimal.h"
 #include "AnimNode_YurayuPhysics.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace YurayuPhysics
 {
 // Whether every entry's bone index is greater than the one before it: such a list is what a sort
@@ -56,5 +60,95 @@ FORCEINLINE bool TurnTowardOnlyChild(const FYurayuPhysicsModifyBone& Bone, const
 	}
 	OutRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Bone.PoseRotation;
 	return true;
+}
+// Four bones' turns toward their only children side by side, as structures of arrays: lane i
+// holds the pose vector (child's PoseLocation - bone's), the simulated vector (child's Location -
+// bone's) and the bone's PoseRotation, which the turn replaces.
+struct FTurnLanes
+{
+	alignas(16) float PoseX[4];
+	alignas(16) float PoseY[4];
+	alignas(16) float PoseZ[4];
+	alignas(16) float SimX[4];
+	alignas(16) float SimY[4];
+	alignas(16) float SimZ[4];
+	alignas(16) float RotX[4];
+	alignas(16) float RotY[4];
+	alignas(16) float RotZ[4];
+	alignas(16) float RotW[4];
+
+	void Put(int32 Lane, const FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Child)
+	{
+		const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
+		const FVector SimulateVector = Child.Location - Bone.Location;
+		PoseX[Lane] = PoseVector.X;
+		PoseY[Lane] = PoseVector.Y;
+		PoseZ[Lane] = PoseVector.Z;
+		SimX[Lane] = SimulateVector.X;
+		SimY[Lane] = SimulateVector.Y;
+		SimZ[Lane] = SimulateVector.Z;
+		RotX[Lane] = Bone.PoseRotation.X;
+		RotY[Lane] = Bone.PoseRotation.Y;
+		RotZ[Lane] = Bone.PoseRotation.Z;
+		RotW[Lane] = Bone.PoseRotation.W;
+	}
+
+	FQuat Get(int32 Lane) const { return FQuat(RotX[Lane], RotY[Lane], RotZ[Lane], RotW[Lane]); }
+};
+
+// TurnTowardOnlyChild of four lanes at once, for the usual case only: bit i of the result is set
+// when lane i's directions surely differ (AreSafeNormalsSurelyDifferent), they are not opposite
+// and the shortest arc normalises without falling back to the identity; then the lane's rotation
+// is the one TurnTowardOnlyChild gives, bit for bit: every lane goes through the scalar
+// operations in their order (square roots and divisions are rounded alike in a vector lane). The
+// lanes whose bit is clear, unused lanes included, are left to TurnTowardOnlyChild.
+FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
+{
+#if defined(__SSE2__)
+	const __m128 AX = _mm_load_ps(Lanes.PoseX);
+	const __m128 AY = _mm_load_ps(Lanes.PoseY);
+	const __m128 AZ = _mm_load_ps(Lanes.PoseZ);
+	const __m128 BX = _mm_load_ps(Lanes.SimX);
+	const __m128 BY = _mm_load_ps(Lanes.SimY);
+	const __m128 BZ = _mm_load_ps(Lanes.SimZ);
+	const __m128 Small = _mm_set1_ps(SMALL_NUMBER);
+
+	const __m128 SquareA = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, AX), _mm_mul_ps(AY, AY)), _mm_mul_ps(AZ, AZ));
+	const __m128 SquareB = _mm_add_ps(_mm_add_ps(_mm_mul_ps(BX, BX), _mm_mul_ps(BY, BY)), _mm_mul_ps(BZ, BZ));
+	const __m128 CX = _mm_sub_ps(_mm_mul_ps(AY, BZ), _mm_mul_ps(AZ, BY));
+	const __m128 CY = _mm_sub_ps(_mm_mul_ps(AZ, BX), _mm_mul_ps(AX, BZ));
+	const __m128 CZ = _mm_sub_ps(_mm_mul_ps(AX, BY), _mm_mul_ps(AY, BX));
+	const __m128 CrossSquare = _mm_add_ps(_mm_add_ps(_mm_mul_ps(CX, CX), _mm_mul_ps(CY, CY)), _mm_mul_ps(CZ, CZ));
+	const __m128 SquareAB = _mm_mul_ps(SquareA, SquareB);
+	const __m128 Surely = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(SquareA, Small), _mm_cmpge_ps(SquareB, Small)),
+		_mm_cmpgt_ps(CrossSquare, _mm_mul_ps(_mm_set1_ps(1e-8f), SquareAB)));
+
+	// FQuat::FindBetweenVectors: (A x B, |A||B| + A.B), normalised.
+	const __m128 NormAB = _mm_sqrt_ps(SquareAB);
+	const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, BX), _mm_mul_ps(AY, BY)), _mm_mul_ps(AZ, BZ));
+	const __m128 W = _mm_add_ps(NormAB, Dot);
+	const __m128 NotOpposite = _mm_cmpge_ps(W, _mm_mul_ps(_mm_set1_ps(1e-6f), NormAB));
+	const __m128 SquareSum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(CX, CX), _mm_mul_ps(CY, CY)), _mm_mul_ps(CZ, CZ)), _mm_mul_ps(W, W));
+	const __m128 Normalisable = _mm_cmpge_ps(SquareSum, Small);
+	const __m128 Scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(SquareSum));
+	const __m128 NX = _mm_mul_ps(CX, Scale);
+	const __m128 NY = _mm_mul_ps(CY, Scale);
+	const __m128 NZ = _mm_mul_ps(CZ, Scale);
+	const __m128 NW = _mm_mul_ps(W, Scale);
+
+	// The arc applied after the animated rotation (FQuat's Hamilton product, term by term).
+	const __m128 RX = _mm_load_ps(Lanes.RotX);
+	const __m128 RY = _mm_load_ps(Lanes.RotY);
+	const __m128 RZ = _mm_load_ps(Lanes.RotZ);
+	const __m128 RW = _mm_load_ps(Lanes.RotW);
+	_mm_store_ps(Lanes.RotX, _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, RX), _mm_mul_ps(NX, RW)), _mm_mul_ps(NY, RZ)), _mm_mul_ps(NZ, RY)));
+	_mm_store_ps(Lanes.RotY, _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, RY), _mm_mul_ps(NX, RZ)), _mm_mul_ps(NY, RW)), _mm_mul_ps(NZ, RX)));
+	_mm_store_ps(Lanes.RotZ, _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, RZ), _mm_mul_ps(NX, RY)), _mm_mul_ps(NY, RX)), _mm_mul_ps(NZ, RW)));
+	_mm_store_ps(Lanes.RotW, _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, RW), _mm_mul_ps(NX, RX)), _mm_mul_ps(NY, RY)), _mm_mul_ps(NZ, RZ)));
+
+	return static_cast<uint32>(_mm_movemask_ps(_mm_and_ps(Surely, _mm_and_ps(NotOpposite, Normalisable))));
+#else
+	return 0;
+#endif
 }
 } // namespace YurayuPhysics
