@@ -5,6 +5,7 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 #include "YurayuMeshPhysicsLock.h"
+#include "YurayuPhysicsBatchGroup.h"
 #include "YurayuPhysicsCollection.h"
 #include "YurayuPhysicsCollision.h"
 #include "YurayuPhysicsNodeFrame.h"
@@ -318,23 +319,312 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 			GET_STATID(STAT_YurayuMeshPhysics_Wind),
 			GET_STATID(STAT_YurayuMeshPhysics_AdjustBone)};
 
+		// The acting capsules' axis ends, once per step instead of once per bone and capsule.
+		StepCapsules.Reset();
+		YurayuPhysics::AppendCapsuleSegments(CapsuleLimits, StepCapsules);
+		// What has nothing to do for any bone is left out of the bone loop; the rest runs in the
+		// documented order.
+		const bool bSpheres = SphericalLimits.Num() > 0;
+		const bool bCapsules = StepCapsules.Num() > 0;
+		const bool bPlanes = PlanarLimits.Num() > 0;
+		const bool bPlanarConstraint = PlanarConstraint != EPlanarConstraint::None;
+
 		// Chains do not see each other here: every bone's parent is in its own chain. The locks,
-		// afterwards, are the only coupling between chains.
-		for (FModifyBoneChain& Chain : ModifyBoneChains)
+		// afterwards, are the only coupling between chains. Chains of one shape whose bones are
+		// all required go through the vector step several at a time, the others through the
+		// scalar step; both give every bone the same bits. The chains are taken in order either
+		// way, so that the wind draws each bone's random number in the order of the scalar step.
+		FillSharedLanes(Step);
+		NumLaneChains = 0;
+		// One pull for all lanes: its value depends only on the stiffness and the step.
+		YurayuPhysics::FStiffnessPull LanePull(Step.StiffnessExponent);
+		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 		{
+			// A chain of another shape sends the lanes filled so far on their way and starts new ones.
+			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+			if (Gather == ELaneGather::OtherShape)
+			{
+				StepAndScatterLanes();
+				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+			}
+			if (Gather == ELaneGather::Gathered)
+			{
+				if (NumLaneChains == YurayuPhysics::BatchLayout::Lanes)
+				{
+					StepAndScatterLanes();
+				}
+				continue;
+			}
+			FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
 			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
 				[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
 				{
-					AdjustBySphereCollision(Bone, SphericalLimits);
-					AdjustByCapsuleCollision(Bone, CapsuleLimits);
-					AdjustByPlanerCollision(Bone, PlanarLimits);
-					AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
-					AdjustByPlanarConstraint(Bone, Parent);
+					if (bSpheres)
+					{
+						// An inner sphere puts a point it catches on the sphere itself, not inset by the bone radius.
+						YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimits, YurayuPhysics::EInnerSpherePlacement::OnSphere);
+					}
+					if (bCapsules)
+					{
+						YurayuPhysics::AdjustByCapsuleSegments(Bone, StepCapsules);
+					}
+					if (bPlanes)
+					{
+						YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimits);
+					}
+					// A limit angle of 0 is no limit.
+					if (Bone.PhysicsSettings.LimitAngle != 0.0f)
+					{
+						YurayuPhysics::AdjustByAngleLimit(Bone, Parent);
+					}
+					if (bPlanarConstraint)
+					{
+						YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, PlanarConstraint);
+					}
 				});
+		}
+		if (NumLaneChains > 0)
+		{
+			StepAndScatterLanes();
 		}
 
 		AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
 	});
+}
+
+// ---- Lockstep step of chains ---------------------------------------------------------------
+//
+// The vector step (YurayuPhysicsBatchGroup.h) runs each of its lanes through exactly the scalar
+// step's operations. Here a lane is a chain: chains of one shape (the same parent of every bone)
+// fill up to eight lanes, and their bones are stepped side by side. A chain is gathered with
+// everything its scalar step would read at its turn (the wind's draws included), stepped with its
+// lane mates, and its locations and step-start locations are written back afterwards; chains do
+// not read each other during the step, so when a chain's bones are written makes no difference.
+
+namespace
+{
+	namespace Layout = YurayuPhysics::BatchLayout;
+
+	float& LaneAt(TArray<float>& Rows, int32 Row, int32 Lane)
+	{
+		return Rows.GetData()[static_cast<size_t>(Row) * Layout::Lanes + static_cast<size_t>(Lane)];
+	}
+
+	void PutLane3(TArray<float>& Rows, int32 Row, int32 Lane, const FVector& V)
+	{
+		LaneAt(Rows, Row, Lane) = V.X;
+		LaneAt(Rows, Row + 1, Lane) = V.Y;
+		LaneAt(Rows, Row + 2, Lane) = V.Z;
+	}
+
+	FVector GetLane3(TArray<float>& Rows, int32 Row, int32 Lane)
+	{
+		return FVector(LaneAt(Rows, Row, Lane), LaneAt(Rows, Row + 1, Lane), LaneAt(Rows, Row + 2, Lane));
+	}
+
+	// The same value in every lane of a row.
+	void PutAllLanes(TArray<float>& Rows, int32 Row, float Value)
+	{
+		for (int32 Lane = 0; Lane < Layout::Lanes; ++Lane)
+		{
+			LaneAt(Rows, Row, Lane) = Value;
+		}
+	}
+
+	void PutAllLanes3(TArray<float>& Rows, int32 Row, const FVector& V)
+	{
+		PutAllLanes(Rows, Row, V.X);
+		PutAllLanes(Rows, Row + 1, V.Y);
+		PutAllLanes(Rows, Row + 2, V.Z);
+	}
+
+	// Grows only: once the node has seen its chains' shape, its frames allocate nothing. Lanes not
+	// filled in a step hold what an earlier step left (zeros at first); their results are not read.
+	void SizeLanes(TArray<float>& Rows, int32 Count, int32 RowsEach)
+	{
+		const int32 Needed = Count * RowsEach * Layout::Lanes;
+		if (Rows.Num() < Needed)
+		{
+			Rows.SetNumZeroed(Needed, false);
+		}
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::FillSharedLanes(const YurayuPhysics::FStepContext& Step)
+{
+	using namespace Layout;
+	// One node steps every lane, so the per-step quantities and the limits are the same in all.
+	SizeLanes(LaneStep, 1, StepRows);
+	PutAllLanes(LaneStep, InvPrevDeltaTime, Step.InvPrevDeltaTime);
+	PutAllLanes(LaneStep, DeltaTime, Step.DeltaTime);
+	PutAllLanes3(LaneStep, MoveX, Step.ComponentMoveVector);
+	const FQuat& Turn = Step.ComponentMoveRotation;
+	PutAllLanes3(LaneStep, TurnX, FVector(Turn.X, Turn.Y, Turn.Z));
+	PutAllLanes(LaneStep, TurnW, Turn.W);
+	PutAllLanes3(LaneStep, GravityX, Step.GravityOffset);
+	// An inner sphere puts a point it catches on the sphere itself.
+	PutAllLanes(LaneStep, InsetByBoneRadius, 0.0f);
+
+	SizeLanes(LaneSpheres, SphericalLimits.Num(), SphereRows);
+	for (int32 Sphere = 0; Sphere < SphericalLimits.Num(); ++Sphere)
+	{
+		const FSphericalLimit& Limit = SphericalLimits[Sphere];
+		const int32 Base = Sphere * SphereRows;
+		PutAllLanes3(LaneSpheres, Base + SphereX, Limit.Location);
+		PutAllLanes(LaneSpheres, Base + SphereRadius, Limit.Radius);
+		PutAllLanes(LaneSpheres, Base + SphereOuter, Limit.LimitType == ESphericalLimitType::Outer ? 1.0f : 0.0f);
+	}
+	SizeLanes(LaneCapsules, StepCapsules.Num(), CapsuleRows);
+	for (int32 Capsule = 0; Capsule < StepCapsules.Num(); ++Capsule)
+	{
+		const FYurayuCapsuleSegment& Segment = StepCapsules[Capsule];
+		const int32 Base = Capsule * CapsuleRows;
+		PutAllLanes3(LaneCapsules, Base + TopX, Segment.Top);
+		PutAllLanes3(LaneCapsules, Base + BottomX, Segment.Bottom);
+		PutAllLanes(LaneCapsules, Base + CapsuleRadius, Segment.Radius);
+	}
+	SizeLanes(LanePlanes, PlanarLimits.Num(), PlaneRows);
+	for (int32 Plane = 0; Plane < PlanarLimits.Num(); ++Plane)
+	{
+		const FPlanarLimit& Limit = PlanarLimits[Plane];
+		const int32 Base = Plane * PlaneRows;
+		PutAllLanes3(LanePlanes, Base + NormalX, FVector(Limit.Plane.X, Limit.Plane.Y, Limit.Plane.Z));
+		PutAllLanes(LanePlanes, Base + PlaneW, Limit.Plane.W);
+		PutAllLanes3(LanePlanes, Base + AxisZX, Limit.Rotation.RotateVector(FVector(0.0f, 0.0f, 1.0f)));
+	}
+}
+
+FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer,
+	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint)
+{
+	using namespace Layout;
+	const TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
+	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
+	const bool bNewShape = NumLaneChains == 0;
+	if (bNewShape)
+	{
+		LaneParents.SetNumUninitialized(Bones.Num(), false);
+		LaneConstrained.Reset();
+		LaneConstrained.SetNumZeroed(Bones.Num(), false);
+		SizeLanes(LaneBones, Bones.Num(), BoneRows);
+	}
+	else if (Bones.Num() != LaneParents.Num())
+	{
+		return ELaneGather::OtherShape;
+	}
+
+	// A chain found unfit half-way gives its wind draws back, for its scalar step to take them.
+	// Rows it filled are in a lane not counted, and a constraint flag it set only makes the lanes
+	// look at the bone, where each lane's own settings decide.
+	const uint32 RandomStateBefore = WindRandomState;
+	const int32 Lane = NumLaneChains;
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		// The scalar step keeps the point of a bone that is not required, and insists on parents
+		// before children.
+		if (!(Bone.ParentIndex < Index) || !YurayuPhysics::IsBoneSimulated(Bones, Bone, BoneContainer))
+		{
+			WindRandomState = RandomStateBefore;
+			return ELaneGather::Unfit;
+		}
+		if (bNewShape)
+		{
+			LaneParents[Index] = Bone.ParentIndex;
+		}
+		else if (LaneParents[Index] != Bone.ParentIndex)
+		{
+			WindRandomState = RandomStateBefore;
+			return ELaneGather::OtherShape;
+		}
+
+		const int32 Base = Index * BoneRows;
+		PutLane3(LaneBones, Base + LocX, Lane, Bone.Location);
+		PutLane3(LaneBones, Base + PrevX, Lane, Bone.PrevLocation);
+		PutLane3(LaneBones, Base + PoseX, Lane, Bone.PoseLocation);
+		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+		LaneAt(LaneBones, Base + Damping, Lane) = Settings.Damping;
+		LaneAt(LaneBones, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
+		LaneAt(LaneBones, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
+		LaneAt(LaneBones, Base + Radius, Lane) = Settings.Radius;
+		// The wind's push starts from -0, which added to the velocity leaves it as it is.
+		FVector Wind(-0.0f, -0.0f, -0.0f);
+		float BonePull = 0.0f;
+		if (Bone.ParentIndex >= 0)
+		{
+			if (Step.WindScene != nullptr)
+			{
+				YurayuPhysics::AddWind(Wind, Bone, Step, WindRandomState);
+			}
+			BonePull = Pull.Get(Settings.Stiffness);
+			if (bPlanarConstraint || Settings.LimitAngle != 0.0f)
+			{
+				LaneConstrained[Index] = 1;
+			}
+		}
+		PutLane3(LaneBones, Base + WindX, Lane, Wind);
+		LaneAt(LaneBones, Base + Layout::Pull, Lane) = BonePull;
+	}
+	LaneChains[NumLaneChains++] = ChainIndex;
+	return ELaneGather::Gathered;
+}
+
+void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes)
+{
+	using namespace Layout;
+	FAnimNode_YurayuMeshPhysics& Node = *static_cast<FAnimNode_YurayuMeshPhysics*>(Context);
+	const int32 EndLane = FMath::Min(FirstLane + NumLanes, Node.NumLaneChains);
+	for (int32 Lane = FirstLane; Lane < EndLane; ++Lane)
+	{
+		// The chain's own records take the bone's and its parent's locations of this moment (the
+		// scatter writes the final ones again), so that the scalar functions run on them.
+		TArray<FYurayuPhysicsModifyBone>& Bones = Node.ModifyBoneChains[Node.LaneChains[Lane]].BoneArray;
+		FYurayuPhysicsModifyBone& Record = Bones[Bone];
+		FYurayuPhysicsModifyBone& Parent = Bones[Record.ParentIndex];
+		Parent.Location = GetLane3(Node.LaneBones, Record.ParentIndex * BoneRows + LocX, Lane);
+		Record.Location = GetLane3(Node.LaneBones, Bone * BoneRows + LocX, Lane);
+		if (Record.PhysicsSettings.LimitAngle != 0.0f)
+		{
+			YurayuPhysics::AdjustByAngleLimit(Record, Parent);
+		}
+		if (Node.PlanarConstraint != EPlanarConstraint::None)
+		{
+			YurayuPhysics::AdjustByPlanarConstraint(Record, Parent, Node.PlanarConstraint);
+		}
+		PutLane3(Node.LaneBones, Bone * BoneRows + LocX, Lane, Record.Location);
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes()
+{
+	using namespace Layout;
+	YurayuPhysics::FBatchStepData Data;
+	Data.NumBones = LaneParents.Num();
+	Data.Parents = LaneParents.GetData();
+	Data.Bones = LaneBones.GetData();
+	Data.Step = LaneStep.GetData();
+	Data.NumSpheres = SphericalLimits.Num();
+	Data.Spheres = LaneSpheres.GetData();
+	Data.NumCapsules = StepCapsules.Num();
+	Data.Capsules = LaneCapsules.GetData();
+	Data.NumPlanes = PlanarLimits.Num();
+	Data.Planes = LanePlanes.GetData();
+	Data.Constrained = LaneConstrained.GetData();
+	Data.Constrain = &FAnimNode_YurayuMeshPhysics::ConstrainLanes;
+	Data.Context = this;
+	YurayuPhysics::StepLanes(Data);
+
+	for (int32 Lane = 0; Lane < NumLaneChains; ++Lane)
+	{
+		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[LaneChains[Lane]].BoneArray;
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			FYurayuPhysicsModifyBone& Bone = Bones[Index];
+			Bone.Location = GetLane3(LaneBones, Index * BoneRows + LocX, Lane);
+			Bone.PrevLocation = GetLane3(LaneBones, Index * BoneRows + PrevX, Lane);
+		}
+	}
+	NumLaneChains = 0;
 }
 
 void FAnimNode_YurayuMeshPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
@@ -376,36 +666,66 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 {
 	for (FModifyBoneChain& Chain : ModifyBoneChains)
 	{
-		for (FYurayuPhysicsModifyBone& Bone : Chain.BoneArray)
+		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		// Four bones at a time: their turns are worked out side by side first, then their entries
+		// are made in order (BM_StandardWorkload_MeshNode).
+		for (int32 First = 0; First < Bones.Num(); First += 4)
 		{
+			const int32 Count = FMath::Min(4, Bones.Num() - First);
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
-			const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Chain.BoneArray[Bone.ChildIndexs[0]] : nullptr;
-			FQuat NewRotation = FQuat::Identity;
-			bool bTurned = false;
-			if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Chain.BoneArray, *OnlyChild, BoneContainer))
+			const FYurayuPhysicsModifyBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+			YurayuPhysics::FTurnLanes Turns;
+			for (int32 Lane = 0; Lane < 4; ++Lane)
 			{
-				if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChild, NewRotation))
+				if (Lane < Count)
 				{
-					// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+					const FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
+					const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Bones[Bone.ChildIndexs[0]] : nullptr;
+					if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Bones, *OnlyChild, BoneContainer))
+					{
+						OnlyChildren[Lane] = OnlyChild;
+						Turns.Put(Lane, Bone, *OnlyChild);
+						continue;
+					}
+				}
+				// No turn: zero vectors, which the lanes leave alone.
+				Turns.Put(Lane, Bones[First], Bones[First]);
+			}
+			const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Turns);
+
+			for (int32 Lane = 0; Lane < Count; ++Lane)
+			{
+				FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
+				FQuat NewRotation = FQuat::Identity;
+				const bool bTurned = OnlyChildren[Lane] != nullptr;
+				if (bTurned)
+				{
+					if ((Turned >> Lane) & 1u)
+					{
+						NewRotation = Turns.Get(Lane);
+					}
+					else if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChildren[Lane], NewRotation))
+					{
+						// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+						continue;
+					}
+					Bone.PrevRotation = NewRotation;
+				}
+
+				// Dummy bones and bones outside the current level of detail have no pose index to write to.
+				const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+				if (!CompactIndex.IsValid())
+				{
 					continue;
 				}
-				Bone.PrevRotation = NewRotation;
-				bTurned = true;
+				// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
+				FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+				Entry.BoneIndex = CompactIndex;
+				Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
+					Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 			}
-
-			// Dummy bones and bones outside the current level of detail have no pose index to write to.
-			const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
-			if (!CompactIndex.IsValid())
-			{
-				continue;
-			}
-			// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
-			FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-			Entry.BoneIndex = CompactIndex;
-			Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
-				Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 		}
 	}
 
@@ -531,21 +851,21 @@ void FAnimNode_YurayuMeshPhysics::InitHorizontalBoneLocks(FComponentSpacePoseCon
 void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	FTransform& ComponentTransform)
 {
-	if (ModifyBoneChains.Num() == 0)
+	// Only a capsule moves a locked pair.
+	if (ModifyBoneChains.Num() == 0 || HorizontalModifyBoneLocks.Num() == 0 || CapsuleLimits.Num() == 0)
 	{
 		return;
 	}
 
-	// The capsules stay where they were placed for the whole adjustment, so the axis ends of the
-	// first few are worked out once here instead of once per locked pair; any further capsule's
-	// ends are worked out as it comes.
-	constexpr int32 MaxCachedCapsules = 8;
-	FVector CachedTops[MaxCachedCapsules];
-	FVector CachedBottoms[MaxCachedCapsules];
-	const int32 NumCachedCapsules = FMath::Min(CapsuleLimits.Num(), MaxCachedCapsules);
-	for (int32 CapsuleIndex = 0; CapsuleIndex < NumCachedCapsules; ++CapsuleIndex)
+	// The capsules stay where they were placed for the whole adjustment, so the axis ends of every
+	// capsule are worked out once here instead of once per locked pair. Unlike the bones' collision,
+	// a lock also keeps pairs off a capsule of no radius or length.
+	LockCapsules.Reset();
+	for (const FCapsuleLimit& Capsule : CapsuleLimits)
 	{
-		YurayuPhysics::GetCapsuleAxisEnds(CapsuleLimits[CapsuleIndex], CachedTops[CapsuleIndex], CachedBottoms[CapsuleIndex]);
+		FYurayuCapsuleSegment& Segment = LockCapsules.AddDefaulted_GetRef();
+		YurayuPhysics::GetCapsuleAxisEnds(Capsule, Segment.Top, Segment.Bottom);
+		Segment.Radius = Capsule.Radius;
 	}
 
 	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
@@ -560,23 +880,11 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 				continue;
 			}
 
-			for (int32 CapsuleIndex = 0; CapsuleIndex < CapsuleLimits.Num(); ++CapsuleIndex)
+			for (const FYurayuCapsuleSegment& Capsule : LockCapsules)
 			{
-				const FCapsuleLimit& Capsule = CapsuleLimits[CapsuleIndex];
-				FVector Top;
-				FVector Bottom;
-				if (CapsuleIndex < NumCachedCapsules)
-				{
-					Top = CachedTops[CapsuleIndex];
-					Bottom = CachedBottoms[CapsuleIndex];
-				}
-				else
-				{
-					YurayuPhysics::GetCapsuleAxisEnds(Capsule, Top, Bottom);
-				}
 				// Only the driver's radius inflates the capsule.
-				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Top, Bottom,
-					Capsule.Radius + Driver.PhysicsSettings.Radius);
+				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Capsule.Top,
+					Capsule.Bottom, Capsule.Radius + Driver.PhysicsSettings.Radius);
 			}
 		}
 	}

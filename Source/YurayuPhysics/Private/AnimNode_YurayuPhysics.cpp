@@ -411,20 +411,31 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	// its record is visited.
 	// The turns first, four at a time: they do not depend on one another, so the square roots and
 	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
-	const FYurayuPhysicsHotBone* LaneParents[YurayuPhysics::TurnLanes];
-	const FYurayuPhysicsHotBone* LaneChildren[YurayuPhysics::TurnLanes];
-	int32 LaneBones[YurayuPhysics::TurnLanes];
+	YurayuPhysics::FTurnLanes Lanes;
+	int32 LaneBones[4];
 	int32 NumLanes = 0;
 	auto TurnLanes = [&]()
 	{
-		FQuat Rotations[YurayuPhysics::TurnLanes];
-		bool bTurned[YurayuPhysics::TurnLanes];
-		YurayuPhysics::TurnLanesTowardOnlyChildren(LaneParents, LaneChildren, NumLanes, Rotations, bTurned);
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			// No turn: zero vectors, which the lanes leave alone.
+			Lanes.Put(Lane, HotBones[0], HotBones[0]);
+		}
+		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
 		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
 		{
-			FYurayuParentTurn& Turn = StepTurns[LaneBones[Lane]];
-			Turn.Kind = bTurned[Lane] ? FYurayuParentTurn::EKind::Turned : FYurayuParentTurn::EKind::Unchanged;
-			Turn.Rotation = Rotations[Lane];
+			const int32 Index = LaneBones[Lane];
+			FYurayuParentTurn& Turn = StepTurns[Index];
+			if ((Turned >> Lane) & 1u)
+			{
+				Turn.Kind = FYurayuParentTurn::EKind::Turned;
+				Turn.Rotation = Lanes.Get(Lane);
+			}
+			else
+			{
+				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
+				Turn.Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Turn.Rotation);
+			}
 		}
 		NumLanes = 0;
 	};
@@ -441,10 +452,9 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 			StepTurns[Index].Kind = FYurayuParentTurn::EKind::None;
 			continue;
 		}
-		LaneParents[NumLanes] = &Parent;
-		LaneChildren[NumLanes] = &Bone;
+		Lanes.Put(NumLanes, Parent, Bone);
 		LaneBones[NumLanes++] = Index;
-		if (NumLanes == YurayuPhysics::TurnLanes)
+		if (NumLanes == 4)
 		{
 			TurnLanes();
 		}

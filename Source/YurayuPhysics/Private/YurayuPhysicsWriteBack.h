@@ -75,103 +75,96 @@ FORCEINLINE FYurayuParentTurn::EKind TurnParentToward(const FYurayuPhysicsHotBon
 	return TurnTowardOnlyChild(Parent, Bone, OutRotation) ? FYurayuParentTurn::EKind::Turned : FYurayuParentTurn::EKind::Unchanged;
 }
 
-// Up to four turns of TurnTowardOnlyChild side by side, one per lane: lane L turns Parents[L]
-// toward its only child Children[L] (records of either kind). Each lane makes exactly the scalar
-// function's operations in its order, so that its result is the scalar one bit for bit; the
-// square roots and divisions of four bones then take the time of one. The lanes are loaded
-// straight from the records, not from values stored just before, which the processor could not
-// forward to a vector load (BM_StandardWorkload_SingleTreeNodes).
-constexpr int32 TurnLanes = 4;
-
-// Lanes [0, NumLanes) (1 to TurnLanes): bTurned[Lane] as TurnTowardOnlyChild returns it,
-// OutRotation[Lane] the rotation it gives when it returns true.
-template <typename FRecord>
-inline void TurnLanesTowardOnlyChildren(const FRecord* const* Parents, const FRecord* const* Children, int32 NumLanes,
-	FQuat* OutRotation, bool* bTurned)
+// Four bones' turns toward their only children side by side, as structures of arrays: lane i
+// holds the pose vector (child's PoseLocation - bone's), the simulated vector (child's Location -
+// bone's) and the bone's PoseRotation, which the turn replaces.
+struct FTurnLanes
 {
-	check(NumLanes >= 1 && NumLanes <= TurnLanes);
-#if defined(__SSE2__)
-	// Lanes past NumLanes repeat lane 0; their results are not read.
-	const FRecord* P[TurnLanes];
-	const FRecord* C[TurnLanes];
-	for (int32 Lane = 0; Lane < TurnLanes; ++Lane)
+	alignas(16) float PoseX[4];
+	alignas(16) float PoseY[4];
+	alignas(16) float PoseZ[4];
+	alignas(16) float SimX[4];
+	alignas(16) float SimY[4];
+	alignas(16) float SimZ[4];
+	alignas(16) float RotX[4];
+	alignas(16) float RotY[4];
+	alignas(16) float RotZ[4];
+	alignas(16) float RotW[4];
+
+	// Bone and Child are point records of either kind (FYurayuPhysicsModifyBone, FYurayuPhysicsHotBone).
+	template <typename FRecord>
+	void Put(int32 Lane, const FRecord& Bone, const FRecord& Child)
 	{
-		P[Lane] = Parents[Lane < NumLanes ? Lane : 0];
-		C[Lane] = Children[Lane < NumLanes ? Lane : 0];
+		const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
+		const FVector SimulateVector = Child.Location - Bone.Location;
+		PoseX[Lane] = PoseVector.X;
+		PoseY[Lane] = PoseVector.Y;
+		PoseZ[Lane] = PoseVector.Z;
+		SimX[Lane] = SimulateVector.X;
+		SimY[Lane] = SimulateVector.Y;
+		SimZ[Lane] = SimulateVector.Z;
+		RotX[Lane] = Bone.PoseRotation.X;
+		RotY[Lane] = Bone.PoseRotation.Y;
+		RotZ[Lane] = Bone.PoseRotation.Z;
+		RotW[Lane] = Bone.PoseRotation.W;
 	}
-	// _mm_set_ps takes the lanes from the highest down.
-#define YURAYU_LANES(Records, Field) _mm_set_ps(Records[3]->Field, Records[2]->Field, Records[1]->Field, Records[0]->Field)
-	// PoseVector and SimulateVector of TurnTowardOnlyChild.
-	const __m128 AX = _mm_sub_ps(YURAYU_LANES(C, PoseLocation.X), YURAYU_LANES(P, PoseLocation.X));
-	const __m128 AY = _mm_sub_ps(YURAYU_LANES(C, PoseLocation.Y), YURAYU_LANES(P, PoseLocation.Y));
-	const __m128 AZ = _mm_sub_ps(YURAYU_LANES(C, PoseLocation.Z), YURAYU_LANES(P, PoseLocation.Z));
-	const __m128 BX = _mm_sub_ps(YURAYU_LANES(C, Location.X), YURAYU_LANES(P, Location.X));
-	const __m128 BY = _mm_sub_ps(YURAYU_LANES(C, Location.Y), YURAYU_LANES(P, Location.Y));
-	const __m128 BZ = _mm_sub_ps(YURAYU_LANES(C, Location.Z), YURAYU_LANES(P, Location.Z));
-	const __m128 QX = YURAYU_LANES(P, PoseRotation.X);
-	const __m128 QY = YURAYU_LANES(P, PoseRotation.Y);
-	const __m128 QZ = YURAYU_LANES(P, PoseRotation.Z);
-	const __m128 QW = YURAYU_LANES(P, PoseRotation.W);
-#undef YURAYU_LANES
-	const __m128 Zero = _mm_setzero_ps();
-	auto Select = [](__m128 Mask, __m128 IfSet, __m128 IfClear) { return _mm_or_ps(_mm_and_ps(Mask, IfSet), _mm_andnot_ps(Mask, IfClear)); };
+
+	FQuat Get(int32 Lane) const { return FQuat(RotX[Lane], RotY[Lane], RotZ[Lane], RotW[Lane]); }
+};
+
+// TurnTowardOnlyChild of four lanes at once, for the usual case only: bit i of the result is set
+// when lane i's directions surely differ (AreSafeNormalsSurelyDifferent), they are not opposite
+// and the shortest arc normalises without falling back to the identity; then the lane's rotation
+// is the one TurnTowardOnlyChild gives, bit for bit: every lane goes through the scalar
+// operations in their order (square roots and divisions are rounded alike in a vector lane). The
+// lanes whose bit is clear, unused lanes included, are left to TurnTowardOnlyChild.
+FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
+{
+#if defined(__SSE2__)
+	const __m128 AX = _mm_load_ps(Lanes.PoseX);
+	const __m128 AY = _mm_load_ps(Lanes.PoseY);
+	const __m128 AZ = _mm_load_ps(Lanes.PoseZ);
+	const __m128 BX = _mm_load_ps(Lanes.SimX);
+	const __m128 BY = _mm_load_ps(Lanes.SimY);
+	const __m128 BZ = _mm_load_ps(Lanes.SimZ);
+	const __m128 Small = _mm_set1_ps(SMALL_NUMBER);
 
 	const __m128 SquareA = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, AX), _mm_mul_ps(AY, AY)), _mm_mul_ps(AZ, AZ));
 	const __m128 SquareB = _mm_add_ps(_mm_add_ps(_mm_mul_ps(BX, BX), _mm_mul_ps(BY, BY)), _mm_mul_ps(BZ, BZ));
-	// A ^ B, both the cross product of AreSafeNormalsSurelyDifferent and the axis of FindBetweenVectors.
 	const __m128 CX = _mm_sub_ps(_mm_mul_ps(AY, BZ), _mm_mul_ps(AZ, BY));
 	const __m128 CY = _mm_sub_ps(_mm_mul_ps(AZ, BX), _mm_mul_ps(AX, BZ));
 	const __m128 CZ = _mm_sub_ps(_mm_mul_ps(AX, BY), _mm_mul_ps(AY, BX));
-
-	// AreSafeNormalsSurelyDifferent
-	const __m128 Small = _mm_set1_ps(SMALL_NUMBER);
-	const __m128 BothLong = _mm_and_ps(_mm_cmpge_ps(SquareA, Small), _mm_cmpge_ps(SquareB, Small));
 	const __m128 CrossSquare = _mm_add_ps(_mm_add_ps(_mm_mul_ps(CX, CX), _mm_mul_ps(CY, CY)), _mm_mul_ps(CZ, CZ));
-	const __m128 Surely = _mm_and_ps(BothLong, _mm_cmpgt_ps(CrossSquare, _mm_mul_ps(_mm_set1_ps(1e-8f), _mm_mul_ps(SquareA, SquareB))));
-	const int SurelyMask = _mm_movemask_ps(Surely);
+	const __m128 SquareAB = _mm_mul_ps(SquareA, SquareB);
+	const __m128 Surely = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(SquareA, Small), _mm_cmpge_ps(SquareB, Small)),
+		_mm_cmpgt_ps(CrossSquare, _mm_mul_ps(_mm_set1_ps(1e-8f), SquareAB)));
 
-	// FQuat::FindBetweenVectors: the unnormalised quaternion, or a half turn about an axis
-	// perpendicular to A for opposite directions.
-	const __m128 NormAB = _mm_sqrt_ps(_mm_mul_ps(SquareA, SquareB));
+	// FQuat::FindBetweenVectors: (A x B, |A||B| + A.B), normalised.
+	const __m128 NormAB = _mm_sqrt_ps(SquareAB);
 	const __m128 Dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, BX), _mm_mul_ps(AY, BY)), _mm_mul_ps(AZ, BZ));
 	const __m128 W = _mm_add_ps(NormAB, Dot);
-	const __m128 Regular = _mm_cmpge_ps(W, _mm_mul_ps(_mm_set1_ps(1e-6f), NormAB));
-	const __m128 SignBit = _mm_set1_ps(-0.0f);
-	const __m128 XLarger = _mm_cmpgt_ps(_mm_andnot_ps(SignBit, AX), _mm_andnot_ps(SignBit, AY));
-	const __m128 MinusAZ = _mm_xor_ps(AZ, SignBit);
-	const __m128 RX = Select(Regular, CX, Select(XLarger, MinusAZ, Zero));
-	const __m128 RY = Select(Regular, CY, Select(XLarger, Zero, MinusAZ));
-	const __m128 RZ = Select(Regular, CZ, Select(XLarger, AX, AY));
-	const __m128 RW = Select(Regular, W, Zero);
-
-	// FQuat::Normalize
-	const __m128 SquareSum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(RX, RX), _mm_mul_ps(RY, RY)), _mm_mul_ps(RZ, RZ)), _mm_mul_ps(RW, RW));
-	const __m128 Normalizable = _mm_cmpge_ps(SquareSum, Small);
+	const __m128 NotOpposite = _mm_cmpge_ps(W, _mm_mul_ps(_mm_set1_ps(1e-6f), NormAB));
+	const __m128 SquareSum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(CX, CX), _mm_mul_ps(CY, CY)), _mm_mul_ps(CZ, CZ)), _mm_mul_ps(W, W));
+	const __m128 Normalisable = _mm_cmpge_ps(SquareSum, Small);
 	const __m128 Scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(SquareSum));
-	const __m128 NX = Select(Normalizable, _mm_mul_ps(RX, Scale), Zero);
-	const __m128 NY = Select(Normalizable, _mm_mul_ps(RY, Scale), Zero);
-	const __m128 NZ = Select(Normalizable, _mm_mul_ps(RZ, Scale), Zero);
-	const __m128 NW = Select(Normalizable, _mm_mul_ps(RW, Scale), _mm_set1_ps(1.0f));
+	const __m128 NX = _mm_mul_ps(CX, Scale);
+	const __m128 NY = _mm_mul_ps(CY, Scale);
+	const __m128 NZ = _mm_mul_ps(CZ, Scale);
+	const __m128 NW = _mm_mul_ps(W, Scale);
 
-	// Times the parent's animated rotation (FQuat::operator*).
-	alignas(16) float X[TurnLanes], Y[TurnLanes], Z[TurnLanes], OutW[TurnLanes];
-	_mm_store_ps(X, _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, QX), _mm_mul_ps(NX, QW)), _mm_mul_ps(NY, QZ)), _mm_mul_ps(NZ, QY)));
-	_mm_store_ps(Y, _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, QY), _mm_mul_ps(NX, QZ)), _mm_mul_ps(NY, QW)), _mm_mul_ps(NZ, QX)));
-	_mm_store_ps(Z, _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, QZ), _mm_mul_ps(NX, QY)), _mm_mul_ps(NY, QX)), _mm_mul_ps(NZ, QW)));
-	_mm_store_ps(OutW, _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, QW), _mm_mul_ps(NX, QX)), _mm_mul_ps(NY, QY)), _mm_mul_ps(NZ, QZ)));
+	// The arc applied after the animated rotation (FQuat's Hamilton product, term by term).
+	const __m128 RX = _mm_load_ps(Lanes.RotX);
+	const __m128 RY = _mm_load_ps(Lanes.RotY);
+	const __m128 RZ = _mm_load_ps(Lanes.RotZ);
+	const __m128 RW = _mm_load_ps(Lanes.RotW);
+	_mm_store_ps(Lanes.RotX, _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, RX), _mm_mul_ps(NX, RW)), _mm_mul_ps(NY, RZ)), _mm_mul_ps(NZ, RY)));
+	_mm_store_ps(Lanes.RotY, _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, RY), _mm_mul_ps(NX, RZ)), _mm_mul_ps(NY, RW)), _mm_mul_ps(NZ, RX)));
+	_mm_store_ps(Lanes.RotZ, _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, RZ), _mm_mul_ps(NX, RY)), _mm_mul_ps(NY, RX)), _mm_mul_ps(NZ, RW)));
+	_mm_store_ps(Lanes.RotW, _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, RW), _mm_mul_ps(NX, RX)), _mm_mul_ps(NY, RY)), _mm_mul_ps(NZ, RZ)));
 
-	for (int32 Lane = 0; Lane < NumLanes; ++Lane)
-	{
-		// Where the cheap test cannot tell, the normals themselves decide, as in the scalar function.
-		bTurned[Lane] = ((SurelyMask >> Lane) & 1)
-			|| (C[Lane]->PoseLocation - P[Lane]->PoseLocation).GetSafeNormal() != (C[Lane]->Location - P[Lane]->Location).GetSafeNormal();
-		OutRotation[Lane] = FQuat(X[Lane], Y[Lane], Z[Lane], OutW[Lane]);
-	}
+	return static_cast<uint32>(_mm_movemask_ps(_mm_and_ps(Surely, _mm_and_ps(NotOpposite, Normalisable))));
 #else
-	for (int32 Lane = 0; Lane < NumLanes; ++Lane)
-	{
-		bTurned[Lane] = TurnTowardOnlyChild(*Parents[Lane], *Children[Lane], OutRotation[Lane]);
-	}
+	return 0;
 #endif
 }
 } // namespace YurayuPhysics

@@ -15,6 +15,12 @@
 
 class UCurveFloat;
 
+namespace YurayuPhysics
+{
+struct FStepContext;
+struct FStiffnessPull;
+}
+
 // One configured chain: the chain is the skeleton subtree below ChainRoot.
 USTRUCT(BlueprintType)
 struct FBoneChain
@@ -270,6 +276,25 @@ private:
 	// State of the node's own wind random generator (see the single-tree node).
 	uint32 WindRandomState = 1;
 
+	// The acting capsules of CapsuleLimits with their axis ends, worked out once per step for the
+	// bones; and every capsule's, once per step for the locks. Their storage stays between frames.
+	TArray<FYurayuCapsuleSegment> StepCapsules;
+	TArray<FYurayuCapsuleSegment> LockCapsules;
+
+	// The lockstep step's data for up to eight chains of one shape at a time, in the rows of the
+	// vector step (YurayuPhysicsBatchGroup.h): per bone, the shared per-step quantities, the limits.
+	// The storage only grows, so a steady set of chains allocates nothing.
+	TArray<float> LaneBones;
+	TArray<float> LaneStep;
+	TArray<float> LaneSpheres;
+	TArray<float> LaneCapsules;
+	TArray<float> LanePlanes;
+	TArray<int32> LaneParents;
+	TArray<uint8> LaneConstrained;
+	// The chains in the lanes being filled, by index in ModifyBoneChains.
+	int32 LaneChains[8] = {};
+	int32 NumLaneChains = 0;
+
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
@@ -315,6 +340,18 @@ private:
 	void UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
 
 	void SimulateModifyBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	// The lockstep step of chains (see the source file).
+	void FillSharedLanes(const YurayuPhysics::FStepContext& Step);
+	enum class ELaneGather : uint8
+	{
+		Gathered,   // in the next lane
+		OtherShape, // not the shape of the lanes filled so far
+		Unfit,      // to be stepped alone: a bone not required, or a parent after its child
+	};
+	ELaneGather GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer, const YurayuPhysics::FStepContext& Step,
+		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint);
+	void StepAndScatterLanes();
+	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
 	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);
 	void AdjustByPlanerCollision(FYurayuPhysicsModifyBone& Bone, TArray<FPlanarLimit>& Limits);
