@@ -2,8 +2,10 @@
 // inverse and its degenerate cases, the safe reciprocal of a scale, relative transforms, matrices.
 #include "MathTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace MathTest;
 
@@ -237,7 +239,116 @@ TEST(MathTransform, UnitScaleRelativeTransformIsTheGeneralOneBitForBit)
 				const FTransform General = Child.GetRelativeTransformGeneral(Parent);
 				ASSERT_EQ(std::memcmp(&Fast, &General, sizeof(FTransform)), 0)
 					<< "child scale " << *ChildScale.ToString() << ", parent scale " << *ParentScale.ToString() << ", case " << Iteration;
+				FTransform Whole;
+				FTransform::GetRelativeTransformWholeParts(&Whole, &Child, &Parent);
+				ASSERT_EQ(std::memcmp(&Whole, &General, sizeof(FTransform)), 0) << "whole parts, case " << Iteration;
 			}
+		}
+	}
+}
+
+namespace
+{
+	/** The same bits, except that two NaNs count as equal whatever their sign and payload. */
+	bool SameBits(const FTransform& A, const FTransform& B)
+	{
+		const float* FA = reinterpret_cast<const float*>(&A);
+		const float* FB = reinterpret_cast<const float*>(&B);
+		for (size_t I = 0; I < sizeof(FTransform) / sizeof(float); ++I)
+		{
+			if (std::memcmp(FA + I, FB + I, sizeof(float)) != 0 && !(std::isnan(FA[I]) && std::isnan(FB[I])))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	/**
+	 * Transforms whose components probe the vectorised composition lane by lane: signed zeros,
+	 * subnormals, values whose products overflow or vanish, one odd component at each place (a
+	 * lane or sign mixed up shows there), and ordinary random transforms.
+	 */
+	std::vector<FTransform> ProbeTransforms(FRandomInputs& Random, bool bUnitScale)
+	{
+		const float Special[] = {0.f, -0.f, 1e-40f, -3e-39f, 1e-20f, 7e19f, -3e38f, 1.f, -0.75f, 0.3f};
+		std::vector<FTransform> Out;
+		for (int Place = 0; Place < 10; ++Place)
+		{
+			for (const float Value : Special)
+			{
+				// A rotation that stays normalised with a small or zero component in any place.
+				float C[10] = {0.05f, -0.04f, 0.03f, 0.997f, 3.f, -4.f, 5.f, 1.f, 1.f, 1.f};
+				if (bUnitScale && Place >= 7)
+				{
+					continue;
+				}
+				C[Place] = Value;
+				Out.emplace_back(FQuat(C[0], C[1], C[2], C[3]), FVector(C[4], C[5], C[6]), FVector(C[7], C[8], C[9]));
+			}
+		}
+		for (int Iteration = 0; Iteration < 100; ++Iteration)
+		{
+			Out.emplace_back(Random.Rotation(), Random.Vector(100.f),
+				bUnitScale ? FVector(1.f, 1.f, 1.f) : Random.PositiveScale(0.5f, 2.f));
+		}
+		return Out;
+	}
+}
+
+TEST(MathTransform, CompositionIsTheScalarFormulaBitForBit)
+{
+	// Multiply works four lanes at a time; every lane must give the bits of the quaternion and
+	// vector operators it stands for, with whichever load of the parts.
+	FRandomInputs Random(23);
+	const std::vector<FTransform> Probes = ProbeTransforms(Random, false);
+	for (size_t IA = 0; IA < Probes.size(); ++IA)
+	{
+		for (size_t IB = 0; IB < Probes.size(); IB += 7)
+		{
+			const FTransform& A = Probes[IA];
+			const FTransform& B = Probes[(IB + IA) % Probes.size()];
+			if (FTransform::AnyHasNegativeScale(A.GetScale3D(), B.GetScale3D()))
+			{
+				continue; // composed through matrices
+			}
+			const FTransform Scalar(B.GetRotation() * A.GetRotation(),
+				B.GetRotation().RotateVector(B.GetScale3D() * A.GetTranslation()) + B.GetTranslation(), A.GetScale3D() * B.GetScale3D());
+			FTransform Product;
+			FTransform::Multiply(&Product, &A, &B);
+			ASSERT_TRUE(SameBits(Product, Scalar)) << *A.ToString() << " * " << *B.ToString();
+			FTransform::MultiplyWholeParts(&Product, &A, &B);
+			ASSERT_TRUE(SameBits(Product, Scalar)) << "whole parts: " << *A.ToString() << " * " << *B.ToString();
+			FTransform InPlace = A;
+			InPlace *= B;
+			ASSERT_TRUE(SameBits(InPlace, Scalar)) << "in place: " << *A.ToString() << " * " << *B.ToString();
+		}
+	}
+}
+
+TEST(MathTransform, RelativeToUnitScaleIsTheGeneralFormulaOnEdgeValues)
+{
+	// The same probes as children, and normalised parents of unit scale (the inline path), with
+	// signed zeros and subnormals in their rotations and translations; the result must be the
+	// general formula's, in place too.
+	FRandomInputs Random(29);
+	const std::vector<FTransform> Children = ProbeTransforms(Random, false);
+	std::vector<FTransform> Parents = ProbeTransforms(Random, true);
+	Parents.emplace_back(FQuat(-0.f, 0.f, -0.f, 1.f), FVector(-0.f, 1e-40f, -1e-40f));
+	Parents.emplace_back(FQuat(1e-40f, -0.f, 0.f, -1.f), FVector(3e38f, -3e38f, 0.f));
+	for (const FTransform& Parent : Parents)
+	{
+		for (size_t I = 0; I < Children.size(); I += 3)
+		{
+			const FTransform& Child = Children[I];
+			const FTransform General = Child.GetRelativeTransformGeneral(Parent);
+			ASSERT_TRUE(SameBits(Child.GetRelativeTransform(Parent), General)) << *Child.ToString() << " / " << *Parent.ToString();
+			FTransform Whole;
+			FTransform::GetRelativeTransformWholeParts(&Whole, &Child, &Parent);
+			ASSERT_TRUE(SameBits(Whole, General)) << "whole parts: " << *Child.ToString() << " / " << *Parent.ToString();
+			FTransform InPlace = Child;
+			InPlace.SetToRelativeTransform(Parent);
+			ASSERT_TRUE(SameBits(InPlace, General)) << "in place: " << *Child.ToString() << " / " << *Parent.ToString();
 		}
 	}
 }

@@ -6,6 +6,8 @@
 #include "Animation/Skeleton.h"
 #include "BonePose.h"
 
+#include <cstring>
+
 using namespace EngineTest;
 
 namespace
@@ -138,4 +140,31 @@ TEST_F(ComponentSpacePoseTest, ReinitializingDropsEveryCachedTransform)
 	{
 		EXPECT_TRANSFORM_NEAR(Pose.GetComponentSpaceTransform(C(Bone)), ComposeToRoot(RefSkeleton(), RefSkeleton().GetRefBonePose(), Bone));
 	}
+}
+
+TEST_F(ComponentSpacePoseTest, EveryBoneAtOnceHasTheBitsOfBoneByBone)
+{
+	// Some bones cached (one set directly, so its cached transform is not a product), the rest
+	// computed by the pass: each must hold exactly what asking for it alone gives.
+	const TArray<FTransform> Animated = AnimatedLocalPose();
+	const FTransform NewArm(QuatFromDegrees(FVector(0.f, 1.f, 1.f), 33.f), FVector(7.f, 20.f, 120.f));
+	FCSPose<FCompactPose> AtOnce;
+	FCSPose<FCompactPose> OneByOne;
+	for (FCSPose<FCompactPose>* Pose : {&AtOnce, &OneByOne})
+	{
+		Pose->InitPose(&AllBones);
+		Pose->InitPoseInPlace([&Animated](FCompactPose& Local) { Local.CopyBonesFrom(Animated); });
+		Pose->GetComponentSpaceTransform(C(Spine));
+		Pose->SetComponentSpaceTransform(C(ArmL), NewArm);
+	}
+	const TArray<FTransform>& All = AtOnce.CalculateAllComponentSpaceTransforms();
+	ASSERT_EQ(All.Num(), NumBones);
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		EXPECT_EQ(std::memcmp(&All[Bone], &OneByOne.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0)
+			<< *RefSkeleton().GetBoneName(Bone).ToString();
+	}
+	EXPECT_EQ(std::memcmp(&All[ArmL], &NewArm, sizeof(FTransform)), 0) << "the set transform, not the product of its local one";
+	EXPECT_TRANSFORM_NEAR(All[HandL], Animated[HandL] * NewArm);
+	EXPECT_TRANSFORM_NEAR(All[Head], ComposeToRoot(RefSkeleton(), Animated, Head));
 }

@@ -6,6 +6,8 @@
 #include "Animation/Skeleton.h"
 #include "BonePose.h"
 
+#include <cstring>
+
 using namespace EngineTest;
 
 namespace
@@ -157,5 +159,20 @@ TEST_F(PoseBlendTest, UnsortedOrInvalidListsAreProgrammingErrors)
 	for (const auto& Case : Cases)
 	{
 		EXPECT_DEATH(Pose.LocalBlendCSBoneTransforms(Case.List, 1.0f), Case.Message) << Case.Label;
+	}
+}
+
+TEST_F(PoseBlendTest, APoseCopiedIntoAFreshOneBlendsLikeTheOriginal)
+{
+	// A pose that was never initialised takes its size from the copy, blend scratch included.
+	FCSPose<FCompactPose> Copy;
+	Copy.CopyPose(Pose);
+	const TArray<FBoneTransform> Moves = {FBoneTransform(C(ArmL), MovedArm), FBoneTransform(C(HandL), MovedHand)};
+	Copy.LocalBlendCSBoneTransforms(Moves, 1.0f);
+	Pose.LocalBlendCSBoneTransforms(Moves, 1.0f);
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		EXPECT_EQ(std::memcmp(&Copy.GetPose()[C(Bone)], &Pose.GetPose()[C(Bone)], sizeof(FTransform)), 0) << Bone;
+		EXPECT_EQ(std::memcmp(&Copy.GetComponentSpaceTransform(C(Bone)), &Pose.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0) << Bone;
 	}
 }

@@ -81,6 +81,8 @@ public:
 	 * that only cares about one subtree can stop there; bones of other subtrees may lie in between.
 	 */
 	int32 GetLastDescendantIndex(const FCompactPoseBoneIndex& BoneIndex) const { return CompactLastDescendants[BoneIndex.GetInt()]; }
+	/** Compact parent index of every compact bone (INDEX_NONE for a root), for passes over a whole pose. */
+	const TArray<int32>& GetCompactParentIndices() const { return CompactParents; }
 	/** Parent of a skeleton bone as a skeleton index; INDEX_NONE for the root. */
 	int32 GetParentBoneIndex(int32 BoneIndex) const { return GetReferenceSkeleton().GetParentIndex(BoneIndex); }
 

@@ -99,6 +99,13 @@ public:
 		Bones = SrcPose.Bones;
 	}
 
+	/** Every bone's local transform from InBones, one per bone in compact order; copies in one piece. */
+	void CopyBonesFrom(const TArray<FTransform>& InBones)
+	{
+		checkf(InBones.Num() == Bones.Num(), "%d transforms for a pose of %d bones", InBones.Num(), Bones.Num());
+		Bones = InBones;
+	}
+
 	void NormalizeRotations()
 	{
 		for (FTransform& Bone : Bones)
@@ -168,6 +175,7 @@ struct FCSPose
 		Pose = Other.Pose;
 		ComponentSpaceTransforms = Other.ComponentSpaceTransforms;
 		ComponentSpaceFlags = Other.ComponentSpaceFlags;
+		Changed.SetNum(Pose.GetNumBones(), false);
 	}
 
 	/** The local transforms. */
@@ -185,6 +193,20 @@ struct FCSPose
 		return CalculateComponentSpaceTransform(BoneIndex);
 	}
 
+
+	/** Every bone's component-space transform, those not cached computed first (parents come first). */
+	const TArray<FTransform>& CalculateAllComponentSpaceTransforms()
+	{
+		const int32 NumBones = Pose.GetNumBones();
+		for (int32 Index = 0; Index < NumBones; ++Index)
+		{
+			if (ComponentSpaceFlags[Index] == 0)
+			{
+				CalculateComponentSpaceTransform(BoneIndexType(Index));
+			}
+		}
+		return ComponentSpaceTransforms;
+	}
 
 	/** Gives a bone a new component-space transform; its descendants keep their local transforms. */
 	void SetComponentSpaceTransform(BoneIndexType BoneIndex, const FTransform& NewTransform)
@@ -229,29 +251,46 @@ struct FCSPose
 		// listed bone is rewritten against its parent, whose component-space transform is current
 		// because parents come first; a bone below a changed bone loses its cached transform.
 		// Changed marks the bones moved so far (only entries written in this pass are read).
-		const int32 First = BoneTransforms[0].BoneIndex.GetInt();
+		// The indices met are the listed ones (checked above), their descendants and parents, so
+		// the arrays are checked once for the whole pose instead of at every access.
+		const int32 NumBones = Pose.GetNumBones();
+		checkf(ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones && Changed.Num() == NumBones &&
+				BoneContainer.GetCompactParentIndices().Num() == NumBones,
+			"A component-space pose of %d bones with caches of %d, %d and %d", NumBones, ComponentSpaceFlags.Num(),
+			ComponentSpaceTransforms.Num(), Changed.Num());
+		const int32* Parents = BoneContainer.GetCompactParentIndices().GetData();
+		uint8* ChangedData = Changed.GetData();
+		uint8* Flags = ComponentSpaceFlags.GetData();
+		const FBoneTransform* Entries = BoneTransforms.GetData();
+		const int32 NumEntries = BoneTransforms.Num();
+		const int32 First = Entries[0].BoneIndex.GetInt();
 		int32 Next = 0;
 		for (int32 Index = First; Index <= Last; ++Index)
 		{
-			const BoneIndexType Bone(Index);
-			const BoneIndexType ParentIndex = BoneContainer.GetParentBoneIndex(Bone);
-			const bool bParentChanged = ParentIndex.GetInt() >= First && Changed[ParentIndex.GetInt()] != 0;
-			if (Next < BoneTransforms.Num() && BoneTransforms[Next].BoneIndex.GetInt() == Index)
+			const int32 Parent = Parents[Index];
+			if (Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index)
 			{
-				for (; Next < BoneTransforms.Num() && BoneTransforms[Next].BoneIndex.GetInt() == Index; ++Next)
+				for (; Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index; ++Next)
 				{
-					BlendBone(Bone, ParentIndex, BoneTransforms[Next].Transform, bFullWeight, Alpha);
+					if (bFullWeight)
+					{
+						SetBoneFromBlend(Index, Parent, Entries[Next].Transform);
+					}
+					else
+					{
+						BlendBone(BoneIndexType(Index), BoneIndexType(Parent), Entries[Next].Transform, Alpha);
+					}
 				}
-				Changed[Index] = 1;
+				ChangedData[Index] = 1;
 			}
-			else if (bParentChanged)
+			else if (Parent >= First && ChangedData[Parent] != 0)
 			{
-				ComponentSpaceFlags[Index] = 0;
-				Changed[Index] = 1;
+				Flags[Index] = 0;
+				ChangedData[Index] = 1;
 			}
 			else
 			{
-				Changed[Index] = 0;
+				ChangedData[Index] = 0;
 			}
 		}
 	}
@@ -277,9 +316,12 @@ private:
 		if (ParentIndex.IsValid())
 		{
 			// Composed where it is kept: a product returned by value and copied in would be read
-			// back piecewise before its parts had reached memory, stalling every caller.
+			// back piecewise before its parts had reached memory, stalling every caller. Local and
+			// component-space transforms are written whole (copied, composed or made relative
+			// here; only a blend below full weight writes a local part by part, which then costs
+			// a wait but not a bit), so the parts are read whole.
 			const FTransform& ParentTransform = GetComponentSpaceTransform(ParentIndex);
-			FTransform::Multiply(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
+			FTransform::MultiplyWholeParts(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
 		}
 		else
 		{
@@ -301,25 +343,31 @@ private:
 		}
 	}
 
-	/** Moves one bone to (or, below full weight, toward) a new component-space transform. */
-	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, bool bFullWeight, float Alpha)
+	/**
+	 * Gives a bone (a valid index, as its parent is when not INDEX_NONE) the new component-space
+	 * transform of a blend at full weight: the local transform becomes the one that gives it.
+	 */
+	FORCEINLINE void SetBoneFromBlend(int32 Index, int32 Parent, const FTransform& NewTransform)
+	{
+		FTransform& Local = Pose[BoneIndexType(Index)];
+		// Written in place (see FTransform::GetRelativeTransform(FTransform*, ...)). The new
+		// transforms are copies in the control's list, and the parent's is kept here.
+		if (Parent != INDEX_NONE)
+		{
+			FTransform::GetRelativeTransformWholeParts(&Local, &NewTransform, &GetComponentSpaceTransform(BoneIndexType(Parent)));
+		}
+		else
+		{
+			Local = NewTransform;
+		}
+		ComponentSpaceTransforms.GetData()[Index] = NewTransform;
+		ComponentSpaceFlags.GetData()[Index] = 1;
+	}
+
+	/** Moves one bone's local transform Alpha of the way toward the one that gives a new component-space transform. */
+	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, float Alpha)
 	{
 		FTransform& Local = Pose[Bone];
-		if (bFullWeight)
-		{
-			// Written in place (see FTransform::GetRelativeTransform(FTransform*, ...)).
-			if (ParentIndex.IsValid())
-			{
-				FTransform::GetRelativeTransform(&Local, &NewTransform, &GetComponentSpaceTransform(ParentIndex));
-			}
-			else
-			{
-				Local = NewTransform;
-			}
-			ComponentSpaceTransforms[Bone.GetInt()] = NewTransform;
-			ComponentSpaceFlags[Bone.GetInt()] = 1;
-			return;
-		}
 		const FTransform TargetLocal = ParentIndex.IsValid()
 			? NewTransform.GetRelativeTransform(GetComponentSpaceTransform(ParentIndex))
 			: NewTransform;

@@ -249,6 +249,12 @@ void FAnimHostRuntime::BuildInputPose(const TArray<FTransform>* LocalPose)
 		LocalPose->Num(), RequiredBones.GetNumBones());
 	PoseContext.Pose.InitPoseInPlace([LocalPose, &RequiredBones](FCompactPose& Pose)
 		{
+			if (Pose.GetNumBones() == LocalPose->Num())
+			{
+				// Every bone is required, so compact and skeleton indices agree.
+				Pose.CopyBonesFrom(*LocalPose);
+				return;
+			}
 			for (const FCompactPoseBoneIndex BoneIndex : Pose.ForEachBoneIndex())
 			{
 				Pose[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
@@ -264,13 +270,10 @@ void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
 	const int32 NumBones = RefSkeleton.GetNum();
 	if (RequiredBones.GetCompactPoseNumBones() == NumBones)
 	{
-		// Every bone is required, so compact and skeleton indices agree.
-		const TArray<FTransform>& Locals = Pose.GetPose().GetBones();
-		for (int32 Bone = 0; Bone < NumBones; ++Bone)
-		{
-			LocalTransforms[Bone] = Locals[Bone];
-			ComponentSpaceTransforms[Bone] = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
-		}
+		// Every bone is required, so compact and skeleton indices agree; the sizes stay, so the
+		// copies allocate nothing.
+		LocalTransforms = Pose.GetPose().GetBones();
+		ComponentSpaceTransforms = Pose.CalculateAllComponentSpaceTransforms();
 		return;
 	}
 

@@ -10,6 +10,13 @@
 #include "Math/Quat.h"
 #include "Math/Matrix.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define YURAYU_TRANSFORM_SSE 1
+#else
+#define YURAYU_TRANSFORM_SSE 0
+#endif
+
 class FString;
 
 struct FTransform
@@ -181,21 +188,19 @@ public:
 
 	static FORCEINLINE void Multiply(FTransform* OutTransform, const FTransform* A, const FTransform* B)
 	{
-		if (AnyHasNegativeScale(A->Scale3D, B->Scale3D))
-		{
-			MultiplyUsingMatrixWithScale(OutTransform, A, B);
-			return;
-		}
-		// Copies first: OutTransform may be A or B.
-		const FQuat QA = A->Rotation;
-		const FQuat QB = B->Rotation;
-		const FVector TA = A->Translation;
-		const FVector TB = B->Translation;
-		const FVector SA = A->Scale3D;
-		const FVector SB = B->Scale3D;
-		OutTransform->Rotation = QB * QA;
-		OutTransform->Scale3D = SA * SB;
-		OutTransform->Translation = QB.RotateVector(SB * TA) + TB;
+		MultiplyImpl<false>(OutTransform, A, B);
+	}
+	/**
+	 * Multiply for operands whose parts were last written whole, by a copy of a transform or by
+	 * this function, GetRelativeTransformWholeParts or a copy of a whole quaternion or transform,
+	 * as the transforms kept in a pose are. It reads each part in one piece, which is quicker
+	 * than part by part when a store of the whole part hands it on, and slower (the load waits
+	 * until the stores reach memory) when that part was just written component by component.
+	 * Same bits as Multiply (BM_ComponentSpaceOfEveryBone in the engine benchmarks).
+	 */
+	static FORCEINLINE void MultiplyWholeParts(FTransform* OutTransform, const FTransform* A, const FTransform* B)
+	{
+		MultiplyImpl<true>(OutTransform, A, B);
 	}
 
 	/**
@@ -223,35 +228,19 @@ public:
 	 */
 	static FORCEINLINE void GetRelativeTransform(FTransform* OutTransform, const FTransform* Base, const FTransform* Other)
 	{
-		if (Other->Scale3D.X == 1.f && Other->Scale3D.Y == 1.f && Other->Scale3D.Z == 1.f
-			&& !(Base->Scale3D.X < 0.f || Base->Scale3D.Y < 0.f || Base->Scale3D.Z < 0.f) && Other->Rotation.IsNormalized())
-		{
-			const FQuat InverseRot = Other->Rotation.Inverse();
-			const FQuat RelativeRotation = InverseRot * Base->Rotation;
-			const FVector RelativeTranslation = InverseRot.RotateVector(Base->Translation - Other->Translation);
-			const FVector RelativeScale = Base->Scale3D;
-			// Component by component: a vector copied whole is moved through memory in 8-byte
-			// pieces, which then wait for the separate 4-byte stores of its parts.
-			OutTransform->Rotation.X = RelativeRotation.X;
-			OutTransform->Rotation.Y = RelativeRotation.Y;
-			OutTransform->Rotation.Z = RelativeRotation.Z;
-			OutTransform->Rotation.W = RelativeRotation.W;
-			OutTransform->Translation.X = RelativeTranslation.X;
-			OutTransform->Translation.Y = RelativeTranslation.Y;
-			OutTransform->Translation.Z = RelativeTranslation.Z;
-			OutTransform->Scale3D.X = RelativeScale.X;
-			OutTransform->Scale3D.Y = RelativeScale.Y;
-			OutTransform->Scale3D.Z = RelativeScale.Z;
-			return;
-		}
-		*OutTransform = Base->GetRelativeTransformGeneral(*Other);
+		GetRelativeTransformImpl<false>(OutTransform, Base, Other);
+	}
+	/** GetRelativeTransform for operands whose parts were last written whole (see MultiplyWholeParts). */
+	static FORCEINLINE void GetRelativeTransformWholeParts(FTransform* OutTransform, const FTransform* Base, const FTransform* Other)
+	{
+		GetRelativeTransformImpl<true>(OutTransform, Base, Other);
 	}
 	/** GetRelativeTransform for any scale, negative scales through matrices. */
 	CORE_API FTransform GetRelativeTransformGeneral(const FTransform& Other) const;
 	/** The R with this * R == Other (exact for uniform scale): undo this transform, then apply Other. */
 	CORE_API FTransform GetRelativeTransformReverse(const FTransform& Other) const;
 	/** Replaces this with GetRelativeTransform(ParentTransform). */
-	FORCEINLINE void SetToRelativeTransform(const FTransform& ParentTransform) { *this = GetRelativeTransform(ParentTransform); }
+	FORCEINLINE void SetToRelativeTransform(const FTransform& ParentTransform) { GetRelativeTransform(this, this, &ParentTransform); }
 
 	// ----- Interpolation and comparison -----
 
@@ -317,4 +306,175 @@ public:
 
 private:
 	static CORE_API void MultiplyUsingMatrixWithScale(FTransform* OutTransform, const FTransform* A, const FTransform* B);
+
+	template <bool bWholeParts>
+	static FORCEINLINE void MultiplyImpl(FTransform* OutTransform, const FTransform* A, const FTransform* B)
+	{
+		if (AnyHasNegativeScale(A->Scale3D, B->Scale3D))
+		{
+			MultiplyUsingMatrixWithScale(OutTransform, A, B);
+			return;
+		}
+#if YURAYU_TRANSFORM_SSE
+		// Four lanes at a time, each lane doing the scalar formula's operations in its order
+		// (FQuat::operator*, FQuat::RotateVector), so the bits are the scalar ones.
+		// Everything is loaded before the first store: OutTransform may be A or B.
+		using Load = Simd::TLoad<bWholeParts>;
+		const __m128 QA = Load::Rotation(A);
+		const __m128 QB = Load::Rotation(B);
+		const __m128 TA = Load::Translation(A);
+		const __m128 TB = Load::Translation(B);
+		const __m128 SA = Load::Scale(A);
+		const __m128 SB = Load::Scale(B);
+		const __m128 Rotation = Simd::QuatProduct(QB, QA);
+		const __m128 Translation = _mm_add_ps(Simd::RotateVector(QB, _mm_mul_ps(SB, TA)), TB);
+		Simd::Store(OutTransform, Rotation, Translation, _mm_mul_ps(SA, SB));
+#else
+		// Copies first: OutTransform may be A or B.
+		const FQuat QA = A->Rotation;
+		const FQuat QB = B->Rotation;
+		const FVector TA = A->Translation;
+		const FVector TB = B->Translation;
+		const FVector SA = A->Scale3D;
+		const FVector SB = B->Scale3D;
+		OutTransform->Rotation = QB * QA;
+		OutTransform->Scale3D = SA * SB;
+		OutTransform->Translation = QB.RotateVector(SB * TA) + TB;
+#endif
+	}
+
+	template <bool bWholeParts>
+	static FORCEINLINE void GetRelativeTransformImpl(FTransform* OutTransform, const FTransform* Base, const FTransform* Other)
+	{
+		if (Other->Scale3D.X == 1.f && Other->Scale3D.Y == 1.f && Other->Scale3D.Z == 1.f
+			&& !(Base->Scale3D.X < 0.f || Base->Scale3D.Y < 0.f || Base->Scale3D.Z < 0.f) && Other->Rotation.IsNormalized())
+		{
+#if YURAYU_TRANSFORM_SSE
+			// Lane by lane Other.Rotation^-1 * Rotation and Other.Rotation^-1 (Translation -
+			// Other.Translation) as FQuat and FVector compute them (see MultiplyImpl).
+			using Load = Simd::TLoad<bWholeParts>;
+			const __m128 InverseRot = _mm_xor_ps(Load::Rotation(Other), Simd::SignMask(1, 1, 1, 0));
+			const __m128 RelativeRotation = Simd::QuatProduct(InverseRot, Load::Rotation(Base));
+			const __m128 RelativeTranslation =
+				Simd::RotateVector(InverseRot, _mm_sub_ps(Load::Translation(Base), Load::Translation(Other)));
+			Simd::Store(OutTransform, RelativeRotation, RelativeTranslation, Load::Scale(Base));
+#else
+			const FQuat InverseRot = Other->Rotation.Inverse();
+			const FQuat RelativeRotation = InverseRot * Base->Rotation;
+			const FVector RelativeTranslation = InverseRot.RotateVector(Base->Translation - Other->Translation);
+			const FVector RelativeScale = Base->Scale3D;
+			// Component by component: a vector copied whole is moved through memory in 8-byte
+			// pieces, which then wait for the separate 4-byte stores of its parts.
+			OutTransform->Rotation.X = RelativeRotation.X;
+			OutTransform->Rotation.Y = RelativeRotation.Y;
+			OutTransform->Rotation.Z = RelativeRotation.Z;
+			OutTransform->Rotation.W = RelativeRotation.W;
+			OutTransform->Translation.X = RelativeTranslation.X;
+			OutTransform->Translation.Y = RelativeTranslation.Y;
+			OutTransform->Translation.Z = RelativeTranslation.Z;
+			OutTransform->Scale3D.X = RelativeScale.X;
+			OutTransform->Scale3D.Y = RelativeScale.Y;
+			OutTransform->Scale3D.Z = RelativeScale.Z;
+#endif
+			return;
+		}
+		*OutTransform = Base->GetRelativeTransformGeneral(*Other);
+	}
+
+#if YURAYU_TRANSFORM_SSE
+	/**
+	 * The composition's quaternion and vector math on SSE registers: a quaternion as (X, Y, Z, W),
+	 * a vector as (X, Y, Z, any). Every lane performs exactly the multiplications, additions and
+	 * subtractions of the scalar FQuat and FVector operators, in the same order; a subtraction
+	 * a - b is computed as a + (-b), which IEEE arithmetic defines to be the same operation, and a
+	 * product with a negated factor is the negated product, rounding being symmetric. The spare
+	 * fourth lane of a vector carries a neighbouring component and is never stored.
+	 */
+	struct Simd
+	{
+		static FORCEINLINE __m128 SignMask(int X, int Y, int Z, int W)
+		{
+			return _mm_castsi128_ps(_mm_set_epi32(W ? INT32_MIN : 0, Z ? INT32_MIN : 0, Y ? INT32_MIN : 0, X ? INT32_MIN : 0));
+		}
+		template <int L0, int L1, int L2, int L3>
+		static FORCEINLINE __m128 Shuffle(__m128 V)
+		{
+			return _mm_shuffle_ps(V, V, _MM_SHUFFLE(L3, L2, L1, L0));
+		}
+
+		/**
+		 * Reading the parts of a transform: with bWholeParts each part in one piece (the
+		 * translation's fourth lane is then Scale3D.X; the pieces are 16 bytes at offsets 0 and
+		 * 16 and 8 bytes at 32, where Store and a copy of a transform write them), otherwise
+		 * component by component, which any store of the part can hand on.
+		 */
+		template <bool bWholeParts>
+		struct TLoad
+		{
+			static FORCEINLINE const float* Floats(const FTransform* T) { return reinterpret_cast<const float*>(T); }
+			static FORCEINLINE __m128 Rotation(const FTransform* T)
+			{
+				if constexpr (bWholeParts)
+				{
+					return _mm_loadu_ps(Floats(T));
+				}
+				return _mm_setr_ps(T->Rotation.X, T->Rotation.Y, T->Rotation.Z, T->Rotation.W);
+			}
+			static FORCEINLINE __m128 Translation(const FTransform* T)
+			{
+				if constexpr (bWholeParts)
+				{
+					return _mm_loadu_ps(Floats(T) + 4);
+				}
+				return _mm_setr_ps(T->Translation.X, T->Translation.Y, T->Translation.Z, 0.f);
+			}
+			static FORCEINLINE __m128 Scale(const FTransform* T)
+			{
+				if constexpr (bWholeParts)
+				{
+					// (T.X, T.Y, T.Z, S.X) and (S.Y, S.Z) give (S.X, S.Y, S.Z, S.Z).
+					const __m128 Low = _mm_loadu_ps(Floats(T) + 4);
+					const __m128 High = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Floats(T) + 8)));
+					return Shuffle<0, 2, 3, 3>(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 3, 3)));
+				}
+				return _mm_setr_ps(T->Scale3D.X, T->Scale3D.Y, T->Scale3D.Z, 0.f);
+			}
+		};
+		static FORCEINLINE void Store(FTransform* T, __m128 Rotation, __m128 Translation, __m128 Scale)
+		{
+			float* Out = reinterpret_cast<float*>(T);
+			const __m128 ZAndScaleX = _mm_shuffle_ps(Translation, Scale, _MM_SHUFFLE(0, 0, 2, 2)); // T.Z T.Z S.X S.X
+			_mm_storeu_ps(Out, Rotation);
+			_mm_storeu_ps(Out + 4, _mm_shuffle_ps(Translation, ZAndScaleX, _MM_SHUFFLE(2, 0, 1, 0)));
+			_mm_store_sd(reinterpret_cast<double*>(Out + 8), _mm_castps_pd(Shuffle<1, 2, 1, 2>(Scale)));
+		}
+
+		/** A * B as FQuat::operator*: lane by lane the four signed products of the Hamilton product, summed left to right. */
+		static FORCEINLINE __m128 QuatProduct(__m128 A, __m128 B)
+		{
+			const __m128 AX = Shuffle<0, 0, 0, 0>(A);
+			const __m128 AY = Shuffle<1, 1, 1, 1>(A);
+			const __m128 AZ = Shuffle<2, 2, 2, 2>(A);
+			const __m128 AW = Shuffle<3, 3, 3, 3>(A);
+			__m128 Sum = _mm_mul_ps(AW, B);
+			Sum = _mm_add_ps(Sum, _mm_mul_ps(_mm_xor_ps(AX, SignMask(0, 1, 0, 1)), Shuffle<3, 2, 1, 0>(B)));
+			Sum = _mm_add_ps(Sum, _mm_mul_ps(_mm_xor_ps(AY, SignMask(0, 0, 1, 1)), Shuffle<2, 3, 0, 1>(B)));
+			Sum = _mm_add_ps(Sum, _mm_mul_ps(_mm_xor_ps(AZ, SignMask(1, 0, 0, 1)), Shuffle<1, 0, 3, 2>(B)));
+			return Sum;
+		}
+		/** A ^ B as FVector::operator^: (A.Y B.Z - A.Z B.Y, A.Z B.X - A.X B.Z, A.X B.Y - A.Y B.X). */
+		static FORCEINLINE __m128 Cross(__m128 A, __m128 B)
+		{
+			return _mm_sub_ps(_mm_mul_ps(Shuffle<1, 2, 0, 3>(A), Shuffle<2, 0, 1, 3>(B)),
+				_mm_mul_ps(Shuffle<2, 0, 1, 3>(A), Shuffle<1, 2, 0, 3>(B)));
+		}
+		/** FQuat::RotateVector: T = 2 (Q.xyz ^ V), V + W T + Q.xyz ^ T. */
+		static FORCEINLINE __m128 RotateVector(__m128 Q, __m128 V)
+		{
+			const __m128 T = _mm_mul_ps(Cross(Q, V), _mm_set1_ps(2.f));
+			return _mm_add_ps(_mm_add_ps(V, _mm_mul_ps(T, Shuffle<3, 3, 3, 3>(Q))), Cross(Q, T));
+		}
+	};
+#endif
 };
+static_assert(sizeof(FTransform) == 40, "FTransform::Simd reads and writes the parts at offsets 0, 16 and 28");
