@@ -259,6 +259,65 @@ TEST_F(LimitPlacement, AChangedOffsetRotationIsPlacedAtOnce)
 	EXPECT_NE(std::memcmp(&Rotations[3], &Rotations[4], sizeof(FRotator)), 0);
 }
 
+// A limit placed again on the same bone transform and offsets takes its last placement; whatever
+// moved since, the driving bone, the offset location (even only in the sign of a zero) or the
+// offset rotation, it is placed exactly as a limit that was never placed before.
+struct FReplacementCase
+{
+	const char* Name;
+	FVector BoneLocation; // the driving bone's local translation for the second frame
+	FVector OffsetLocation;
+	FRotator OffsetRotation;
+};
+
+TEST_F(LimitPlacement, APlacementIsReusedOnlyWhileTheBoneAndTheOffsetsStay)
+{
+	const FVector BodyRest(30, 0, 100);
+	const FReplacementCase Cases[] = {
+		{"nothing changed", BodyRest, FVector(0, 4, 2), FRotator(90, 0, 0)},
+		{"the bone moved", FVector(-40, 10, 60), FVector(0, 4, 2), FRotator(90, 0, 0)},
+		{"the offset location changed", BodyRest, FVector(0, 4, 3), FRotator(90, 0, 0)},
+		{"a zero of the offset location changed its sign", BodyRest, FVector(-0.0f, 4, 2), FRotator(90, 0, 0)},
+		{"the offset rotation changed", BodyRest, FVector(0, 4, 2), FRotator(0, 30, -45)},
+	};
+	for (const FReplacementCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TArray<FTransform> LocalPose = Host.GetReferenceSkeleton().GetRefBonePose();
+		Host.Tick(1.0f / 60.0f, &LocalPose);
+		TArray<FSphericalLimit> Spheres = One(Driven<FSphericalLimit>("scaled", FVector(0, 4, 2), FRotator(90, 0, 0)));
+		TArray<FCapsuleLimit> Capsules = One(Driven<FCapsuleLimit>("scaled", FVector(0, 4, 2), FRotator(90, 0, 0)));
+		TArray<FPlanarLimit> Planes = One(Driven<FPlanarLimit>("scaled", FVector(0, 4, 2), FRotator(90, 0, 0)));
+		Place(Spheres);
+		Place(Capsules);
+		Place(Planes);
+
+		LocalPose[1].SetTranslation(Case.BoneLocation);
+		Host.Tick(1.0f / 60.0f, &LocalPose);
+		for (FCollisionLimitBase* Limit : {static_cast<FCollisionLimitBase*>(&Spheres[0]), static_cast<FCollisionLimitBase*>(&Capsules[0]),
+				 static_cast<FCollisionLimitBase*>(&Planes[0])})
+		{
+			Limit->OffsetLocation = Case.OffsetLocation;
+			Limit->OffsetRotation = Case.OffsetRotation;
+		}
+		Place(Spheres);
+		Place(Capsules);
+		Place(Planes);
+
+		TArray<FSphericalLimit> FreshSpheres = One(Driven<FSphericalLimit>("scaled", Case.OffsetLocation, Case.OffsetRotation));
+		TArray<FCapsuleLimit> FreshCapsules = One(Driven<FCapsuleLimit>("scaled", Case.OffsetLocation, Case.OffsetRotation));
+		TArray<FPlanarLimit> FreshPlanes = One(Driven<FPlanarLimit>("scaled", Case.OffsetLocation, Case.OffsetRotation));
+		Place(FreshSpheres);
+		Place(FreshCapsules);
+		Place(FreshPlanes);
+		EXPECT_EQ(std::memcmp(&Spheres[0].Location, &FreshSpheres[0].Location, sizeof(FVector)), 0);
+		EXPECT_EQ(std::memcmp(&Spheres[0].Rotation, &FreshSpheres[0].Rotation, sizeof(FQuat)), 0);
+		EXPECT_EQ(std::memcmp(&Capsules[0].Location, &FreshCapsules[0].Location, sizeof(FVector)), 0);
+		EXPECT_EQ(std::memcmp(&Capsules[0].Rotation, &FreshCapsules[0].Rotation, sizeof(FQuat)), 0);
+		EXPECT_EQ(std::memcmp(&Planes[0].Plane, &FreshPlanes[0].Plane, sizeof(FPlane)), 0);
+	}
+}
+
 #if STATS
 DECLARE_CYCLE_STAT(TEXT("CollisionPlacementTest_PerLimit"), STAT_CollisionPlacementTest_PerLimit, STATGROUP_Anim);
 

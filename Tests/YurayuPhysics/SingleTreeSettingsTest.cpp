@@ -5,6 +5,7 @@
 #include "Curves/CurveFloat.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -154,5 +155,50 @@ TEST(SingleTreeSettingsAlongChain, SettingsAreRecomputedFromTheNodeNotAccumulate
 		Rig.Tick();
 		EXPECT_NEAR(Rig.Bone(3).PhysicsSettings.Damping, 0.3f, 1e-6f);
 	}
+}
+// Settings changed while the node runs (bUpdatePhysicsSettingsInGame) reach every bone at the
+// next evaluation, bit for bit what a node collected fresh with them gets, however they changed:
+// a value, only the sign of a zero, a curve set or taken away, or nothing at all (a frame that
+// leaves the records as they are must leave them right).
+TEST(SingleTreeSettingsAlongChain, RunTimeChangesReachEveryBoneAtTheNextEvaluation)
+{
+	UCurveFloat* Curve = LinearCurve({{0.0f, 1.0f}, {1.0f, 0.25f}});
+	struct FStep
+	{
+		const char* Name;
+		void (*Change)(FAnimNode_YurayuPhysics& Node, UCurveFloat* Curve);
+	};
+	const FStep Steps[] = {
+		{"defaults", [](FAnimNode_YurayuPhysics&, UCurveFloat*) {}},
+		{"damping changed", [](FAnimNode_YurayuPhysics& Node, UCurveFloat*) { Node.PhysicsSettings.Damping = 0.3f; }},
+		{"nothing changed", [](FAnimNode_YurayuPhysics&, UCurveFloat*) {}},
+		{"limit angle -0", [](FAnimNode_YurayuPhysics& Node, UCurveFloat*) { Node.PhysicsSettings.LimitAngle = -0.0f; }},
+		{"radius out of range", [](FAnimNode_YurayuPhysics& Node, UCurveFloat*) { Node.PhysicsSettings.Radius = -2.0f; }},
+		{"stiffness curve set", [](FAnimNode_YurayuPhysics& Node, UCurveFloat* InCurve) { Node.StiffnessCurve = InCurve; }},
+		{"nothing changed under the curve", [](FAnimNode_YurayuPhysics&, UCurveFloat*) {}},
+		{"curve taken away", [](FAnimNode_YurayuPhysics& Node, UCurveFloat*) { Node.StiffnessCurve = nullptr; }},
+		{"stiffness changed", [](FAnimNode_YurayuPhysics& Node, UCurveFloat*) { Node.PhysicsSettings.Stiffness = 0.5f; }},
+	};
+	FSingleTreeRig Rig(FiveBones());
+	Rig.Node.DummyBoneLength = 4.0f;
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.Name);
+		Step.Change(Rig.Node, Curve);
+		Rig.Tick();
+
+		FSingleTreeRig Fresh(FiveBones());
+		Fresh.Node.DummyBoneLength = Rig.Node.DummyBoneLength;
+		Fresh.Node.PhysicsSettings = Rig.Node.PhysicsSettings;
+		Fresh.Node.StiffnessCurve = Rig.Node.StiffnessCurve;
+		Fresh.Tick();
+		ASSERT_EQ(Rig.Node.ModifyBones.Num(), Fresh.Node.ModifyBones.Num());
+		for (int32 Index = 0; Index < Rig.Node.ModifyBones.Num(); ++Index)
+		{
+			EXPECT_EQ(std::memcmp(&Rig.Bone(Index).PhysicsSettings, &Fresh.Bone(Index).PhysicsSettings, sizeof(FYurayuPhysicsSettings)), 0)
+				<< "bone " << Index;
+		}
+	}
+	EXPECT_FLOAT_EQ(Rig.Bone(5).PhysicsSettings.Stiffness, 0.5f);
 }
 } // namespace

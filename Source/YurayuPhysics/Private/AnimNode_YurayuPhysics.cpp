@@ -92,6 +92,7 @@ template <>
 void FFrame::DropPoints(FAnimNode_YurayuPhysics& Node)
 {
 	Node.ModifyBones.Reset();
+	Node.HotBones.Reset();
 }
 
 template <>
@@ -114,6 +115,12 @@ bool FFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseCon
 {
 	if (Node.ModifyBones.Num() != 0)
 	{
+		// Records whose number changed from outside since the last evaluation (or a copy of the node
+		// made through its reflected fields alone) are taken as they are.
+		if (Node.HotBones.Num() != Node.ModifyBones.Num())
+		{
+			Node.BuildHotBones();
+		}
 		return false;
 	}
 	Node.InitModifyBones(Output, BoneContainer);
@@ -141,7 +148,7 @@ void FFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseConte
 template <>
 void FFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	YurayuPhysics::RefreshPoses(Node.ModifyBones, Output.Pose, BoneContainer, Node.DummyBoneLength, Node.BoneForwardAxis);
+	YurayuPhysics::RefreshPoses(Node.HotBones, Node.ModifyBones, Output.Pose, BoneContainer, Node.DummyBoneLength, Node.BoneForwardAxis);
 }
 
 template <>
@@ -214,6 +221,26 @@ void FAnimNode_YurayuPhysics::InitModifyBones(FComponentSpacePoseContext& Output
 	{
 		CalcBoneLength(ModifyBones[0], BoneContainer.GetRefPoseArray());
 	}
+	BuildHotBones();
+}
+
+void FAnimNode_YurayuPhysics::BuildHotBones()
+{
+	HotBones.Reset();
+	for (const FYurayuPhysicsModifyBone& Bone : ModifyBones)
+	{
+		FYurayuPhysicsHotBone& Hot = HotBones.AddDefaulted_GetRef();
+		Hot.Location = Bone.Location;
+		Hot.PrevLocation = Bone.PrevLocation;
+		Hot.PoseRotation = Bone.PoseRotation;
+		Hot.PoseLocation = Bone.PoseLocation;
+		Hot.PoseScale = Bone.PoseScale;
+		Hot.PhysicsSettings = Bone.PhysicsSettings;
+		Hot.ParentIndex = Bone.ParentIndex;
+		Hot.bDummy = Bone.bDummy;
+	}
+	StepTurns.SetNum(HotBones.Num(), false);
+	bHotUniformSettings = false;
 }
 
 int32 FAnimNode_YurayuPhysics::AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
@@ -239,8 +266,33 @@ void FAnimNode_YurayuPhysics::CalcBoneLength(FYurayuPhysicsModifyBone& Bone, con
 
 void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
 {
-	YurayuPhysics::UpdatePhysicsSettingsAlongChain(ModifyBones, TotalBoneLength, PhysicsSettings, YurayuPhysics::GetSettingsCurves(*this),
-		GET_STATID(STAT_YurayuPhysics_UpdatePhysicsSetting));
+	const YurayuPhysics::FSettingsCurves Curves = YurayuPhysics::GetSettingsCurves(*this);
+	const TStatId PerBoneStat = GET_STATID(STAT_YurayuPhysics_UpdatePhysicsSetting);
+	if (!YurayuPhysics::AnyCurveApplies(Curves, TotalBoneLength))
+	{
+		// Every bone takes the node's clamped settings: when the records hold them already, there is
+		// nothing to copy (the per-bone scopes are still entered, where stats are compiled in).
+		const FYurayuPhysicsSettings Clamped = YurayuPhysics::ClampSettings(PhysicsSettings);
+		if (bHotUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotUniformSettings))
+		{
+			for (int32 Index = 0; Index < HotBones.Num(); ++Index)
+			{
+				FScopeCycleCounter Scope(PerBoneStat);
+			}
+			return;
+		}
+		HotUniformSettings = Clamped;
+		bHotUniformSettings = true;
+	}
+	else
+	{
+		bHotUniformSettings = false;
+	}
+	YurayuPhysics::UpdatePhysicsSettingsAlongChain(ModifyBones, TotalBoneLength, PhysicsSettings, Curves, PerBoneStat);
+	for (int32 Index = 0; Index < HotBones.Num(); ++Index)
+	{
+		HotBones[Index].PhysicsSettings = ModifyBones[Index].PhysicsSettings;
+	}
 }
 
 void FAnimNode_YurayuPhysics::UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
@@ -287,13 +339,20 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		const bool bPlanes = PlanarLimits.Num() > 0 || PlanarLimitsData.Num() > 0;
 		const bool bPlanarConstraint = PlanarConstraint != EPlanarConstraint::None;
 
-		YurayuPhysics::StepBones(ModifyBones, BoneContainer, Step, WindRandomState, Stats,
-			[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+		const YurayuPhysics::EInnerSpherePlacement Placement = bStepUsesOldSphereLimitMethod
+			? YurayuPhysics::EInnerSpherePlacement::OnSphere
+			: YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius;
+		const EPlanarConstraint Constraint = PlanarConstraint;
+
+		// The responses are inlined templates (YurayuPhysicsCollision.h), not the node's exported
+		// members, so that the bone loop makes no call per bone and limit.
+		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, WindRandomState, Stats,
+			[&](FYurayuPhysicsHotBone& Bone, FYurayuPhysicsHotBone& Parent)
 			{
 				if (bSpheres)
 				{
-					AdjustBySphereCollision(Bone, SphericalLimits);
-					AdjustBySphereCollision(Bone, SphericalLimitsData);
+					YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimits, Placement);
+					YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimitsData, Placement);
 				}
 				if (bCapsules)
 				{
@@ -301,13 +360,13 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 				}
 				if (bPlanes)
 				{
-					AdjustByPlanerCollision(Bone, PlanarLimits);
-					AdjustByPlanerCollision(Bone, PlanarLimitsData);
+					YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimits);
+					YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimitsData);
 				}
-				AdjustByAngleLimit(Output, BoneContainer, ComponentTransform, Bone, Parent);
+				YurayuPhysics::AdjustByAngleLimit(Bone, Parent);
 				if (bPlanarConstraint)
 				{
-					AdjustByPlanarConstraint(Bone, Parent);
+					YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, Constraint);
 				}
 			});
 	});
@@ -345,28 +404,95 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
+	check(HotBones.Num() == ModifyBones.Num());
+	const int32 NumBones = HotBones.Num();
 	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
 	// writes entries i and of its parent, which comes before it, so each entry is made just before
 	// its record is visited.
-	for (int32 Index = 0; Index < ModifyBones.Num(); ++Index)
+	// The turns first, four at a time: they do not depend on one another, so the square roots and
+	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
+	YurayuPhysics::FTurnLanes Lanes;
+	int32 LaneBones[4];
+	int32 NumLanes = 0;
+	auto TurnLanes = [&]()
 	{
-		const FYurayuPhysicsModifyBone& Bone = ModifyBones[Index];
-		// Filled in place: a transform built aside and copied in costs more than the rest of the record.
-		FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-		Entry.BoneIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			// No turn: zero vectors, which the lanes leave alone.
+			Lanes.Put(Lane, HotBones[0], HotBones[0]);
+		}
+		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
+		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
+		{
+			const int32 Index = LaneBones[Lane];
+			FYurayuParentTurn& Turn = StepTurns[Index];
+			if ((Turned >> Lane) & 1u)
+			{
+				Turn.Kind = FYurayuParentTurn::EKind::Turned;
+				Turn.Rotation = Lanes.Get(Lane);
+			}
+			else
+			{
+				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
+				Turn.Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Turn.Rotation);
+			}
+		}
+		NumLanes = 0;
+	};
+	for (int32 Index = 1; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		if (!Bone.bSimulated)
+		{
+			continue;
+		}
+		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
+		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+		{
+			StepTurns[Index].Kind = FYurayuParentTurn::EKind::None;
+			continue;
+		}
+		Lanes.Put(NumLanes, Parent, Bone);
+		LaneBones[NumLanes++] = Index;
+		if (NumLanes == 4)
+		{
+			TurnLanes();
+		}
+	}
+	if (NumLanes > 0)
+	{
+		TurnLanes();
+	}
+
+	const int32 FirstEntry = OutBoneTransforms.AddDefaulted(NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		// The point's state this frame, published for whatever reads the records.
+		FYurayuPhysicsModifyBone& Record = ModifyBones[Index];
+		Record.Location = Bone.Location;
+		Record.PrevLocation = Bone.PrevLocation;
+		Record.PoseLocation = Bone.PoseLocation;
+		Record.PoseRotation = Bone.PoseRotation;
+		Record.PoseScale = Bone.PoseScale;
+
+		FBoneTransform& Entry = Entries[Index];
+		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
 		Entry.Transform.SetComponents(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
+		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 
 		// The root is not turned by anything and keeps its animated translation.
 		if (Index == 0)
 		{
 			continue;
 		}
-		FYurayuPhysicsModifyBone& Parent = ModifyBones[Bone.ParentIndex];
 
 		// A point the step kept (its bone is not required now) is no direction to turn toward: the
 		// parent keeps its animated rotation, as an end bone does. The point's own entry has no
 		// pose index and goes below.
-		if (!YurayuPhysics::IsBoneSimulated(ModifyBones, Bone, BoneContainer))
+		if (!Bone.bSimulated)
 		{
 			continue;
 		}
@@ -374,25 +500,27 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		// A parent with a single child turns so that its animated direction toward the child points
 		// at the child's simulated position. Rotations start from the animated one every frame, so
 		// they never accumulate.
-		if (Parent.ChildIndexs.Num() <= 1 && Parent.BoneRef.BoneIndex >= 0)
+		const FYurayuParentTurn& Turn = StepTurns[Index];
+		if (Turn.Kind == FYurayuParentTurn::EKind::Unchanged)
 		{
-			FQuat NewRotation = FQuat::Identity;
-			if (!YurayuPhysics::TurnTowardOnlyChild(Parent, Bone, NewRotation))
-			{
-				// Unchanged direction: neither the parent's rotation nor this point's translation is written.
-				continue;
-			}
-			OutBoneTransforms[Bone.ParentIndex].Transform.SetRotation(NewRotation);
-			Parent.PrevRotation = NewRotation;
+			continue;
+		}
+		if (Turn.Kind == FYurayuParentTurn::EKind::Turned)
+		{
+			Entries[Bone.ParentIndex].Transform.SetRotation(Turn.Rotation);
+			ModifyBones[Bone.ParentIndex].PrevRotation = Turn.Rotation;
 		}
 
-		if (Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy)
+		if (Bone.BoneIndex >= 0 && !Bone.bDummy)
 		{
 			Entry.Transform.SetTranslation(Bone.Location);
 		}
 	}
 
-	OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+	if (bAnyInvalid)
+	{
+		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+	}
 	// Records collected from the skeleton in depth-first order usually give strictly ascending
 	// indices already; then sorting cannot change the list (nor reorder equal indices).
 	if (!YurayuPhysics::IsStrictlyAscending(OutBoneTransforms))

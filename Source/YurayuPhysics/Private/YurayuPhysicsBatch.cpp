@@ -288,14 +288,14 @@ bool FBatchGroup::AreIndependent(uint32 LaneMask, const FReferenceSkeleton& RefS
 
 bool FBatchGroup::HasShape(const FAnimNode_YurayuPhysics& Node) const
 {
-	if (Node.ModifyBones.Num() != Parents.Num() || Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num() != NumSpheres ||
+	if (Node.HotBones.Num() != Parents.Num() || Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num() != NumSpheres ||
 		Node.StepCapsules.Num() != NumCapsules || Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num() != NumPlanes)
 	{
 		return false;
 	}
 	for (int32 Bone = 0; Bone < Parents.Num(); ++Bone)
 	{
-		if (Node.ModifyBones[Bone].ParentIndex != Parents[Bone])
+		if (Node.HotBones[Bone].ParentIndex != Parents[Bone])
 		{
 			return false;
 		}
@@ -305,10 +305,10 @@ bool FBatchGroup::HasShape(const FAnimNode_YurayuPhysics& Node) const
 
 void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
 {
-	const int32 NumBones = Node.ModifyBones.Num();
+	const int32 NumBones = Node.HotBones.Num();
 	// Reset keeps the storage: a steady shape allocates nothing.
 	Parents.Reset();
-	for (const FYurayuPhysicsModifyBone& Bone : Node.ModifyBones)
+	for (const FYurayuPhysicsHotBone& Bone : Node.HotBones)
 	{
 		Parents.Add(Bone.ParentIndex);
 	}
@@ -354,8 +354,8 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		return ELaneFit::OtherShape;
 	}
 	// A point whose bone is not required stays as it is: the node's own step skips it.
-	const TArray<FYurayuPhysicsModifyBone>& Records = Node.ModifyBones;
-	for (const FYurayuPhysicsModifyBone& Bone : Records)
+	const TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
+	for (const FYurayuPhysicsHotBone& Bone : Records)
 	{
 		if (!IsBoneSimulated(Records, Bone, BoneContainer))
 		{
@@ -367,7 +367,7 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	FStiffnessPull Pull(StepContext.StiffnessExponent);
 	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
-		const FYurayuPhysicsModifyBone& Bone = Records[Index];
+		const FYurayuPhysicsHotBone& Bone = Records[Index];
 		const int32 Base = Index * BoneRows;
 		Put3(Bones, Base + LocX, Lane, Bone.Location);
 		Put3(Bones, Base + PrevX, Lane, Bone.PrevLocation);
@@ -453,8 +453,8 @@ void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int
 		// scatter after the step writes the same final values again), so that the node's own
 		// functions run on them.
 		FAnimNode_YurayuPhysics& Node = *Group.Nodes[Lane];
-		FYurayuPhysicsModifyBone& Record = Node.ModifyBones[Bone];
-		FYurayuPhysicsModifyBone& Parent = Node.ModifyBones[Record.ParentIndex];
+		FYurayuPhysicsHotBone& Record = Node.HotBones[Bone];
+		FYurayuPhysicsHotBone& Parent = Node.HotBones[Record.ParentIndex];
 		Parent.Location = Get3(Group.Bones, Record.ParentIndex * BoneRows + LocX, Lane);
 		Record.Location = Get3(Group.Bones, Bone * BoneRows + LocX, Lane);
 		AdjustByAngleLimit(Record, Parent);
@@ -468,9 +468,9 @@ void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int
 
 void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
 {
-	for (int32 Index = 0; Index < Node.ModifyBones.Num(); ++Index)
+	for (int32 Index = 0; Index < Node.HotBones.Num(); ++Index)
 	{
-		FYurayuPhysicsModifyBone& Bone = Node.ModifyBones[Index];
+		FYurayuPhysicsHotBone& Bone = Node.HotBones[Index];
 		Bone.Location = Get3(Bones, Index * BoneRows + LocX, Lane);
 		Bone.PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
 	}

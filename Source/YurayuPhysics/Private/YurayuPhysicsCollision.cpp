@@ -35,6 +35,8 @@ namespace
 			Cache.Rotator = Limit.OffsetRotation;
 			Cache.Quaternion = Limit.OffsetRotation.Quaternion();
 			Cache.bValid = true;
+			// The last placement was made with the old rotation.
+			Cache.bPlacedValid = false;
 		}
 		return Cache.Quaternion;
 	}
@@ -59,24 +61,32 @@ namespace
 
 		// Round trip through the bone's own space: there the bone is the identity, so the offset is
 		// composed in the bone's local frame (rotation bone * offset, location bone(OffsetLocation)
-		// with the bone's scale), then taken back to component space.
-		FTransform Placed = Output.Pose.GetComponentSpaceTransform(CompactIndex);
-		FAnimationRuntime::ConvertCSTransformToBoneSpace(ComponentTransform, Output.Pose, Placed, CompactIndex,
-			BCS_BoneSpace);
-		Placed.SetRotation(OffsetQuaternion(Limit) * Placed.GetRotation());
-		Placed.SetTranslation(Placed.GetTranslation() + Limit.OffsetLocation);
-		FAnimationRuntime::ConvertBoneSpaceTransformToCS(ComponentTransform, Output.Pose, Placed, CompactIndex,
-			BCS_BoneSpace);
+		// with the bone's scale), then taken back to component space. Both conversions in bone
+		// space read nothing but the bone's transform, so the same bone transform, offset rotation
+		// and offset location (bit for bit) give the same placement.
+		const FTransform& BoneTransform = Output.Pose.GetComponentSpaceTransform(CompactIndex);
+		const FQuat& OffsetRotation = OffsetQuaternion(Limit);
+		FYurayuOffsetRotationCache& Cache = Limit.OffsetRotationCache;
+		if (!Cache.bPlacedValid || std::memcmp(&Cache.PlacedBoneTransform, &BoneTransform, sizeof(FTransform)) != 0
+			|| std::memcmp(&Cache.PlacedOffsetLocation, &Limit.OffsetLocation, sizeof(FVector)) != 0)
+		{
+			FTransform Placed = BoneTransform;
+			FAnimationRuntime::ConvertCSTransformToBoneSpace(ComponentTransform, Output.Pose, Placed, CompactIndex,
+				BCS_BoneSpace);
+			Placed.SetRotation(OffsetRotation * Placed.GetRotation());
+			Placed.SetTranslation(Placed.GetTranslation() + Limit.OffsetLocation);
+			FAnimationRuntime::ConvertBoneSpaceTransformToCS(ComponentTransform, Output.Pose, Placed, CompactIndex,
+				BCS_BoneSpace);
+			Cache.PlacedBoneTransform = BoneTransform;
+			Cache.PlacedOffsetLocation = Limit.OffsetLocation;
+			Cache.PlacedLocation = Placed.GetTranslation();
+			Cache.PlacedRotation = Placed.GetRotation();
+			Cache.bPlacedValid = true;
+		}
 
-		OutLocation = Placed.GetTranslation();
-		OutRotation = Placed.GetRotation();
+		OutLocation = Cache.PlacedLocation;
+		OutRotation = Cache.PlacedRotation;
 		return true;
-	}
-
-	// Local Z axis of a quaternion, (0, 0, 1) rotated by it, without normalising the quaternion.
-	FVector AxisZ(const FQuat& Q)
-	{
-		return Q.RotateVector(FVector(0.f, 0.f, 1.f));
 	}
 
 	void PlacePlane(FPlanarLimit& Limit)
@@ -146,89 +156,18 @@ void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext&
 	}
 }
 
-void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, const TArray<FSphericalLimit>& Limits,
-	EInnerSpherePlacement InnerPlacement)
-{
-	const float BoneRadius = Bone.PhysicsSettings.Radius;
-	for (const FSphericalLimit& Limit : Limits)
-	{
-		if (!(Limit.Radius > 0.f))
-		{
-			continue;
-		}
-
-		// Both kinds trigger at the distance where the point's ball touches the sphere from outside.
-		const float TriggerDistance = Limit.Radius + BoneRadius;
-		const FVector Offset = Bone.Location - Limit.Location;
-		const float DistanceSquared = (Offset.Y * Offset.Y + Offset.X * Offset.X) + Offset.Z * Offset.Z;
-
-		if (Limit.LimitType == ESphericalLimitType::Outer)
-		{
-			if (DistanceSquared > TriggerDistance * TriggerDistance)
-			{
-				continue;
-			}
-			// Push out radially onto the inflated sphere; at the centre the safe normal is zero.
-			Bone.Location += Offset.GetSafeNormal() * (TriggerDistance - FMath::Sqrt(DistanceSquared));
-		}
-		else
-		{
-			if (DistanceSquared < TriggerDistance * TriggerDistance)
-			{
-				continue;
-			}
-			// The point is pulled back only once its ball is wholly outside, and then deeper than the
-			// trigger: points between the two distances are left where they are.
-			const float Inside = InnerPlacement == EInnerSpherePlacement::InsetByBoneRadius
-				? Limit.Radius - BoneRadius
-				: Limit.Radius;
-			Bone.Location = Limit.Location + Offset.GetSafeNormal() * Inside;
-		}
-	}
-}
-
 void GetCapsuleAxisEnds(const FCapsuleLimit& Limit, FVector& OutTop, FVector& OutBottom)
 {
-	const FVector Axis = AxisZ(Limit.Rotation) * Limit.Length;
+	const FVector Axis = LimitAxisZ(Limit.Rotation) * Limit.Length;
 	OutTop = Limit.Location + Axis * 0.5f;
 	OutBottom = Limit.Location - Axis * 0.5f;
 }
 
 namespace
 {
-	// Puts the point's ball onto the capsule surface when it reaches into it: out along the
-	// perpendicular from the axis on the side, radially from an axis end on a cap.
-	FORCEINLINE void PushOutOfCapsule(FYurayuPhysicsModifyBone& Bone, float BoneRadius, const FVector& Top, const FVector& Bottom, float CapsuleRadius)
-	{
-		const float Reach = BoneRadius + CapsuleRadius;
-		const FVector Closest = FMath::ClosestPointOnSegment(Bone.Location, Top, Bottom);
-		// The squared distance to the segment, as PointDistToSegmentSquared gives it.
-		if ((Bone.Location - Closest).SizeSquared() >= Reach * Reach)
-		{
-			return;
-		}
-		Bone.Location = Closest + (Bone.Location - Closest).GetSafeNormal() * Reach;
-	}
-
 	bool CapsuleActs(const FCapsuleLimit& Limit)
 	{
 		return Limit.Radius > 0.f && Limit.Length > 0.f;
-	}
-}
-
-void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, const TArray<FCapsuleLimit>& Limits)
-{
-	const float BoneRadius = Bone.PhysicsSettings.Radius;
-	for (const FCapsuleLimit& Limit : Limits)
-	{
-		if (!CapsuleActs(Limit))
-		{
-			continue;
-		}
-		FVector Top;
-		FVector Bottom;
-		GetCapsuleAxisEnds(Limit, Top, Bottom);
-		PushOutOfCapsule(Bone, BoneRadius, Top, Bottom, Limit.Radius);
 	}
 }
 
@@ -245,104 +184,4 @@ void AppendCapsuleSegments(const TArray<FCapsuleLimit>& Limits, TArray<FYurayuCa
 	}
 }
 
-void AdjustByCapsuleSegments(FYurayuPhysicsModifyBone& Bone, const TArray<FYurayuCapsuleSegment>& Segments)
-{
-	const float BoneRadius = Bone.PhysicsSettings.Radius;
-	for (const FYurayuCapsuleSegment& Segment : Segments)
-	{
-		PushOutOfCapsule(Bone, BoneRadius, Segment.Top, Segment.Bottom, Segment.Radius);
-	}
-}
-
-void AdjustByPlanerCollision(FYurayuPhysicsModifyBone& Bone, const TArray<FPlanarLimit>& Limits)
-{
-	const float BoneRadius = Bone.PhysicsSettings.Radius;
-	for (const FPlanarLimit& Limit : Limits)
-	{
-		const FPlane& Plane = Limit.Plane;
-		const FVector Normal(Plane.X, Plane.Y, Plane.Z);
-		const FVector& Point = Bone.Location;
-		const float Distance = (Point.X * Normal.X + Point.Y * Normal.Y) + Point.Z * Normal.Z - Plane.W;
-		const FVector ToPlane = Normal * Distance;
-
-		// Closer than the radius on either side, or a crossing since the step began (a point that
-		// tunnelled through in one step is still caught, however far behind it now is).
-		bool bActs = ToPlane.SizeSquared() < BoneRadius * BoneRadius;
-		if (!bActs)
-		{
-			FVector Crossing;
-			bActs = FMath::SegmentPlaneIntersection(Bone.Location, Bone.PrevLocation, Plane, Crossing);
-		}
-		if (bActs)
-		{
-			Bone.Location = (Point - ToPlane) + AxisZ(Limit.Rotation) * BoneRadius;
-		}
-	}
-}
-
-void AdjustByAngleLimit(FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Parent)
-{
-	const float LimitAngle = Bone.PhysicsSettings.LimitAngle;
-	if (LimitAngle == 0.f)
-	{
-		return;
-	}
-
-	const FVector Current = (Bone.Location - Parent.Location).GetSafeNormal();
-	const FVector Pose = (Bone.PoseLocation - Parent.PoseLocation).GetSafeNormal();
-	// |Axis| = sin(angle between Pose and Current); it is used unnormalised on purpose (see below).
-	const FVector Axis = FVector::CrossProduct(Pose, Current);
-	const float Angle = FGenericPlatformMath::Atan2(Axis.Size(), FVector::DotProduct(Pose, Current));
-	const float Excess = Angle * 57.2957764f - LimitAngle;
-	if (!(Excess > 0.f))
-	{
-		return;
-	}
-
-	// Rodrigues' rotation by -Excess in matrix form with the non-unit axis k = Pose x Current. Since
-	// Current is perpendicular to k, this gives cos(E) * Current + sin(E) * |k| * (unit vector toward
-	// Pose in their common plane): a partial turn toward the cone, atan(sin(angle) * tan(E)), and a
-	// slightly shortened direction. Successive frames converge; the solver restores the bone length.
-	const float Phi = -Excess * 0.0174532924f;
-	float S;
-	float C;
-	FMath::SinCos(&S, &C, Phi);
-	const float M = 1.f - C;
-	const FVector& K = Axis;
-	const FVector& U = Current;
-	const FVector Turned(
-		(K.X * K.X * M + C) * U.X + (K.X * K.Y * M - K.Z * S) * U.Y + (K.Z * K.X * M + K.Y * S) * U.Z,
-		(K.X * K.Y * M + K.Z * S) * U.X + (K.Y * K.Y * M + C) * U.Y + (K.Y * K.Z * M - K.X * S) * U.Z,
-		(K.Z * K.X * M - K.Y * S) * U.X + (K.Y * K.Z * M + K.X * S) * U.Y + (K.Z * K.Z * M + C) * U.Z);
-
-	const float Length = FVector::Dist(Parent.Location, Bone.Location);
-	Bone.Location = Parent.Location + Turned * Length;
-}
-
-void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Parent,
-	EPlanarConstraint Constraint)
-{
-	// Local axes of the parent's animated rotation in closed form.
-	const FQuat& Q = Parent.PoseRotation;
-	FVector Normal;
-	switch (Constraint)
-	{
-	case EPlanarConstraint::X:
-		Normal = FVector(1.f - 2.f * (Q.Y * Q.Y + Q.Z * Q.Z), 2.f * (Q.X * Q.Y + Q.W * Q.Z), 2.f * (Q.X * Q.Z - Q.W * Q.Y));
-		break;
-	case EPlanarConstraint::Y:
-		Normal = FVector(2.f * (Q.X * Q.Y - Q.W * Q.Z), 1.f - 2.f * (Q.X * Q.X + Q.Z * Q.Z), 2.f * (Q.Y * Q.Z + Q.W * Q.X));
-		break;
-	case EPlanarConstraint::Z:
-		Normal = FVector(2.f * (Q.X * Q.Z + Q.W * Q.Y), 2.f * (Q.Y * Q.Z - Q.W * Q.X), 1.f - 2.f * (Q.X * Q.X + Q.Y * Q.Y));
-		break;
-	default:
-		return;
-	}
-
-	// The plane passes through the parent's simulated point; project the bone onto it.
-	const float PlaneW = FVector::DotProduct(Normal, Parent.Location);
-	const float Distance = FVector::DotProduct(Normal, Bone.Location) - PlaneW;
-	Bone.Location -= Normal * Distance;
-}
 }

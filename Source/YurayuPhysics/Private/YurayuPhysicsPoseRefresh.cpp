@@ -43,4 +43,43 @@ void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>
 		}
 	}
 }
+
+void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, FCSPose<FCompactPose>& Pose,
+	const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
+{
+	check(Bones.Num() == Records.Num());
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		FYurayuPhysicsHotBone& Bone = Bones[Index];
+		const FYurayuPhysicsModifyBone& Record = Records[Index];
+		Bone.BoneIndex = Record.BoneRef.BoneIndex;
+		Bone.CompactIndex = Record.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+		Bone.bOnlyChild = Record.ChildIndexs.Num() <= 1;
+		if (Bone.bDummy)
+		{
+			// The parent precedes the dummy and has already been refreshed this frame.
+			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+			const FYurayuPhysicsHotBone& Parent = Bones[Bone.ParentIndex];
+			Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
+			Bone.PoseRotation = Parent.PoseRotation;
+			Bone.PoseScale = Parent.PoseScale;
+			Bone.bSimulated = Parent.CompactIndex != INDEX_NONE;
+		}
+		else if (Bone.CompactIndex == INDEX_NONE)
+		{
+			Bone.PoseLocation = FVector::ZeroVector;
+			Bone.PoseRotation = FQuat::Identity;
+			Bone.PoseScale = FVector::OneVector;
+			Bone.bSimulated = false;
+		}
+		else
+		{
+			const FTransform& Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone.CompactIndex));
+			Bone.PoseLocation = Transform.GetTranslation();
+			Bone.PoseRotation = Transform.GetRotation();
+			Bone.PoseScale = Transform.GetScale3D();
+			Bone.bSimulated = true;
+		}
+	}
+}
 } // namespace YurayuPhysics

@@ -13,4 +13,10 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 // when their bone is not required); a dummy sits DummyBoneLength along its parent's forward axis.
 void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
+
+// The same for the single-tree node's hot records, which also take from their full records
+// (Records, index for index) this frame's compact index of the bone, the bone's skeleton index,
+// and whether the step moves the point (see IsBoneSimulated); the full records are only read.
+void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, FCSPose<FCompactPose>& Pose,
+	const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 } // namespace YurayuPhysics

@@ -32,19 +32,10 @@ void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, fl
 {
 	// Without curves (or along a lone root, where no curve is read) every bone takes the node's
 	// clamped settings, and the rate along the chain is not needed.
-	const bool bAnyCurveApplies = TotalBoneLength > 0.0f
-		&& (Curves.Damping != nullptr || Curves.WorldDampingLocation != nullptr || Curves.WorldDampingRotation != nullptr
-			|| Curves.Stiffness != nullptr || Curves.Radius != nullptr || Curves.LimitAngle != nullptr);
-	if (!bAnyCurveApplies)
+	if (!AnyCurveApplies(Curves, TotalBoneLength))
 	{
 		// Every bone gets the same clamped values: worked out once, copied to each.
-		FYurayuPhysicsSettings Clamped;
-		Clamped.Damping = FMath::Clamp(NodeSettings.Damping, 0.0f, 1.0f);
-		Clamped.WorldDampingLocation = FMath::Clamp(NodeSettings.WorldDampingLocation, 0.0f, 1.0f);
-		Clamped.WorldDampingRotation = FMath::Clamp(NodeSettings.WorldDampingRotation, 0.0f, 1.0f);
-		Clamped.Stiffness = FMath::Clamp(NodeSettings.Stiffness, 0.0f, 1.0f);
-		Clamped.Radius = FMath::Max(NodeSettings.Radius, 0.0f);
-		Clamped.LimitAngle = FMath::Max(NodeSettings.LimitAngle, 0.0f);
+		const FYurayuPhysicsSettings Clamped = ClampSettings(NodeSettings);
 		for (FYurayuPhysicsModifyBone& Bone : Bones)
 		{
 			FScopeCycleCounter Scope(PerBoneStat);

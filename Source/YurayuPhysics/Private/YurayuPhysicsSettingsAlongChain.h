@@ -6,6 +6,8 @@
 #include "Stats/Stats.h"
 #include "AnimNode_YurayuPhysics.h"
 
+#include <cstring>
+
 class UCurveFloat;
 struct FAnimInstanceProxy;
 
@@ -56,6 +58,35 @@ FSettingsCurves GetSettingsCurves(const FNode& Node)
 	Curves.Radius = Node.RadiusCurve;
 	Curves.LimitAngle = Node.LimitAngleCurve;
 	return Curves;
+}
+
+// Whether a curve is read along the chain: one is set, and the chain is longer than its root.
+inline bool AnyCurveApplies(const FSettingsCurves& Curves, float TotalBoneLength)
+{
+	return TotalBoneLength > 0.0f
+		&& (Curves.Damping != nullptr || Curves.WorldDampingLocation != nullptr || Curves.WorldDampingRotation != nullptr
+			|| Curves.Stiffness != nullptr || Curves.Radius != nullptr || Curves.LimitAngle != nullptr);
+}
+
+// The settings every bone takes when no curve applies: damping, world damping and stiffness
+// clamped to [0, 1], radius and limit angle to >= 0.
+inline FYurayuPhysicsSettings ClampSettings(const FYurayuPhysicsSettings& NodeSettings)
+{
+	FYurayuPhysicsSettings Clamped;
+	Clamped.Damping = FMath::Clamp(NodeSettings.Damping, 0.0f, 1.0f);
+	Clamped.WorldDampingLocation = FMath::Clamp(NodeSettings.WorldDampingLocation, 0.0f, 1.0f);
+	Clamped.WorldDampingRotation = FMath::Clamp(NodeSettings.WorldDampingRotation, 0.0f, 1.0f);
+	Clamped.Stiffness = FMath::Clamp(NodeSettings.Stiffness, 0.0f, 1.0f);
+	Clamped.Radius = FMath::Max(NodeSettings.Radius, 0.0f);
+	Clamped.LimitAngle = FMath::Max(NodeSettings.LimitAngle, 0.0f);
+	return Clamped;
+}
+
+// Whether two settings agree bit for bit (-0 and 0, and NaNs of other bits, differ).
+inline bool AreSameSettings(const FYurayuPhysicsSettings& A, const FYurayuPhysicsSettings& B)
+{
+	static_assert(sizeof(FYurayuPhysicsSettings) == 6 * sizeof(float), "the settings are six floats");
+	return std::memcmp(&A, &B, sizeof(FYurayuPhysicsSettings)) == 0;
 }
 
 // Every bone's settings = node setting x curve(LengthFromRoot / TotalBoneLength) when the curve is

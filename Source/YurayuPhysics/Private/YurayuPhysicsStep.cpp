@@ -31,7 +31,12 @@ bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform
 	OutStep.WindScale = Params.WindScale;
 	OutStep.TargetFramerate = (float)Params.TargetFramerate;
 	OutStep.ComponentTransform = ComponentTransform;
-	OutStep.InverseComponentTransform = ComponentTransform.Inverse();
+	// Only the wind takes its direction back into component space; the inverse (three divisions and
+	// more) is not made for a step without it.
+	if (OutStep.WindScene != nullptr)
+	{
+		OutStep.InverseComponentTransform = ComponentTransform.Inverse();
+	}
 	return true;
 }
 } // namespace YurayuPhysics

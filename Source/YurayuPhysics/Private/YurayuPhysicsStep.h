@@ -28,6 +28,12 @@ inline bool IsBoneSimulated(const TArray<FYurayuPhysicsModifyBone>& Bones, const
 	return Owner.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt() != INDEX_NONE;
 }
 
+// The same for the single-tree node's hot records, whose pose refresh has answered it this frame.
+inline bool IsBoneSimulated(const TArray<FYurayuPhysicsHotBone>& Bones, const FYurayuPhysicsHotBone& Bone, const FBoneContainer& BoneContainer)
+{
+	return Bone.bSimulated;
+}
+
 enum class EGravityMethod : uint8
 {
 	HalfGTimesDtSquared, // displacement 1/2 G dt^2 per step
@@ -87,7 +93,7 @@ struct FStepContext
 	float WindScale = 1.0f;
 	float TargetFramerate = 60.0f;
 	FTransform ComponentTransform = FTransform::Identity;
-	FTransform InverseComponentTransform = FTransform::Identity;
+	FTransform InverseComponentTransform = FTransform::Identity; // made only for a step with wind
 };
 
 struct FSolverStats
@@ -103,7 +109,8 @@ bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform
 // Phases of one bone's step, in the order StepBones runs them.
 // Defined here so that the step keeps its vectors in registers from one phase to the next
 // instead of passing them through memory to another translation unit.
-inline FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepContext& Step)
+template <typename FRecord>
+FORCEINLINE FVector TakeDampedVelocity(FRecord& Bone, const FStepContext& Step)
 {
 	FVector Velocity = (Bone.Location - Bone.PrevLocation) * Step.InvPrevDeltaTime;
 	Bone.PrevLocation = Bone.Location;
@@ -115,7 +122,8 @@ inline FVector TakeDampedVelocity(FYurayuPhysicsModifyBone& Bone, const FStepCon
 // StepStart is the point's position at the start of the step, which TakeDampedVelocity has just
 // stored as its PrevLocation: the caller hands over its own copy, so that the turn is not held up
 // reading back a value still on its way to memory.
-inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Velocity, const FVector& StepStart, const FStepContext& Step)
+template <typename FRecord>
+FORCEINLINE void AdvancePosition(FRecord& Bone, const FVector& Velocity, const FVector& StepStart, const FStepContext& Step)
 {
 	const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
 	Bone.Location = Bone.Location + Velocity * Step.DeltaTime;
@@ -129,14 +137,16 @@ inline void AdvancePosition(FYurayuPhysicsModifyBone& Bone, const FVector& Veloc
 	Bone.Location = Bone.Location + Step.GravityOffset;
 }
 
-inline void PullTowardPose(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
+template <typename FRecord>
+FORCEINLINE void PullTowardPose(FRecord& Bone, const FVector& ParentLocation, const FVector& PoseOffsetFromParent, float PullFactor)
 {
 	// The animated offset from the parent, carried along by the parent's simulated position.
 	const FVector Target = ParentLocation + PoseOffsetFromParent;
 	Bone.Location = Bone.Location + (Target - Bone.Location) * PullFactor;
 }
 
-inline void RestoreLength(FYurayuPhysicsModifyBone& Bone, const FVector& ParentLocation, float PoseLength)
+template <typename FRecord>
+FORCEINLINE void RestoreLength(FRecord& Bone, const FVector& ParentLocation, float PoseLength)
 {
 	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
 	Bone.Location = ParentLocation + Direction * PoseLength;
@@ -165,18 +175,26 @@ struct FStiffnessPull
 	}
 };
 
-// One step of every bone of the array. Adjust(FYurayuPhysicsModifyBone& Bone,
-// FYurayuPhysicsModifyBone& Parent) applies the node's collisions and constraints; it may change
-// Bone.Location only.
-template <typename FAdjust>
-void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
-	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+// One step of every bone of the array (of FYurayuPhysicsModifyBone or FYurayuPhysicsHotBone).
+// Adjust(FRecord& Bone, FRecord& Parent) applies the node's collisions and constraints; it may
+// change Bone.Location only.
+// AfterBone(int32 Index, FRecord& Bone, FRecord& Parent) runs for each bone the step moved, once it
+// is in its final place (and its parent in theirs); it may not change either.
+struct FNoAfterBone
+{
+	template <typename FRecord>
+	void operator()(int32 Index, const FRecord& Bone, const FRecord& Parent) const {}
+};
+
+template <typename FRecord, typename FAdjust, typename FAfterBone = FNoAfterBone>
+void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust, FAfterBone&& AfterBone = FAfterBone())
 {
 	FStiffnessPull Pull(Step.StiffnessExponent);
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		FScopeCycleCounter BoneScope(Stats.Bone);
-		FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		FRecord& Bone = Bones[Index];
 
 		if (!IsBoneSimulated(Bones, Bone, BoneContainer))
 		{
@@ -192,7 +210,7 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& Bo
 		}
 
 		check(Bone.ParentIndex < Index);
-		FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+		FRecord& Parent = Bones[Bone.ParentIndex];
 		const FVector PoseLocation = Bone.PoseLocation;
 		const FVector ParentPoseLocation = Parent.PoseLocation;
 
@@ -212,6 +230,7 @@ void StepBones(TArray<FYurayuPhysicsModifyBone>& Bones, const FBoneContainer& Bo
 		}
 
 		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
+		AfterBone(Index, static_cast<const FRecord&>(Bone), static_cast<const FRecord&>(Parent));
 	}
 }
 

@@ -49,10 +49,10 @@ int32 NextWindRandom(uint32& State)
 	return (int32)((State >> 16) & 0x7fffu);
 }
 
-void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState)
+void AddWindAt(FVector& Velocity, const FVector& PoseLocation, const FStepContext& Step, uint32& RandomState)
 {
 	check(Step.WindScene != nullptr);
-	const FVector SamplePoint = Step.ComponentTransform.TransformPosition(Bone.PoseLocation);
+	const FVector SamplePoint = Step.ComponentTransform.TransformPosition(PoseLocation);
 	FVector Direction = FVector::ZeroVector;
 	float Speed = 0.0f;
 	float MinGust = 0.0f;

@@ -25,6 +25,11 @@ int32 NextWindRandom(uint32& State);
 
 // Adds the wind at the bone's animated position to Velocity (component space, cm/s): the scene's
 // direction and speed, times the step's wind scale and target frame rate, times one random draw on
-// [0, 2] per bone and step. Step.WindScene must be set.
-void AddWind(FVector& Velocity, const FYurayuPhysicsModifyBone& Bone, const FStepContext& Step, uint32& RandomState);
+// [0, 2] per bone and step. Step.WindScene must be set. Bone is a point record of either kind.
+void AddWindAt(FVector& Velocity, const FVector& PoseLocation, const FStepContext& Step, uint32& RandomState);
+template <typename FRecord>
+void AddWind(FVector& Velocity, const FRecord& Bone, const FStepContext& Step, uint32& RandomState)
+{
+	AddWindAt(Velocity, Bone.PoseLocation, Step, RandomState);
+}
 } // namespace YurayuPhysics

@@ -48,7 +48,9 @@ FORCEINLINE bool AreSafeNormalsSurelyDifferent(const FVector& A, const FVector& 
 	return Cross.SizeSquared() > 1e-8f * (SquareA * SquareB);
 }
 
-FORCEINLINE bool TurnTowardOnlyChild(const FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Child, FQuat& OutRotation)
+// Bone and Child are point records of either kind (FYurayuPhysicsModifyBone, FYurayuPhysicsHotBone).
+template <typename FRecord>
+FORCEINLINE bool TurnTowardOnlyChild(const FRecord& Bone, const FRecord& Child, FQuat& OutRotation)
 {
 	const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
 	const FVector SimulateVector = Child.Location - Bone.Location;
@@ -61,6 +63,18 @@ FORCEINLINE bool TurnTowardOnlyChild(const FYurayuPhysicsModifyBone& Bone, const
 	OutRotation = FQuat::FindBetweenVectors(PoseVector, SimulateVector) * Bone.PoseRotation;
 	return true;
 }
+
+// The single-tree node's turn of Parent toward its point Bone, which the step moved: only a parent
+// with no other child and with a bone turns.
+FORCEINLINE FYurayuParentTurn::EKind TurnParentToward(const FYurayuPhysicsHotBone& Parent, const FYurayuPhysicsHotBone& Bone, FQuat& OutRotation)
+{
+	if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+	{
+		return FYurayuParentTurn::EKind::None;
+	}
+	return TurnTowardOnlyChild(Parent, Bone, OutRotation) ? FYurayuParentTurn::EKind::Turned : FYurayuParentTurn::EKind::Unchanged;
+}
+
 // Four bones' turns toward their only children side by side, as structures of arrays: lane i
 // holds the pose vector (child's PoseLocation - bone's), the simulated vector (child's Location -
 // bone's) and the bone's PoseRotation, which the turn replaces.
@@ -77,7 +91,9 @@ struct FTurnLanes
 	alignas(16) float RotZ[4];
 	alignas(16) float RotW[4];
 
-	void Put(int32 Lane, const FYurayuPhysicsModifyBone& Bone, const FYurayuPhysicsModifyBone& Child)
+	// Bone and Child are point records of either kind (FYurayuPhysicsModifyBone, FYurayuPhysicsHotBone).
+	template <typename FRecord>
+	void Put(int32 Lane, const FRecord& Bone, const FRecord& Child)
 	{
 		const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
 		const FVector SimulateVector = Child.Location - Bone.Location;

@@ -47,6 +47,16 @@ struct FYurayuOffsetRotationCache
 	FRotator Rotator = FRotator::ZeroRotator;
 	FQuat Quaternion = FQuat::Identity;
 	bool bValid = false;
+
+	// The last placement on a driving bone: the bone's component-space transform and the offset
+	// location it was made from, and its result. Placement is a function of these alone, so a limit
+	// whose bone did not move and whose offset did not change takes the result again instead of two
+	// transform conversions (BM_StandardWorkload_SingleTreeNodes).
+	FTransform PlacedBoneTransform = FTransform::Identity;
+	FVector PlacedOffsetLocation = FVector::ZeroVector;
+	FVector PlacedLocation = FVector::ZeroVector;
+	FQuat PlacedRotation = FQuat::Identity;
+	bool bPlacedValid = false;
 };
 
 USTRUCT()
@@ -325,6 +335,56 @@ public:
 	void UpdatePoseTranform(const FBoneContainer& BoneCont, FCSPose<FCompactPose>& Pose);
 };
 
+/**
+ * The single-tree node's solver-side record of a point (not reflected): what the per-frame loops
+ * read and write, 104 bytes against the 208 of FYurayuPhysicsModifyBone, which also carries the
+ * bone's name and reference, the child list on the heap and the mesh node's fields. The node keeps
+ * one per record of ModifyBones, index for index, and publishes the point's state into ModifyBones
+ * after every evaluation. The fields the step functions read are named as in
+ * FYurayuPhysicsModifyBone, so that the shared step and collision templates take either record.
+ */
+struct FYurayuPhysicsHotBone
+{
+	FVector Location = FVector::ZeroVector;
+	FVector PrevLocation = FVector::ZeroVector;
+	// This frame's animated transform in component space, in the order of FTransform's components.
+	FQuat PoseRotation = FQuat::Identity;
+	FVector PoseLocation = FVector::ZeroVector;
+	FVector PoseScale = FVector::OneVector;
+	FYurayuPhysicsSettings PhysicsSettings;
+	int32 ParentIndex = -1;
+	// The bone's skeleton index (BoneRef.BoneIndex), and its compact pose index this frame (set by the
+	// pose refresh; INDEX_NONE for a bone outside the required bones and for a dummy).
+	int32 BoneIndex = INDEX_NONE;
+	int32 CompactIndex = INDEX_NONE;
+	bool bDummy = false;
+	// The step moves the point this frame: its bone (a dummy's end bone) is required (set by the pose
+	// refresh; see YurayuPhysics::IsBoneSimulated).
+	bool bSimulated = false;
+	// The record has at most one child, so the write-back may turn its bone toward it (set by the pose
+	// refresh from ChildIndexs).
+	bool bOnlyChild = false;
+};
+// Two records and a half per 256 bytes; 112 at most keeps the solver's working set of the standard
+// workload (1,100 points) near half of what the full records take.
+static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
+
+/**
+ * What the write-back does to a point's parent (not reflected), worked out for every point before
+ * the output transforms are written.
+ */
+struct FYurayuParentTurn
+{
+	enum class EKind : uint8
+	{
+		None,      // the parent is not turned toward the point (it has other children, or no bone)
+		Unchanged, // the directions agree: neither the parent's rotation nor the point's translation is written
+		Turned,    // the parent takes Rotation
+	};
+	FQuat Rotation = FQuat::Identity;
+	EKind Kind = EKind::None;
+};
+
 /** A capsule limit as one step uses it: its axis ends in component space and its radius (not reflected). */
 struct FYurayuCapsuleSegment
 {
@@ -553,6 +613,17 @@ private:
 	// The lockstep group this node is evaluated in, if any (see YurayuPhysicsBatch.h).
 	FYurayuPhysicsBatchLink BatchLink;
 
+	// The solver's records, one per record of ModifyBones (see FYurayuPhysicsHotBone), made from them
+	// whenever they are collected or their number changes from outside.
+	TArray<FYurayuPhysicsHotBone> HotBones;
+	// The clamped settings the records hold when no curve applies, and whether they hold them: the
+	// settings along the chain are then left alone while the node's settings stay the same.
+	FYurayuPhysicsSettings HotUniformSettings;
+	bool bHotUniformSettings = false;
+	// The write-back's turns of the parents toward their points, one per record (storage kept
+	// between frames).
+	TArray<FYurayuParentTurn> StepTurns;
+
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuPhysics>;
@@ -580,6 +651,7 @@ private:
 	// End of FAnimNode_SkeletalControlBase interface
 
 	void ApplyLimitsDataAsset(const FBoneContainer& RequiredBones);
+	void BuildHotBones();
 
 	int32 AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, const FReferenceSkeleton& RefSkeleton, int32 BoneIndex);
 	int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& Children) const;
