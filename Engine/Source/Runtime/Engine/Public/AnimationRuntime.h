@@ -31,6 +31,22 @@ public:
 };
 
 // Inline: controls convert per limit and per bone, and with a constant space only one case remains.
+namespace AnimationRuntimeSpaces
+{
+	/**
+	 * The bone a bone space is relative to: the bone itself (BCS_BoneSpace) or its parent
+	 * (BCS_ParentBoneSpace); INDEX_NONE for an invalid bone or a root's parent space.
+	 */
+	FORCEINLINE FCompactPoseBoneIndex SpaceBone(FCSPose<FCompactPose>& MeshBases, FCompactPoseBoneIndex BoneIndex, EBoneControlSpace Space)
+	{
+		if (!BoneIndex.IsValid() || Space == BCS_BoneSpace)
+		{
+			return BoneIndex;
+		}
+		return MeshBases.GetPose().GetParentBoneIndex(BoneIndex);
+	}
+}
+
 FORCEINLINE void FAnimationRuntime::ConvertCSTransformToBoneSpace(const FTransform& ComponentTransform,
 	FCSPose<FCompactPose>& MeshBases, FTransform& InOutCSBoneTM, FCompactPoseBoneIndex BoneIndex,
 	EBoneControlSpace Space)
@@ -43,21 +59,15 @@ FORCEINLINE void FAnimationRuntime::ConvertCSTransformToBoneSpace(const FTransfo
 	case BCS_ComponentSpace:
 		break;
 	case BCS_ParentBoneSpace:
-		if (BoneIndex.IsValid())
-		{
-			const FCompactPoseBoneIndex ParentIndex = MeshBases.GetPose().GetParentBoneIndex(BoneIndex);
-			if (ParentIndex.IsValid())
-			{
-				InOutCSBoneTM.SetToRelativeTransform(MeshBases.GetComponentSpaceTransform(ParentIndex));
-			}
-		}
-		break;
 	case BCS_BoneSpace:
-		if (BoneIndex.IsValid())
+	{
+		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
+		if (SpaceBone.IsValid())
 		{
-			InOutCSBoneTM.SetToRelativeTransform(MeshBases.GetComponentSpaceTransform(BoneIndex));
+			InOutCSBoneTM.SetToRelativeTransform(MeshBases.GetComponentSpaceTransform(SpaceBone));
 		}
 		break;
+	}
 	default:
 		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
 	}
@@ -75,21 +85,15 @@ FORCEINLINE void FAnimationRuntime::ConvertBoneSpaceTransformToCS(const FTransfo
 	case BCS_ComponentSpace:
 		break;
 	case BCS_ParentBoneSpace:
-		if (BoneIndex.IsValid())
-		{
-			const FCompactPoseBoneIndex ParentIndex = MeshBases.GetPose().GetParentBoneIndex(BoneIndex);
-			if (ParentIndex.IsValid())
-			{
-				InOutBoneSpaceTM *= MeshBases.GetComponentSpaceTransform(ParentIndex);
-			}
-		}
-		break;
 	case BCS_BoneSpace:
-		if (BoneIndex.IsValid())
+	{
+		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
+		if (SpaceBone.IsValid())
 		{
-			InOutBoneSpaceTM *= MeshBases.GetComponentSpaceTransform(BoneIndex);
+			InOutBoneSpaceTM *= MeshBases.GetComponentSpaceTransform(SpaceBone);
 		}
 		break;
+	}
 	default:
 		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
 	}
