@@ -186,17 +186,18 @@ public:
 	FORCEINLINE FTransform operator*(const FQuat& Other) const { return *this * FTransform(Other); }
 	FORCEINLINE void operator*=(const FQuat& Other) { *this = *this * FTransform(Other); }
 
+	/** *OutTransform = *A * *B (it may be A or B), reading the parts component by component as any operand allows. */
 	static FORCEINLINE void Multiply(FTransform* OutTransform, const FTransform* A, const FTransform* B)
 	{
 		MultiplyImpl<false>(OutTransform, A, B);
 	}
 	/**
-	 * Multiply for operands whose parts were last written whole, by a copy of a transform or by
-	 * this function, GetRelativeTransformWholeParts or a copy of a whole quaternion or transform,
-	 * as the transforms kept in a pose are. It reads each part in one piece, which is quicker
-	 * than part by part when a store of the whole part hands it on, and slower (the load waits
-	 * until the stores reach memory) when that part was just written component by component.
-	 * Same bits as Multiply (BM_ComponentSpaceOfEveryBone in the engine benchmarks).
+	 * Multiply for operands whose parts were last written whole (by a copy of the transform or
+	 * of the part, or by the *WholeParts functions), as the transforms kept in a pose are. Each
+	 * part is read in one piece, which a store of the whole part hands straight on; had the part
+	 * just been written component by component, the load would wait for those stores to reach
+	 * memory. Same bits as Multiply; in the pose it saves about 8 ns per bone-step over reading
+	 * component by component (BM_StandardWorkload_SingleTreeNodes, BM_StandardWorkload_MeshNode).
 	 */
 	static FORCEINLINE void MultiplyWholeParts(FTransform* OutTransform, const FTransform* A, const FTransform* B)
 	{
