@@ -407,7 +407,9 @@ private:
 		 * Reading the parts of a transform: with bWholeParts each part in one piece (the
 		 * translation's fourth lane is then Scale3D.X; the pieces are 16 bytes at offsets 0 and
 		 * 16 and 8 bytes at 32, where Store and a copy of a transform write them), otherwise
-		 * component by component, which any store of the part can hand on.
+		 * component by component, which any store of the part can hand on. A transform is
+		 * aligned to 4 bytes only (in a list of bone transforms, say), so every wide access is
+		 * one that allows any address.
 		 */
 		template <bool bWholeParts>
 		struct TLoad
@@ -435,7 +437,7 @@ private:
 				{
 					// (T.X, T.Y, T.Z, S.X) and (S.Y, S.Z) give (S.X, S.Y, S.Z, S.Z).
 					const __m128 Low = _mm_loadu_ps(Floats(T) + 4);
-					const __m128 High = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Floats(T) + 8)));
+					const __m128 High = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(Floats(T) + 8));
 					return Shuffle<0, 2, 3, 3>(_mm_shuffle_ps(Low, High, _MM_SHUFFLE(1, 0, 3, 3)));
 				}
 				return _mm_setr_ps(T->Scale3D.X, T->Scale3D.Y, T->Scale3D.Z, 0.f);
@@ -447,7 +449,7 @@ private:
 			const __m128 ZAndScaleX = _mm_shuffle_ps(Translation, Scale, _MM_SHUFFLE(0, 0, 2, 2)); // T.Z T.Z S.X S.X
 			_mm_storeu_ps(Out, Rotation);
 			_mm_storeu_ps(Out + 4, _mm_shuffle_ps(Translation, ZAndScaleX, _MM_SHUFFLE(2, 0, 1, 0)));
-			_mm_store_sd(reinterpret_cast<double*>(Out + 8), _mm_castps_pd(Shuffle<1, 2, 1, 2>(Scale)));
+			_mm_storel_pi(reinterpret_cast<__m64*>(Out + 8), Shuffle<1, 2, 1, 2>(Scale));
 		}
 
 		/** A * B as FQuat::operator*: lane by lane the four signed products of the Hamilton product, summed left to right. */
