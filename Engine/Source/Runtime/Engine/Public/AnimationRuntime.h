@@ -15,11 +15,11 @@ public:
 	 * is component space) or the bone's own space (relative to the bone's component-space
 	 * transform). An invalid bone index leaves the transform in component space.
 	 */
-	static void ConvertCSTransformToBoneSpace(const FTransform& ComponentTransform, FCSPose<FCompactPose>& MeshBases,
+	static FORCEINLINE void ConvertCSTransformToBoneSpace(const FTransform& ComponentTransform, FCSPose<FCompactPose>& MeshBases,
 		FTransform& InOutCSBoneTM, FCompactPoseBoneIndex BoneIndex, EBoneControlSpace Space);
 
 	/** The inverse of ConvertCSTransformToBoneSpace: brings a transform given in Space into component space. */
-	static void ConvertBoneSpaceTransformToCS(const FTransform& ComponentTransform, FCSPose<FCompactPose>& MeshBases,
+	static FORCEINLINE void ConvertBoneSpaceTransformToCS(const FTransform& ComponentTransform, FCSPose<FCompactPose>& MeshBases,
 		FTransform& InOutBoneSpaceTM, FCompactPoseBoneIndex BoneIndex, EBoneControlSpace Space);
 
 	/**
@@ -29,3 +29,72 @@ public:
 	 */
 	static void EnsureParentsPresent(TArray<FBoneIndexType>& BoneIndices, const FReferenceSkeleton& RefSkeleton);
 };
+
+// Inline: controls convert per limit and per bone, and with a constant space only one case remains.
+namespace AnimationRuntimeSpaces
+{
+	/**
+	 * The bone a bone space is relative to: the bone itself (BCS_BoneSpace) or its parent
+	 * (BCS_ParentBoneSpace); INDEX_NONE for an invalid bone or a root's parent space.
+	 */
+	FORCEINLINE FCompactPoseBoneIndex SpaceBone(FCSPose<FCompactPose>& MeshBases, FCompactPoseBoneIndex BoneIndex, EBoneControlSpace Space)
+	{
+		if (!BoneIndex.IsValid() || Space == BCS_BoneSpace)
+		{
+			return BoneIndex;
+		}
+		return MeshBases.GetPose().GetParentBoneIndex(BoneIndex);
+	}
+}
+
+FORCEINLINE void FAnimationRuntime::ConvertCSTransformToBoneSpace(const FTransform& ComponentTransform,
+	FCSPose<FCompactPose>& MeshBases, FTransform& InOutCSBoneTM, FCompactPoseBoneIndex BoneIndex,
+	EBoneControlSpace Space)
+{
+	switch (Space)
+	{
+	case BCS_WorldSpace:
+		InOutCSBoneTM *= ComponentTransform;
+		break;
+	case BCS_ComponentSpace:
+		break;
+	case BCS_ParentBoneSpace:
+	case BCS_BoneSpace:
+	{
+		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
+		if (SpaceBone.IsValid())
+		{
+			InOutCSBoneTM.SetToRelativeTransform(MeshBases.GetComponentSpaceTransform(SpaceBone));
+		}
+		break;
+	}
+	default:
+		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
+	}
+}
+
+FORCEINLINE void FAnimationRuntime::ConvertBoneSpaceTransformToCS(const FTransform& ComponentTransform,
+	FCSPose<FCompactPose>& MeshBases, FTransform& InOutBoneSpaceTM, FCompactPoseBoneIndex BoneIndex,
+	EBoneControlSpace Space)
+{
+	switch (Space)
+	{
+	case BCS_WorldSpace:
+		InOutBoneSpaceTM.SetToRelativeTransform(ComponentTransform);
+		break;
+	case BCS_ComponentSpace:
+		break;
+	case BCS_ParentBoneSpace:
+	case BCS_BoneSpace:
+	{
+		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
+		if (SpaceBone.IsValid())
+		{
+			InOutBoneSpaceTM *= MeshBases.GetComponentSpaceTransform(SpaceBone);
+		}
+		break;
+	}
+	default:
+		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
+	}
+}

@@ -265,6 +265,10 @@ struct FCSPose
 		const int32 NumEntries = BoneTransforms.Num();
 		const int32 First = Entries[0].BoneIndex.GetInt();
 		int32 Next = 0;
+		// The bone set last and its new transform, which is also its cached one: a chain's
+		// parent is read from the list rather than from the copy just stored.
+		int32 LastSetIndex = INDEX_NONE;
+		const FTransform* LastSet = nullptr;
 		for (int32 Index = First; Index <= Last; ++Index)
 		{
 			const int32 Parent = Parents[Index];
@@ -274,7 +278,12 @@ struct FCSPose
 				{
 					if (bFullWeight)
 					{
-						SetBoneFromBlend(Index, Parent, Entries[Next].Transform);
+						const FTransform* ParentTransform = Parent == INDEX_NONE ? nullptr
+							: Parent == LastSetIndex							 ? LastSet
+																				 : &GetComponentSpaceTransform(BoneIndexType(Parent));
+						SetBoneFromBlend(Index, ParentTransform, Entries[Next].Transform);
+						LastSetIndex = Index;
+						LastSet = &Entries[Next].Transform;
 					}
 					else
 					{
@@ -311,8 +320,10 @@ private:
 	/** Composes and caches a bone's component-space transform, its uncached ancestors first. */
 	const FTransform& CalculateComponentSpaceTransform(BoneIndexType BoneIndex)
 	{
+		// The callers have found the index within the flags, which are as many as the cached
+		// transforms; a parent comes before its child.
 		const int32 Index = BoneIndex.GetInt();
-		const BoneIndexType ParentIndex = Pose.GetParentBoneIndex(BoneIndex);
+		const BoneIndexType ParentIndex(Pose.GetBoneContainer().GetCompactParentIndices().GetData()[Index]);
 		if (ParentIndex.IsValid())
 		{
 			// Composed where it is kept: a product returned by value and copied in would be read
@@ -321,14 +332,14 @@ private:
 			// here; only a blend below full weight writes a local part by part, which then costs
 			// a wait but not a bit), so the parts are read whole.
 			const FTransform& ParentTransform = GetComponentSpaceTransform(ParentIndex);
-			FTransform::MultiplyWholeParts(&ComponentSpaceTransforms[Index], &Pose[BoneIndex], &ParentTransform);
+			FTransform::MultiplyWholeParts(&ComponentSpaceTransforms.GetData()[Index], &Pose[BoneIndex], &ParentTransform);
 		}
 		else
 		{
-			ComponentSpaceTransforms[Index] = Pose[BoneIndex];
+			ComponentSpaceTransforms.GetData()[Index] = Pose[BoneIndex];
 		}
-		ComponentSpaceFlags[Index] = 1;
-		return ComponentSpaceTransforms[Index];
+		ComponentSpaceFlags.GetData()[Index] = 1;
+		return ComponentSpaceTransforms.GetData()[Index];
 	}
 
 	void ResetComponentSpace()
@@ -344,17 +355,18 @@ private:
 	}
 
 	/**
-	 * Gives a bone (a valid index, as its parent is when not INDEX_NONE) the new component-space
-	 * transform of a blend at full weight: the local transform becomes the one that gives it.
+	 * Gives a bone (a valid index) the new component-space transform of a blend at full weight:
+	 * the local transform becomes the one that gives it under the parent's current component-space
+	 * transform (null for a root).
 	 */
-	FORCEINLINE void SetBoneFromBlend(int32 Index, int32 Parent, const FTransform& NewTransform)
+	FORCEINLINE void SetBoneFromBlend(int32 Index, const FTransform* ParentTransform, const FTransform& NewTransform)
 	{
 		FTransform& Local = Pose[BoneIndexType(Index)];
 		// Written in place (see FTransform::GetRelativeTransform(FTransform*, ...)). The new
-		// transforms are copies in the control's list, and the parent's is kept here.
-		if (Parent != INDEX_NONE)
+		// transforms are copies in the control's list, and the parent's is kept here or is one of them.
+		if (ParentTransform != nullptr)
 		{
-			FTransform::GetRelativeTransformWholeParts(&Local, &NewTransform, &GetComponentSpaceTransform(BoneIndexType(Parent)));
+			FTransform::GetRelativeTransformWholeParts(&Local, &NewTransform, ParentTransform);
 		}
 		else
 		{
