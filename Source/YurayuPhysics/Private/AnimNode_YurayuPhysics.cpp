@@ -406,9 +406,6 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 {
 	check(HotBones.Num() == ModifyBones.Num());
 	const int32 NumBones = HotBones.Num();
-	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
-	// writes entries i and of its parent, which comes before it, so each entry is made just before
-	// its record is visited.
 	// The turns first, four at a time: they do not depend on one another, so the square roots and
 	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
 	YurayuPhysics::FTurnLanes Lanes;
@@ -464,6 +461,9 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		TurnLanes();
 	}
 
+	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
+	// writes entries i and of its parent, which comes before it, so each entry is filled just
+	// before its record is visited.
 	const int32 FirstEntry = OutBoneTransforms.AddDefaulted(NumBones);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
 	bool bAnyInvalid = false;

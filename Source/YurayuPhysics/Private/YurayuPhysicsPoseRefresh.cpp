@@ -22,6 +22,22 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 	}
 }
 
+namespace
+{
+// A dummy's pose: DummyBoneLength along its end bone's forward axis, with the end bone's rotation
+// and scale. The end bone precedes it and has already been refreshed this frame.
+template <typename FRecord>
+void PlaceDummy(TArray<FRecord>& Bones, int32 Index, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
+{
+	FRecord& Bone = Bones[Index];
+	check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+	const FRecord& Parent = Bones[Bone.ParentIndex];
+	Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
+	Bone.PoseRotation = Parent.PoseRotation;
+	Bone.PoseScale = Parent.PoseScale;
+}
+} // namespace
+
 void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
 {
@@ -30,12 +46,7 @@ void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>
 		FYurayuPhysicsModifyBone& Bone = Bones[Index];
 		if (Bone.bDummy)
 		{
-			// The parent precedes the dummy and has already been refreshed this frame.
-			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-			const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
-			Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
-			Bone.PoseRotation = Parent.PoseRotation;
-			Bone.PoseScale = Parent.PoseScale;
+			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
 		}
 		else
 		{
@@ -57,13 +68,8 @@ void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhys
 		Bone.bOnlyChild = Record.ChildIndexs.Num() <= 1;
 		if (Bone.bDummy)
 		{
-			// The parent precedes the dummy and has already been refreshed this frame.
-			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-			const FYurayuPhysicsHotBone& Parent = Bones[Bone.ParentIndex];
-			Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
-			Bone.PoseRotation = Parent.PoseRotation;
-			Bone.PoseScale = Parent.PoseScale;
-			Bone.bSimulated = Parent.CompactIndex != INDEX_NONE;
+			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
+			Bone.bSimulated = Bones[Bone.ParentIndex].CompactIndex != INDEX_NONE;
 		}
 		else if (Bone.CompactIndex == INDEX_NONE)
 		{

@@ -178,17 +178,9 @@ struct FStiffnessPull
 // One step of every bone of the array (of FYurayuPhysicsModifyBone or FYurayuPhysicsHotBone).
 // Adjust(FRecord& Bone, FRecord& Parent) applies the node's collisions and constraints; it may
 // change Bone.Location only.
-// AfterBone(int32 Index, FRecord& Bone, FRecord& Parent) runs for each bone the step moved, once it
-// is in its final place (and its parent in theirs); it may not change either.
-struct FNoAfterBone
-{
-	template <typename FRecord>
-	void operator()(int32 Index, const FRecord& Bone, const FRecord& Parent) const {}
-};
-
-template <typename FRecord, typename FAdjust, typename FAfterBone = FNoAfterBone>
+template <typename FRecord, typename FAdjust>
 void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
-	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust, FAfterBone&& AfterBone = FAfterBone())
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
 {
 	FStiffnessPull Pull(Step.StiffnessExponent);
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
@@ -230,7 +222,6 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 		}
 
 		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
-		AfterBone(Index, static_cast<const FRecord&>(Bone), static_cast<const FRecord&>(Parent));
 	}
 }
 

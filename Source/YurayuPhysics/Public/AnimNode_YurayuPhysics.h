@@ -339,9 +339,18 @@ public:
  * The single-tree node's solver-side record of a point (not reflected): what the per-frame loops
  * read and write, 104 bytes against the 208 of FYurayuPhysicsModifyBone, which also carries the
  * bone's name and reference, the child list on the heap and the mesh node's fields. The node keeps
- * one per record of ModifyBones, index for index, and publishes the point's state into ModifyBones
- * after every evaluation. The fields the step functions read are named as in
- * FYurayuPhysicsModifyBone, so that the shared step and collision templates take either record.
+ * one per record of ModifyBones, index for index, and publishes into ModifyBones after every
+ * evaluation what a reader sees there: Location, PrevLocation, the pose, PrevRotation of the bones
+ * it turned, and PhysicsSettings when they change.
+ *
+ * ModifyBones stays the source of what the node is built of: the hot records are made from it when
+ * it is collected and whenever its number of records changes from outside (an editor empties it
+ * to have the tree collected again), and every pose refresh reads each record's BoneRef and
+ * ChildIndexs again (a reference renamed and resolved anew freezes its point, as before). Point state written into ModifyBones from outside between evaluations,
+ * with the number of records unchanged, is not read back: the node goes on from its own records.
+ *
+ * The fields the step functions read are named as in FYurayuPhysicsModifyBone, so that the shared
+ * step and collision templates take either record.
  */
 struct FYurayuPhysicsHotBone
 {
@@ -365,8 +374,9 @@ struct FYurayuPhysicsHotBone
 	// refresh from ChildIndexs).
 	bool bOnlyChild = false;
 };
-// Two records and a half per 256 bytes; 112 at most keeps the solver's working set of the standard
-// workload (1,100 points) near half of what the full records take.
+// The step, the collisions, the pose refresh and the write-back's turns walk these records bone
+// by bone every frame: at most 112 bytes (seven 16-byte units) keeps what they touch near half of
+// what the full records would make them touch.
 static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
 
 /**
