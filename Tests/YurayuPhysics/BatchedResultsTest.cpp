@@ -93,6 +93,17 @@ void AddFrame(FFrameBits& Out, const FAnimHostRuntime& Host)
 // The frames of one run, each frame's bits apart, so that a difference names its frame.
 using FRunBits = std::vector<std::vector<uint32>>;
 
+// True for the words of a float NaN. No count or index the frames hold comes near these patterns.
+bool IsNaNWord(uint32 Word)
+{
+	return (Word & 0x7f800000u) == 0x7f800000u && (Word & 0x007fffffu) != 0;
+}
+
+// Every word bit for bit, except that a NaN matches any NaN. The language leaves the sign of a NaN
+// that arithmetic makes to the compiler, which may rewrite an expression into one that agrees on
+// every other value (a - b as a + (-b), say) in one build and not in another: the thread-sanitizer
+// build's scalar step and its lockstep group make NaNs of opposite signs from the same infinities.
+// Only its being a NaN is a result.
 void ExpectSameFrames(const FRunBits& Alone, const FRunBits& Lockstep)
 {
 	ASSERT_EQ(Alone.size(), Lockstep.size());
@@ -101,6 +112,10 @@ void ExpectSameFrames(const FRunBits& Alone, const FRunBits& Lockstep)
 		ASSERT_EQ(Alone[Frame].size(), Lockstep[Frame].size()) << "frame " << Frame;
 		for (size_t Word = 0; Word < Alone[Frame].size(); ++Word)
 		{
+			if (IsNaNWord(Alone[Frame][Word]) && IsNaNWord(Lockstep[Frame][Word]))
+			{
+				continue;
+			}
 			ASSERT_EQ(Alone[Frame][Word], Lockstep[Frame][Word]) << "frame " << Frame << ", word " << Word;
 		}
 	}
