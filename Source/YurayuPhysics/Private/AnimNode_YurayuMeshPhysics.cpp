@@ -407,19 +407,17 @@ namespace
 
 	float& LaneAt(TArray<float>& Rows, int32 Row, int32 Lane)
 	{
-		return Rows.GetData()[static_cast<size_t>(Row) * Layout::Lanes + static_cast<size_t>(Lane)];
+		return Layout::LaneAt(Rows.GetData(), Row, Lane);
 	}
 
 	void PutLane3(TArray<float>& Rows, int32 Row, int32 Lane, const FVector& V)
 	{
-		LaneAt(Rows, Row, Lane) = V.X;
-		LaneAt(Rows, Row + 1, Lane) = V.Y;
-		LaneAt(Rows, Row + 2, Lane) = V.Z;
+		Layout::PutLane3(Rows.GetData(), Row, Lane, V);
 	}
 
-	FVector GetLane3(TArray<float>& Rows, int32 Row, int32 Lane)
+	FVector GetLane3(const TArray<float>& Rows, int32 Row, int32 Lane)
 	{
-		return FVector(LaneAt(Rows, Row, Lane), LaneAt(Rows, Row + 1, Lane), LaneAt(Rows, Row + 2, Lane));
+		return Layout::GetLane3(Rows.GetData(), Row, Lane);
 	}
 
 	// The same value in every lane of a row.
@@ -539,14 +537,8 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		}
 
 		const int32 Base = Index * BoneRows;
-		PutLane3(LaneBones, Base + LocX, Lane, Bone.Location);
-		PutLane3(LaneBones, Base + PrevX, Lane, Bone.PrevLocation);
-		PutLane3(LaneBones, Base + PoseX, Lane, Bone.PoseLocation);
+		Layout::PutBoneLanes(LaneBones.GetData(), Base, Lane, Bone);
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
-		LaneAt(LaneBones, Base + Damping, Lane) = Settings.Damping;
-		LaneAt(LaneBones, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
-		LaneAt(LaneBones, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
-		LaneAt(LaneBones, Base + Radius, Lane) = Settings.Radius;
 		// The wind's push starts from -0, which added to the velocity leaves it as it is.
 		FVector Wind(-0.0f, -0.0f, -0.0f);
 		float BonePull = 0.0f;

@@ -35,20 +35,17 @@ namespace
 {
 	float& At(std::vector<float>& Rows, int32 Row, int32 Lane)
 	{
-		return Rows[static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane)];
+		return LaneAt(Rows.data(), Row, Lane);
 	}
 
 	void Put3(std::vector<float>& Rows, int32 Row, int32 Lane, const FVector& V)
 	{
-		At(Rows, Row, Lane) = V.X;
-		At(Rows, Row + 1, Lane) = V.Y;
-		At(Rows, Row + 2, Lane) = V.Z;
+		PutLane3(Rows.data(), Row, Lane, V);
 	}
 
 	FVector Get3(const std::vector<float>& Rows, int32 Row, int32 Lane)
 	{
-		const size_t I = static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane);
-		return FVector(Rows[I], Rows[I + Lanes], Rows[I + 2 * Lanes]);
+		return GetLane3(Rows.data(), Row, Lane);
 	}
 
 	void CopyColumn(std::vector<float>& Rows, int32 From, int32 To)
@@ -369,14 +366,8 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	{
 		const FYurayuPhysicsHotBone& Bone = Records[Index];
 		const int32 Base = Index * BoneRows;
-		Put3(Bones, Base + LocX, Lane, Bone.Location);
-		Put3(Bones, Base + PrevX, Lane, Bone.PrevLocation);
-		Put3(Bones, Base + PoseX, Lane, Bone.PoseLocation);
+		PutBoneLanes(Bones.data(), Base, Lane, Bone);
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
-		At(Bones, Base + Damping, Lane) = Settings.Damping;
-		At(Bones, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
-		At(Bones, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
-		At(Bones, Base + Radius, Lane) = Settings.Radius;
 		// The wind's draws and the pulls are taken bone by bone in the order the node's own step
 		// takes them; the root takes neither.
 		FVector Wind(-0.0f, -0.0f, -0.0f);

@@ -42,6 +42,40 @@ namespace BatchLayout
 	enum ESphereRow : int32 { SphereX, SphereY, SphereZ, SphereRadius, SphereOuter, SphereRows };
 	enum ECapsuleRow : int32 { TopX, TopY, TopZ, BottomX, BottomY, BottomZ, CapsuleRadius, CapsuleRows };
 	enum EPlaneRow : int32 { NormalX, NormalY, NormalZ, PlaneW, AxisZX, AxisZY, AxisZZ, PlaneRows };
+
+	// Rows of Lanes floats each, one value per lane.
+	inline float& LaneAt(float* Rows, int32 Row, int32 Lane)
+	{
+		return Rows[static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane)];
+	}
+
+	inline void PutLane3(float* Rows, int32 Row, int32 Lane, const FVector& V)
+	{
+		LaneAt(Rows, Row, Lane) = V.X;
+		LaneAt(Rows, Row + 1, Lane) = V.Y;
+		LaneAt(Rows, Row + 2, Lane) = V.Z;
+	}
+
+	inline FVector GetLane3(const float* Rows, int32 Row, int32 Lane)
+	{
+		const size_t I = static_cast<size_t>(Row) * Lanes + static_cast<size_t>(Lane);
+		return FVector(Rows[I], Rows[I + Lanes], Rows[I + 2 * Lanes]);
+	}
+
+	// A bone's positions and settings into its rows (Base = the bone's first row); its wind and
+	// pull are the caller's, drawn in the scalar step's order.
+	template <typename RecordType>
+	void PutBoneLanes(float* Rows, int32 Base, int32 Lane, const RecordType& Bone)
+	{
+		PutLane3(Rows, Base + LocX, Lane, Bone.Location);
+		PutLane3(Rows, Base + PrevX, Lane, Bone.PrevLocation);
+		PutLane3(Rows, Base + PoseX, Lane, Bone.PoseLocation);
+		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+		LaneAt(Rows, Base + Damping, Lane) = Settings.Damping;
+		LaneAt(Rows, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
+		LaneAt(Rows, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
+		LaneAt(Rows, Base + Radius, Lane) = Settings.Radius;
+	}
 }
 
 struct FBatchStepData
