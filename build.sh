@@ -26,6 +26,26 @@ run_tests() { # dir
   ctest --test-dir "$1" -j "$JOBS" --output-on-failure --timeout 600
 }
 
+# One sanitizer build and its tests, built and run the same way by `test` and `sanitize`, so that
+# a sanitizer run on its own finds what the test command finds: address+undefined in Debug, the
+# thread sanitizer with optimisation (it is slow enough without -O0), and every report fatal.
+sanitized_build_and_test() { # address,undefined | thread
+  case "$1" in
+    address,undefined)
+      configure_and_build "$BUILD_ROOT/asan" -DCMAKE_BUILD_TYPE=Debug -DYURAYU_SANITIZE=address,undefined -DYURAYU_BUILD_BENCHMARKS=OFF
+      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests "$BUILD_ROOT/asan"
+      ;;
+    thread)
+      configure_and_build "$BUILD_ROOT/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYURAYU_SANITIZE=thread -DYURAYU_BUILD_BENCHMARKS=OFF
+      TSAN_OPTIONS=halt_on_error=1 run_tests "$BUILD_ROOT/tsan"
+      ;;
+    *)
+      echo "sanitize: expected address,undefined or thread, got '$1'" >&2
+      exit 2
+      ;;
+  esac
+}
+
 verb="${1:-demo}"; shift || true
 case "$verb" in
   build)
@@ -39,15 +59,11 @@ case "$verb" in
     "$ROOT/scripts/install-validator.sh" || echo "note: glTF validator not available; its checks are skipped"
     configure_and_build "$BUILD_ROOT/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests "$BUILD_ROOT/release"
-    configure_and_build "$BUILD_ROOT/asan" -DCMAKE_BUILD_TYPE=Debug -DYURAYU_SANITIZE=address,undefined -DYURAYU_BUILD_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests "$BUILD_ROOT/asan"
-    configure_and_build "$BUILD_ROOT/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYURAYU_SANITIZE=thread -DYURAYU_BUILD_BENCHMARKS=OFF
-    TSAN_OPTIONS=halt_on_error=1 run_tests "$BUILD_ROOT/tsan"
+    sanitized_build_and_test address,undefined
+    sanitized_build_and_test thread
     ;;
   sanitize)
-    kind="${1:-address,undefined}"
-    configure_and_build "$BUILD_ROOT/san-${kind//,/-}" -DCMAKE_BUILD_TYPE=Debug -DYURAYU_SANITIZE="$kind" -DYURAYU_BUILD_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" run_tests "$BUILD_ROOT/san-${kind//,/-}"
+    sanitized_build_and_test "${1:-address,undefined}"
     ;;
   bench)
     configure_and_build "$BUILD_ROOT/bench" -DCMAKE_BUILD_TYPE=Release -DYURAYU_BUILD_TESTS=OFF
