@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Stats/Stats.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "YurayuPhysicsBatch.h"
 
@@ -96,6 +97,13 @@ struct FBatchStepData
 	const uint8* Constrained = nullptr;
 	void (*Constrain)(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes) = nullptr;
 	void* Context = nullptr;
+	// The per-bone scopes of the lanes' bones (with stats compiled in), and the lanes whose bones
+	// count in them (bit per lane). Each bone row is one shared scope of BoneStat for the counted
+	// lanes, so that every bone enters it once as in the scalar step; the collisions and
+	// constraints of a row below a root one of AdjustStat. Without stats nothing is counted.
+	TStatId BoneStat;
+	TStatId AdjustStat;
+	uint32 CountedLanes = 0;
 };
 
 // One step of every bone of every lane (YurayuPhysicsBatchStep.cpp), with the widest vector

@@ -171,9 +171,13 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 	const FVec TurnAngle = C.Load(Data.Step, TurnW);
 	const FVec3 Gravity = C.Load3(Data.Step, GravityX);
 	const FMask Inset = hn::Gt(C.Load(Data.Step, InsetByBoneRadius), hn::Zero(D));
+	// The counted lanes of this chunk: each is one entry of the per-bone scopes.
+	const uint32 ChunkMask = (1u << hn::Lanes(D)) - 1u;
+	const uint32 Entries = static_cast<uint32>(__builtin_popcount((Data.CountedLanes >> C.Offset) & ChunkMask));
 
 	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
 	{
+		FScopeCycleCounterShared BoneScope(Data.BoneStat, Entries);
 		float* Rows = Data.Bones + static_cast<size_t>(Bone) * BoneRows * Lanes;
 		FVec3 Location = C.Load3(Rows, LocX);
 		const FVec3 Pose = C.Load3(Rows, PoseX);
@@ -207,26 +211,29 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 		const FVec3 Target = Add3(ParentLocation, PoseOffset);
 		Location = Add3(Location, Scale3(Sub3(Target, Location), C.Load(Rows, Pull)));
 
-		for (int32 Sphere = 0; Sphere < Data.NumSpheres; ++Sphere)
 		{
-			Location = CollideSphere(C, Data.Spheres + static_cast<size_t>(Sphere) * SphereRows * Lanes, Location, BoneRadius, Inset);
-		}
-		for (int32 Capsule = 0; Capsule < Data.NumCapsules; ++Capsule)
-		{
-			Location = CollideCapsule(C, Data.Capsules + static_cast<size_t>(Capsule) * CapsuleRows * Lanes, Location, BoneRadius);
-		}
-		for (int32 Plane = 0; Plane < Data.NumPlanes; ++Plane)
-		{
-			Location = CollidePlane(C, Data.Planes + static_cast<size_t>(Plane) * PlaneRows * Lanes, Location, StepStart, BoneRadius);
-		}
+			FScopeCycleCounterShared AdjustScope(Data.AdjustStat, Entries);
+			for (int32 Sphere = 0; Sphere < Data.NumSpheres; ++Sphere)
+			{
+				Location = CollideSphere(C, Data.Spheres + static_cast<size_t>(Sphere) * SphereRows * Lanes, Location, BoneRadius, Inset);
+			}
+			for (int32 Capsule = 0; Capsule < Data.NumCapsules; ++Capsule)
+			{
+				Location = CollideCapsule(C, Data.Capsules + static_cast<size_t>(Capsule) * CapsuleRows * Lanes, Location, BoneRadius);
+			}
+			for (int32 Plane = 0; Plane < Data.NumPlanes; ++Plane)
+			{
+				Location = CollidePlane(C, Data.Planes + static_cast<size_t>(Plane) * PlaneRows * Lanes, Location, StepStart, BoneRadius);
+			}
 
-		if (Data.Constrained[Bone] != 0)
-		{
-			// Angle limits and planar constraints, lane by lane with the scalar functions (the angle
-			// limit's trigonometry is not correctly rounded, so only the same function gives the same bits).
-			C.Store3(Location, Rows, LocX);
-			Data.Constrain(Data.Context, Bone, static_cast<int32>(C.Offset), static_cast<int32>(hn::Lanes(D)));
-			Location = C.Load3(Rows, LocX);
+			if (Data.Constrained[Bone] != 0)
+			{
+				// Angle limits and planar constraints, lane by lane with the scalar functions (the angle
+				// limit's trigonometry is not correctly rounded, so only the same function gives the same bits).
+				C.Store3(Location, Rows, LocX);
+				Data.Constrain(Data.Context, Bone, static_cast<int32>(C.Offset), static_cast<int32>(hn::Lanes(D)));
+				Location = C.Load3(Rows, LocX);
+			}
 		}
 
 		// The animated distance to the parent, restored.
