@@ -198,9 +198,64 @@ void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSp
 
 void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	// Each record's compact index is looked up once here for the refresh, the step's choice of
+	// lanes and the write-back (BM_StandardWorkload_MeshNode).
+	int32 NumRecords = 0;
+	for (const FModifyBoneChain& Chain : ModifyBoneChains)
 	{
-		YurayuPhysics::RefreshPoses(Chain.BoneArray, Output.Pose, BoneContainer, Chain.DummyBoneLength, BoneForwardAxis);
+		NumRecords += Chain.BoneArray.Num();
+	}
+	if (BoneFrames.Num() < NumRecords)
+	{
+		BoneFrames.SetNumUninitialized(NumRecords, false);
+	}
+	ChainFirstFrames.SetNumUninitialized(ModifyBoneChains.Num(), false);
+	ChainsSimulated.SetNumUninitialized(ModifyBoneChains.Num(), false);
+
+	int32 First = 0;
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
+	{
+		FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
+		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		FBoneFrame* Frames = BoneFrames.GetData() + First;
+		ChainFirstFrames[ChainIndex] = First;
+		First += Bones.Num();
+		bool bAllSimulated = true;
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			FYurayuPhysicsModifyBone& Bone = Bones[Index];
+			FBoneFrame& Frame = Frames[Index];
+			Frame.CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+			if (Bone.bDummy)
+			{
+				// DummyBoneLength along the end bone's forward axis, with its rotation and scale; the
+				// end bone comes first and has just been refreshed. It goes with its end bone.
+				check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+				const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+				Bone.PoseLocation = Parent.PoseLocation + YurayuPhysics::GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * Chain.DummyBoneLength;
+				Bone.PoseRotation = Parent.PoseRotation;
+				Bone.PoseScale = Parent.PoseScale;
+				Frame.bSimulated = Frames[Bone.ParentIndex].CompactIndex != INDEX_NONE;
+			}
+			else if (Frame.CompactIndex == INDEX_NONE)
+			{
+				// Not required this frame: the origin, identity and unit scale.
+				Bone.PoseLocation = FVector::ZeroVector;
+				Bone.PoseRotation = FQuat::Identity;
+				Bone.PoseScale = FVector::OneVector;
+				Frame.bSimulated = false;
+			}
+			else
+			{
+				const FTransform& Transform = Output.Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Frame.CompactIndex));
+				Bone.PoseLocation = Transform.GetTranslation();
+				Bone.PoseRotation = Transform.GetRotation();
+				Bone.PoseScale = Transform.GetScale3D();
+				Frame.bSimulated = true;
+			}
+			bAllSimulated &= Frame.bSimulated;
+		}
+		ChainsSimulated[ChainIndex] = bAllSimulated ? 1 : 0;
 	}
 }
 
@@ -341,17 +396,17 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 		{
 			// A chain of another shape sends the lanes filled so far on their way and starts new ones.
-			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
 			if (Gather == ELaneGather::OtherShape)
 			{
-				StepAndScatterLanes();
-				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+				StepAndScatterLanes(Stats);
+				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
 			}
 			if (Gather == ELaneGather::Gathered)
 			{
 				if (NumLaneChains == YurayuPhysics::BatchLayout::Lanes)
 				{
-					StepAndScatterLanes();
+					StepAndScatterLanes(Stats);
 				}
 				continue;
 			}
@@ -385,7 +440,7 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		}
 		if (NumLaneChains > 0)
 		{
-			StepAndScatterLanes();
+			StepAndScatterLanes(Stats);
 		}
 
 		AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
@@ -493,12 +548,36 @@ void FAnimNode_YurayuMeshPhysics::FillSharedLanes(const YurayuPhysics::FStepCont
 }
 
 FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer,
-	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint)
+	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint,
+	const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
 	const TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
 	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
 	const bool bNewShape = NumLaneChains == 0;
+	if (!bNewShape && Bones.Num() != LaneParents.Num())
+	{
+		return ELaneGather::OtherShape;
+	}
+	// The whole chain is judged before anything of it is taken, so that a chain left to the scalar
+	// step has drawn none of its wind and entered none of its bones' scopes here. The scalar step
+	// keeps the point of a bone that is not required, and insists on parents before children.
+	if (ChainsSimulated[ChainIndex] == 0)
+	{
+		return ELaneGather::Unfit;
+	}
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		if (!(Bone.ParentIndex < Index))
+		{
+			return ELaneGather::Unfit;
+		}
+		if (!bNewShape && LaneParents[Index] != Bone.ParentIndex)
+		{
+			return ELaneGather::OtherShape;
+		}
+	}
 	if (bNewShape)
 	{
 		LaneParents.SetNumUninitialized(Bones.Num(), false);
@@ -506,36 +585,18 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		LaneConstrained.SetNumZeroed(Bones.Num(), false);
 		SizeLanes(LaneBones, Bones.Num(), BoneRows);
 	}
-	else if (Bones.Num() != LaneParents.Num())
-	{
-		return ELaneGather::OtherShape;
-	}
 
-	// A chain found unfit half-way gives its wind draws back, for its scalar step to take them.
-	// Rows it filled are in a lane not counted, and a constraint flag it set only makes the lanes
-	// look at the bone, where each lane's own settings decide.
-	const uint32 RandomStateBefore = WindRandomState;
+	// The gather is the bones' own work of the step as much as their rows are (the step's entries
+	// of the bone scope are counted there).
+	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
 	const int32 Lane = NumLaneChains;
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
-		// The scalar step keeps the point of a bone that is not required, and insists on parents
-		// before children.
-		if (!(Bone.ParentIndex < Index) || !YurayuPhysics::IsBoneSimulated(Bones, Bone, BoneContainer))
-		{
-			WindRandomState = RandomStateBefore;
-			return ELaneGather::Unfit;
-		}
 		if (bNewShape)
 		{
 			LaneParents[Index] = Bone.ParentIndex;
 		}
-		else if (LaneParents[Index] != Bone.ParentIndex)
-		{
-			WindRandomState = RandomStateBefore;
-			return ELaneGather::OtherShape;
-		}
-
 		const int32 Base = Index * BoneRows;
 		Layout::PutBoneLanes(LaneBones.GetData(), Base, Lane, Bone);
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
@@ -546,6 +607,7 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		{
 			if (Step.WindScene != nullptr)
 			{
+				FScopeCycleCounter WindScope(Stats.Wind);
 				YurayuPhysics::AddWind(Wind, Bone, Step, WindRandomState);
 			}
 			BonePull = Pull.Get(Settings.Stiffness);
@@ -587,7 +649,7 @@ void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int3
 	}
 }
 
-void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes()
+void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
 	YurayuPhysics::FBatchStepData Data;
@@ -604,8 +666,12 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes()
 	Data.Constrained = LaneConstrained.GetData();
 	Data.Constrain = &FAnimNode_YurayuMeshPhysics::ConstrainLanes;
 	Data.Context = this;
+	Data.BoneStat = Stats.Bone;
+	Data.AdjustStat = Stats.Adjust;
+	Data.CountedLanes = (1u << NumLaneChains) - 1u;
 	YurayuPhysics::StepLanes(Data);
 
+	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
 	for (int32 Lane = 0; Lane < NumLaneChains; ++Lane)
 	{
 		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[LaneChains[Lane]].BoneArray;
@@ -656,9 +722,10 @@ FVector FAnimNode_YurayuMeshPhysics::GetBoneForwardVector(const FQuat& Rotation)
 void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 	{
-		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
+		const FBoneFrame* Frames = BoneFrames.GetData() + ChainFirstFrames[ChainIndex];
 		// Four bones at a time: their turns are worked out side by side first, then their entries
 		// are made in order (BM_StandardWorkload_MeshNode).
 		for (int32 First = 0; First < Bones.Num(); First += 4)
@@ -667,25 +734,25 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
+			const FYurayuPhysicsModifyBone* TurnBones[4];
 			const FYurayuPhysicsModifyBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
-			YurayuPhysics::FTurnLanes Turns;
 			for (int32 Lane = 0; Lane < 4; ++Lane)
 			{
-				if (Lane < Count)
+				// Lanes past the chain's end repeat its first bone, with no turn.
+				const FYurayuPhysicsModifyBone& Bone = Bones[Lane < Count ? First + Lane : First];
+				TurnBones[Lane] = &Bone;
+				if (Lane < Count && Bone.ChildIndexs.Num() == 1 && Frames[Bone.ChildIndexs[0]].bSimulated)
 				{
-					const FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
-					const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Bones[Bone.ChildIndexs[0]] : nullptr;
-					if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Bones, *OnlyChild, BoneContainer))
-					{
-						OnlyChildren[Lane] = OnlyChild;
-						Turns.Put(Lane, Bone, *OnlyChild);
-						continue;
-					}
+					OnlyChildren[Lane] = &Bones[Bone.ChildIndexs[0]];
 				}
-				// No turn: zero vectors, which the lanes leave alone.
-				Turns.Put(Lane, Bones[First], Bones[First]);
 			}
-			const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Turns);
+#if defined(__SSE2__)
+			FQuat Turns[4];
+			const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(TurnBones, OnlyChildren, Turns);
+#else
+			const FQuat* Turns = nullptr;
+			const uint32 Turned = 0;
+#endif
 
 			for (int32 Lane = 0; Lane < Count; ++Lane)
 			{
@@ -696,7 +763,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				{
 					if ((Turned >> Lane) & 1u)
 					{
-						NewRotation = Turns.Get(Lane);
+						NewRotation = Turns[Lane];
 					}
 					else if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChildren[Lane], NewRotation))
 					{
@@ -707,7 +774,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				}
 
 				// Dummy bones and bones outside the current level of detail have no pose index to write to.
-				const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+				const FCompactPoseBoneIndex CompactIndex(Frames[First + Lane].CompactIndex);
 				if (!CompactIndex.IsValid())
 				{
 					continue;

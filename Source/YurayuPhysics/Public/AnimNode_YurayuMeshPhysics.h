@@ -19,6 +19,7 @@ namespace YurayuPhysics
 {
 struct FStepContext;
 struct FStiffnessPull;
+struct FSolverStats;
 }
 
 // One configured chain: the chain is the skeleton subtree below ChainRoot.
@@ -295,6 +296,19 @@ private:
 	int32 LaneChains[8] = {};
 	int32 NumLaneChains = 0;
 
+	// What the pose refresh finds out about each record this frame, for the step and the
+	// write-back of the same evaluation: every chain's records in turn (a chain's first at
+	// ChainFirstFrames of its index), and per chain whether the step moves all of its points.
+	// The storage only grows.
+	struct FBoneFrame
+	{
+		int32 CompactIndex; // BoneRef's compact pose index (INDEX_NONE: a dummy, or a bone not required)
+		bool bSimulated;    // YurayuPhysics::IsBoneSimulated
+	};
+	TArray<FBoneFrame> BoneFrames;
+	TArray<int32> ChainFirstFrames;
+	TArray<uint8> ChainsSimulated;
+
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
@@ -349,8 +363,10 @@ private:
 		Unfit,      // to be stepped alone: a bone not required, or a parent after its child
 	};
 	ELaneGather GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer, const YurayuPhysics::FStepContext& Step,
-		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint);
-	void StepAndScatterLanes();
+		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint, const YurayuPhysics::FSolverStats& Stats);
+	// Steps the lanes filled and writes their results to the chains' records; the lanes' bones
+	// count in the per-bone scopes of Stats as the scalar step's bones do.
+	void StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats);
 	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
 	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);
