@@ -404,7 +404,12 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	check(HotBones.Num() == ModifyBones.Num());
+	TurnParentsTowardPoints();
+	WriteBackTurnedPoints(Output, BoneContainer, OutBoneTransforms);
+}
+
+void FAnimNode_YurayuPhysics::TurnParentsTowardPoints()
+{
 	const int32 NumBones = HotBones.Num();
 	// The turns first, four at a time: they do not depend on one another, so the square roots and
 	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
@@ -460,6 +465,13 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	{
 		TurnLanes();
 	}
+}
+
+void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	check(HotBones.Num() == ModifyBones.Num());
+	const int32 NumBones = HotBones.Num();
 
 	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
 	// writes entries i and of its parent, which comes before it, so each entry is filled just

@@ -680,5 +680,10 @@ private:
 	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
 
 	void ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
+	// ApplySimuateResult in its two parts: the parents' turns into StepTurns, then the output
+	// transforms and the published records from them (a lockstep group works out the turns of its
+	// lanes together and runs only the second part).
+	void TurnParentsTowardPoints();
+	void WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
 };
