@@ -148,7 +148,9 @@ void FFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseConte
 template <>
 void FFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	YurayuPhysics::RefreshPoses(Node.HotBones, Node.ModifyBones, Output.Pose, BoneContainer, Node.DummyBoneLength, Node.BoneForwardAxis);
+	YurayuPhysics::RefreshPoses(Node.HotBones, Node.ModifyBones, Node.bHotReferencesDue, Output.Pose, BoneContainer, Node.DummyBoneLength,
+		Node.BoneForwardAxis);
+	Node.bHotReferencesDue = false;
 }
 
 template <>
@@ -188,6 +190,7 @@ void FAnimNode_YurayuPhysics::InitializeBoneReferences(const FBoneContainer& Req
 	{
 		Bone.BoneRef.Initialize(RequiredBones);
 	}
+	bHotReferencesDue = true;
 	YurayuPhysics::InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones);
 }
 
@@ -239,8 +242,8 @@ void FAnimNode_YurayuPhysics::BuildHotBones()
 		Hot.ParentIndex = Bone.ParentIndex;
 		Hot.bDummy = Bone.bDummy;
 	}
-	StepTurns.SetNum(HotBones.Num(), false);
 	bHotUniformSettings = false;
+	bHotReferencesDue = true;
 }
 
 int32 FAnimNode_YurayuPhysics::AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
@@ -347,7 +350,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		// The responses are inlined templates (YurayuPhysicsCollision.h), not the node's exported
 		// members, so that the bone loop makes no call per bone and limit.
 		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, WindRandomState, Stats,
-			[&](FYurayuPhysicsHotBone& Bone, FYurayuPhysicsHotBone& Parent)
+			[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsHotBone>& Bone, FYurayuPhysicsHotBone& Parent)
 			{
 				if (bSpheres)
 				{
@@ -406,66 +409,58 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 {
 	check(HotBones.Num() == ModifyBones.Num());
 	const int32 NumBones = HotBones.Num();
-	// The turns first, four at a time: they do not depend on one another, so the square roots and
+
+	// Entry i belongs to record i until the invalid entries are removed at the end. Each entry
+	// starts as its bone's animated transform, added when its record is visited (not a default
+	// transform written over); a turn writes the rotation of its parent's entry, which comes
+	// before it, and the translation of its own. The storage is reserved first, so the entries
+	// stay where they are while they are added.
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+
+	// A point that moved takes its simulated translation, unless its parent was left unturned
+	// because the directions agree (then neither is written).
+	auto TakeTranslation = [&](int32 Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		if (Bone.BoneIndex >= 0 && !Bone.bDummy)
+		{
+			Entries[Index].Transform.SetTranslation(Bone.Location);
+		}
+	};
+	// The turns run four at a time: they do not depend on one another, so the square roots and
 	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
-	YurayuPhysics::FTurnLanes Lanes;
+	YurayuPhysics::FTurnGather Gather;
 	int32 LaneBones[4];
-	int32 NumLanes = 0;
 	auto TurnLanes = [&]()
 	{
-		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
-		{
-			// No turn: zero vectors, which the lanes leave alone.
-			Lanes.Put(Lane, HotBones[0], HotBones[0]);
-		}
-		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
-		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
+		const uint32 Turned = Gather.Turn();
+		for (int32 Lane = 0; Lane < Gather.Num; ++Lane)
 		{
 			const int32 Index = LaneBones[Lane];
-			FYurayuParentTurn& Turn = StepTurns[Index];
+			const int32 ParentIndex = HotBones[Index].ParentIndex;
+			FQuat Rotation;
+			FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Turned;
 			if ((Turned >> Lane) & 1u)
 			{
-				Turn.Kind = FYurayuParentTurn::EKind::Turned;
-				Turn.Rotation = Lanes.Get(Lane);
+				Rotation = Gather.Lanes.Get(Lane);
 			}
 			else
 			{
 				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
-				Turn.Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Turn.Rotation);
+				Kind = YurayuPhysics::TurnParentToward(HotBones[ParentIndex], HotBones[Index], Rotation);
+			}
+			if (Kind == FYurayuParentTurn::EKind::Turned)
+			{
+				Entries[ParentIndex].Transform.SetRotation(Rotation);
+				ModifyBones[ParentIndex].PrevRotation = Rotation;
+				TakeTranslation(Index);
 			}
 		}
-		NumLanes = 0;
+		Gather.Num = 0;
 	};
-	for (int32 Index = 1; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		if (!Bone.bSimulated)
-		{
-			continue;
-		}
-		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
-		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
-		{
-			StepTurns[Index].Kind = FYurayuParentTurn::EKind::None;
-			continue;
-		}
-		Lanes.Put(NumLanes, Parent, Bone);
-		LaneBones[NumLanes++] = Index;
-		if (NumLanes == 4)
-		{
-			TurnLanes();
-		}
-	}
-	if (NumLanes > 0)
-	{
-		TurnLanes();
-	}
 
-	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
-	// writes entries i and of its parent, which comes before it, so each entry is filled just
-	// before its record is visited.
-	const int32 FirstEntry = OutBoneTransforms.AddDefaulted(NumBones);
-	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
 	bool bAnyInvalid = false;
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
@@ -478,21 +473,14 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		Record.PoseRotation = Bone.PoseRotation;
 		Record.PoseScale = Bone.PoseScale;
 
-		FBoneTransform& Entry = Entries[Index];
-		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
-		Entry.Transform.SetComponents(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
+		OutBoneTransforms.Emplace(FCompactPoseBoneIndex(Bone.CompactIndex), FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale));
 		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 
-		// The root is not turned by anything and keeps its animated translation.
-		if (Index == 0)
-		{
-			continue;
-		}
-
-		// A point the step kept (its bone is not required now) is no direction to turn toward: the
-		// parent keeps its animated rotation, as an end bone does. The point's own entry has no
-		// pose index and goes below.
-		if (!Bone.bSimulated)
+		// The root is not turned by anything and keeps its animated translation. A point the step
+		// kept (its bone is not required now) is no direction to turn toward: the parent keeps its
+		// animated rotation, as an end bone does. The point's own entry has no pose index and goes
+		// below.
+		if (Index == 0 || !Bone.bSimulated)
 		{
 			continue;
 		}
@@ -500,21 +488,22 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		// A parent with a single child turns so that its animated direction toward the child points
 		// at the child's simulated position. Rotations start from the animated one every frame, so
 		// they never accumulate.
-		const FYurayuParentTurn& Turn = StepTurns[Index];
-		if (Turn.Kind == FYurayuParentTurn::EKind::Unchanged)
+		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
+		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
 		{
+			TakeTranslation(Index);
 			continue;
 		}
-		if (Turn.Kind == FYurayuParentTurn::EKind::Turned)
+		Gather.Put(Parent, Bone);
+		LaneBones[Gather.Num - 1] = Index;
+		if (Gather.Num == 4)
 		{
-			Entries[Bone.ParentIndex].Transform.SetRotation(Turn.Rotation);
-			ModifyBones[Bone.ParentIndex].PrevRotation = Turn.Rotation;
+			TurnLanes();
 		}
-
-		if (Bone.BoneIndex >= 0 && !Bone.bDummy)
-		{
-			Entry.Transform.SetTranslation(Bone.Location);
-		}
+	}
+	if (Gather.Num > 0)
+	{
+		TurnLanes();
 	}
 
 	if (bAnyInvalid)

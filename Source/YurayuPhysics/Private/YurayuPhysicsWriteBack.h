@@ -112,21 +112,13 @@ struct FTurnLanes
 	FQuat Get(int32 Lane) const { return FQuat(RotX[Lane], RotY[Lane], RotZ[Lane], RotW[Lane]); }
 };
 
-// TurnTowardOnlyChild of four lanes at once, for the usual case only: bit i of the result is set
-// when lane i's directions surely differ (AreSafeNormalsSurelyDifferent), they are not opposite
-// and the shortest arc normalises without falling back to the identity; then the lane's rotation
-// is the one TurnTowardOnlyChild gives, bit for bit: every lane goes through the scalar
-// operations in their order (square roots and divisions are rounded alike in a vector lane). The
-// lanes whose bit is clear, unused lanes included, are left to TurnTowardOnlyChild.
-FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
-{
 #if defined(__SSE2__)
-	const __m128 AX = _mm_load_ps(Lanes.PoseX);
-	const __m128 AY = _mm_load_ps(Lanes.PoseY);
-	const __m128 AZ = _mm_load_ps(Lanes.PoseZ);
-	const __m128 BX = _mm_load_ps(Lanes.SimX);
-	const __m128 BY = _mm_load_ps(Lanes.SimY);
-	const __m128 BZ = _mm_load_ps(Lanes.SimZ);
+// The body of TurnFourTowardOnlyChildren on lanes already in registers: A the pose vectors, B the
+// simulated ones and R the rotations, component by component; the turned rotations go to Lanes'
+// rotation rows.
+FORCEINLINE uint32 TurnFourLanes(__m128 AX, __m128 AY, __m128 AZ, __m128 BX, __m128 BY, __m128 BZ, __m128 RX, __m128 RY, __m128 RZ,
+	__m128 RW, FTurnLanes& Lanes)
+{
 	const __m128 Small = _mm_set1_ps(SMALL_NUMBER);
 
 	const __m128 SquareA = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, AX), _mm_mul_ps(AY, AY)), _mm_mul_ps(AZ, AZ));
@@ -153,18 +145,88 @@ FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
 	const __m128 NW = _mm_mul_ps(W, Scale);
 
 	// The arc applied after the animated rotation (FQuat's Hamilton product, term by term).
-	const __m128 RX = _mm_load_ps(Lanes.RotX);
-	const __m128 RY = _mm_load_ps(Lanes.RotY);
-	const __m128 RZ = _mm_load_ps(Lanes.RotZ);
-	const __m128 RW = _mm_load_ps(Lanes.RotW);
 	_mm_store_ps(Lanes.RotX, _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, RX), _mm_mul_ps(NX, RW)), _mm_mul_ps(NY, RZ)), _mm_mul_ps(NZ, RY)));
 	_mm_store_ps(Lanes.RotY, _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, RY), _mm_mul_ps(NX, RZ)), _mm_mul_ps(NY, RW)), _mm_mul_ps(NZ, RX)));
 	_mm_store_ps(Lanes.RotZ, _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, RZ), _mm_mul_ps(NX, RY)), _mm_mul_ps(NY, RX)), _mm_mul_ps(NZ, RW)));
 	_mm_store_ps(Lanes.RotW, _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, RW), _mm_mul_ps(NX, RX)), _mm_mul_ps(NY, RY)), _mm_mul_ps(NZ, RZ)));
 
 	return static_cast<uint32>(_mm_movemask_ps(_mm_and_ps(Surely, _mm_and_ps(NotOpposite, Normalisable))));
+}
+#endif
+
+// TurnTowardOnlyChild of four lanes at once, for the usual case only: bit i of the result is set
+// when lane i's directions surely differ (AreSafeNormalsSurelyDifferent), they are not opposite
+// and the shortest arc normalises without falling back to the identity; then the lane's rotation
+// is the one TurnTowardOnlyChild gives, bit for bit: every lane goes through the scalar
+// operations in their order (square roots and divisions are rounded alike in a vector lane). The
+// lanes whose bit is clear, unused lanes included, are left to TurnTowardOnlyChild.
+FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
+{
+#if defined(__SSE2__)
+	return TurnFourLanes(_mm_load_ps(Lanes.PoseX), _mm_load_ps(Lanes.PoseY), _mm_load_ps(Lanes.PoseZ), _mm_load_ps(Lanes.SimX),
+		_mm_load_ps(Lanes.SimY), _mm_load_ps(Lanes.SimZ), _mm_load_ps(Lanes.RotX), _mm_load_ps(Lanes.RotY), _mm_load_ps(Lanes.RotZ),
+		_mm_load_ps(Lanes.RotW), Lanes);
 #else
 	return 0;
 #endif
 }
+
+// Up to four bones' turns toward their only children gathered in registers, for
+// TurnFourTowardOnlyChildren without the round trip through FTurnLanes' input rows: rows written
+// a float at a time and read back four at a time make every vector read wait until the four
+// writes have reached the cache (BM_StandardWorkload_SingleTreeNodes). Only the results go
+// through Lanes' rotation rows, written four at a time and read a float at a time.
+struct FTurnGather
+{
+	FTurnLanes Lanes;
+	int32 Num = 0;
+#if defined(__SSE2__)
+	// Lane i's pose and simulated vectors as (X, Y, Z, 0), and its rotation (X, Y, Z, W).
+	__m128 Pose[4];
+	__m128 Sim[4];
+	__m128 Rot[4];
+
+	static FORCEINLINE __m128 Load3(const FVector& V)
+	{
+		return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&V.X))), _mm_load_ss(&V.Z));
+	}
+#endif
+
+	// Bone and Child are point records of either kind; the lane is the next free one (Num < 4).
+	template <typename FRecord>
+	FORCEINLINE void Put(const FRecord& Bone, const FRecord& Child)
+	{
+#if defined(__SSE2__)
+		Pose[Num] = _mm_sub_ps(Load3(Child.PoseLocation), Load3(Bone.PoseLocation));
+		Sim[Num] = _mm_sub_ps(Load3(Child.Location), Load3(Bone.Location));
+		Rot[Num] = _mm_loadu_ps(&Bone.PoseRotation.X);
+#else
+		Lanes.Put(Num, Bone, Child);
+#endif
+		++Num;
+	}
+
+	// TurnFourTowardOnlyChildren of the lanes put so far (the others turn zero vectors, which the
+	// lanes leave alone); Lanes.Get(i) is lane i's rotation where bit i is set.
+	FORCEINLINE uint32 Turn()
+	{
+#if defined(__SSE2__)
+		for (int32 Lane = Num; Lane < 4; ++Lane)
+		{
+			Pose[Lane] = _mm_setzero_ps();
+			Sim[Lane] = _mm_setzero_ps();
+			Rot[Lane] = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+		}
+		__m128 A0 = Pose[0], A1 = Pose[1], A2 = Pose[2], A3 = Pose[3];
+		_MM_TRANSPOSE4_PS(A0, A1, A2, A3);
+		__m128 B0 = Sim[0], B1 = Sim[1], B2 = Sim[2], B3 = Sim[3];
+		_MM_TRANSPOSE4_PS(B0, B1, B2, B3);
+		__m128 R0 = Rot[0], R1 = Rot[1], R2 = Rot[2], R3 = Rot[3];
+		_MM_TRANSPOSE4_PS(R0, R1, R2, R3);
+		return TurnFourLanes(A0, A1, A2, B0, B1, B2, R0, R1, R2, R3, Lanes);
+#else
+		return 0;
+#endif
+	}
+};
 } // namespace YurayuPhysics

@@ -345,8 +345,10 @@ public:
  *
  * ModifyBones stays the source of what the node is built of: the hot records are made from it when
  * it is collected and whenever its number of records changes from outside (an editor empties it
- * to have the tree collected again), and every pose refresh reads each record's BoneRef and
- * ChildIndexs again (a reference renamed and resolved anew freezes its point, as before). Point state written into ModifyBones from outside between evaluations,
+ * to have the tree collected again). Each record's BoneRef and ChildIndexs are read when the hot
+ * records are made and at the first pose refresh after the node's bone references are initialized
+ * (the engine does it whenever the required bones change; a reference renamed and resolved anew
+ * freezes its point, as before). Point state written into ModifyBones from outside between evaluations,
  * with the number of records unchanged, is not read back: the node goes on from its own records.
  *
  * The fields the step functions read are named as in FYurayuPhysicsModifyBone, so that the shared
@@ -380,8 +382,7 @@ struct FYurayuPhysicsHotBone
 static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
 
 /**
- * What the write-back does to a point's parent (not reflected), worked out for every point before
- * the output transforms are written.
+ * What the write-back does to a point's parent (not reflected).
  */
 struct FYurayuParentTurn
 {
@@ -389,10 +390,8 @@ struct FYurayuParentTurn
 	{
 		None,      // the parent is not turned toward the point (it has other children, or no bone)
 		Unchanged, // the directions agree: neither the parent's rotation nor the point's translation is written
-		Turned,    // the parent takes Rotation
+		Turned,    // the parent takes the turned rotation
 	};
-	FQuat Rotation = FQuat::Identity;
-	EKind Kind = EKind::None;
 };
 
 /** A capsule limit as one step uses it: its axis ends in component space and its radius (not reflected). */
@@ -630,9 +629,10 @@ private:
 	// settings along the chain are then left alone while the node's settings stay the same.
 	FYurayuPhysicsSettings HotUniformSettings;
 	bool bHotUniformSettings = false;
-	// The write-back's turns of the parents toward their points, one per record (storage kept
-	// between frames).
-	TArray<FYurayuParentTurn> StepTurns;
+	// The records' bone references are to be read again at the next pose refresh: they were
+	// built, or the bone references were initialized (which the engine does whenever the required
+	// bones change).
+	bool bHotReferencesDue = true;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
