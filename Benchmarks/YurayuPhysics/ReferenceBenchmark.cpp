@@ -38,13 +38,15 @@ namespace YurayuBench
 			return true;
 		}
 
-		// Cycle-counter scopes entered so far in this process, every stat together.
+		// Cycle-counter scopes entered so far in this process, every stat together: what the
+		// instrumentation costs, so a shared scope of the vector lanes is one however many bones
+		// it counts as calls.
 		uint64 CountScopesEntered()
 		{
 			uint64 Scopes = 0;
 			for (const FStatSnapshot& Stat : GetStatSnapshots())
 			{
-				Scopes += Stat.CallCount;
+				Scopes += Stat.ScopeCount;
 			}
 			return Scopes;
 		}

@@ -143,4 +143,70 @@ TEST(Stats, StatsPastTheThreadBlocksAreStillCounted)
 	}
 	EXPECT_EQ(FindStat(GetStatSnapshots(), Names.back().c_str())->CallCount, 3u);
 }
+
+TEST(Stats, ASharedScopeCountsItsEntriesAsCallsAndItselfAsOneScope)
+{
+	// Work done for eight entries at once is eight calls sharing one span of time, and one scope
+	// entered; a shared scope of no entries adds its time to calls counted elsewhere.
+	ResetStats();
+	for (int I = 0; I < 3; ++I)
+	{
+		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Scope);
+	}
+	{
+		FScopeCycleCounterShared Eight(GET_STATID(STAT_CoreTest_Scope), 8);
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	}
+	{
+		FScopeCycleCounterShared None(GET_STATID(STAT_CoreTest_Scope), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	}
+	{
+		FScopeCycleCounterShared NoStat(TStatId(), 5);
+	}
+	const FStatSnapshot Stat = *FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope");
+	EXPECT_EQ(Stat.CallCount, 11u);
+	EXPECT_EQ(Stat.ScopeCount, 5u);
+	EXPECT_GE(Stat.InclusiveSeconds, 0.059);
+	EXPECT_LT(Stat.InclusiveSeconds, 5.0);
+
+	// A reset moves both counts' base lines.
+	ResetStats();
+	{
+		FScopeCycleCounterShared Two(GET_STATID(STAT_CoreTest_Scope), 2);
+	}
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->CallCount, 2u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Scope")->ScopeCount, 1u);
+}
+
+TEST(Stats, SharedScopesOfEndedThreadsAndOfStatsPastTheBlocksStayCounted)
+{
+	// Both ways into the shared totals: a thread's block folded in at its exit, and a stat with no
+	// slot in the blocks, counted there straight away.
+	static std::deque<std::string> Fillers;
+	for (int I = 0;; ++I)
+	{
+		Fillers.push_back("STAT_CoreTest_Filler_" + std::to_string(I));
+		if (FStatRegistry::Get().FindOrAdd(Fillers.back().c_str(), Fillers.back().c_str(), "STATGROUP_Anim", "Anim", "STATCAT_Advanced").Slot == INDEX_NONE)
+		{
+			break;
+		}
+	}
+	static const std::string Name = "STAT_CoreTest_PastTheBlocks";
+	FStatData* Past = &FStatRegistry::Get().FindOrAdd(Name.c_str(), Name.c_str(), "STATGROUP_Anim", "Anim", "STATCAT_Advanced");
+	ASSERT_EQ(Past->Slot, INDEX_NONE);
+	ResetStats();
+	std::thread Worker([Past]
+	{
+		FScopeCycleCounter Plain(GET_STATID(STAT_CoreTest_Scope));
+		FScopeCycleCounterShared Lanes(GET_STATID(STAT_CoreTest_Scope), 8);
+		FScopeCycleCounterShared PastLanes(TStatId{Past}, 4);
+	});
+	Worker.join();
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
+	EXPECT_EQ(FindStat(Stats, "STAT_CoreTest_Scope")->CallCount, 9u);
+	EXPECT_EQ(FindStat(Stats, "STAT_CoreTest_Scope")->ScopeCount, 2u);
+	EXPECT_EQ(FindStat(Stats, Name.c_str())->CallCount, 4u);
+	EXPECT_EQ(FindStat(Stats, Name.c_str())->ScopeCount, 1u);
+}
 #endif

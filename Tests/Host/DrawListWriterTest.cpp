@@ -256,3 +256,27 @@ TEST(DrawListWriterTest, LinesJoinIntoStripsBatchedByProxyAndColour)
 	EXPECT_EQ(List["primitives"][4]["size"], 4.0f);
 	EXPECT_EQ(DecodeDeltas(List["primitives"][4]["p"]), std::vector<FVector>{FVector(3, 2, 1)});
 }
+
+// The bytes the page receives for a small draw, held as written: a change to the writer that
+// claims the same output keeps this text. Coordinates sit on half quanta and below zero, where
+// rounding shows.
+TEST(DrawListWriterTest, TheWrittenBytesOfASmallDrawStayAsPinned)
+{
+	FRecordingDrawInterface PDI(nullptr);
+	DrawSphere(&PDI, FVector(0.125f, -0.005f, 100.015f), FRotator::ZeroRotator, FVector(1.5f), 4, 2, &Blue, SDPG_World);
+	PDI.DrawLine(FVector(-0.005f, 0.015f, 2.0f), FVector(1.0f, -2.345f, 2.0f), FLinearColor(1, 0.5f, 0, 1), SDPG_World, 0.5f);
+	PDI.DrawLine(FVector(1.0f, -2.345f, 2.0f), FVector(1.0f, -2.345f, -3.0f), FLinearColor(1, 0.5f, 0, 1), SDPG_World, 0.5f);
+	PDI.DrawPoint(FVector(-7.125f, 0.0f, 12.5f), FLinearColor::White, 10.0f, SDPG_Foreground);
+	std::vector<int32> Proxies(size_t(PDI.GetPrimitives().Num()), 0);
+	Proxies.front() = 3;
+	Proxies.back() = 1;
+	FDrawListWriter Writer;
+	const nlohmann::json List = Writer.Write(PDI.GetPrimitives(), Proxies, 0);
+	const char* const Pinned =
+		R"({"geometry":[{"id":1,"indices":[0,1,6,0,6,5,1,2,7,1,7,6,2,3,8,2,8,7,3,4,9,3,9,8,5,6,11,5,11,10,6,7,12,6,12,11,7,8,13,7,13,12,8,9,14,8,14,13],)"
+		R"("p":[12,0,9851,13,-1,9851,13,0,9851,13,0,9851,12,0,9851,163,0,10001,12,150,10001,-138,-1,10001,13,-150,10001,163,0,10001,12,0,10151,13,-1,10151,13,0,10151,13,0,10151,12,0,10151]}],)"
+		R"("primitives":[{"color":[0,0,255,64],"geometry":1,"group":0,"kind":"mesh","proxy":3},)"
+		R"({"color":[255,128,0,255],"dashed":false,"group":0,"kind":"lines","p":[0,1,200,100,-236,0,0,0,-500],"proxy":0,"size":0.5,"strips":[3]},)"
+		R"({"color":[255,255,255,255],"group":1,"kind":"points","p":[-713,0,1250],"proxy":1,"size":10.0}]})";
+	EXPECT_EQ(List.dump(), Pinned);
+}

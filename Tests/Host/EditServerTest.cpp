@@ -412,27 +412,80 @@ TEST_F(EditSessionAssetTest, RepeatedPropertyEditsKeepNoMoreObjects)
 	EXPECT_EQ(Session.GetScene().Nodes[0].AsPhysics()->SphericalLimitsData.Num(), 1);
 }
 
-// An undo gives the graph node the whole state it had before a drag, the curve it pointed at
-// then included: after a curve edit, that curve is still there for it.
-TEST_F(EditSessionAssetTest, UndoAfterACurveEditFindsTheOldCurve)
+// An undo of a drag takes back the drag and only the drag: the curve and the stiffness that the
+// details panel set after it stay with the node (the new curve a live object), and the redo
+// brings the drag back beside them.
+TEST_F(EditSessionAssetTest, UndoOfADragKeepsTheLaterDetailsEdits)
 {
 	Yurayu::FEditSession Session(MakeScene(false));
-	const UCurveFloat* Original = Session.GetScene().Nodes[0].AsPhysics()->StiffnessCurve;
+	auto Tail = [&]() -> const FAnimNode_YurayuPhysics& { return *Session.GetScene().Nodes[0].AsPhysics(); };
+	const UCurveFloat* Original = Tail().StiffnessCurve;
 	ASSERT_NE(Original, nullptr);
+	ASSERT_EQ(Tail().SphericalLimitsData.Num(), 1);
+	const FVector Before = Tail().SphericalLimitsData[0].OffsetLocation;
 	ASSERT_TRUE(PickTheTailsLimit(Session));
 	Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
 	Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}});
 	Session.Input({{"kind", "track-end"}});
+	const FVector After = Tail().SphericalLimitsData[0].OffsetLocation;
+	ASSERT_FALSE(After.Equals(Before, 1e-3f));
 	Session.SetProperty({{"node", 0}, {"property", "StiffnessCurve"}, {"value", {{0, 1}, {1, 0.25}}}});
 	Session.SetProperty({{"node", 0}, {"property", "PhysicsSettings"}, {"value", {{"Stiffness", 0.3}}}});
-	Session.Undo();
-	Session.Playback({{"command", "reset"}});
-	Session.Playback({{"command", "scrub"}, {"frame", 5}});
-	const UCurveFloat* Running = Session.GetScene().Nodes[0].AsPhysics()->StiffnessCurve;
-	EXPECT_EQ(Running, Original);
-	TArray<UObject*> Live;
-	GetObjectsOfClass(UCurveFloat::StaticClass(), Live);
-	EXPECT_TRUE(Live.Contains(const_cast<UCurveFloat*>(Running)));
+
+	for (const bool bRedone : {false, true})
+	{
+		SCOPED_TRACE(bRedone ? "after redo" : "after undo");
+		bRedone ? Session.Redo() : Session.Undo();
+		Session.Playback({{"command", "reset"}});
+		Session.Playback({{"command", "scrub"}, {"frame", 5}});
+		EXPECT_TRUE(Tail().SphericalLimitsData[0].OffsetLocation.Equals(bRedone ? After : Before, 1e-4f));
+		const UCurveFloat* Running = Tail().StiffnessCurve;
+		ASSERT_NE(Running, nullptr);
+		EXPECT_NE(Running, Original);
+		TArray<UObject*> Live;
+		GetObjectsOfClass(UCurveFloat::StaticClass(), Live);
+		ASSERT_TRUE(Live.Contains(const_cast<UCurveFloat*>(Running)));
+		EXPECT_FLOAT_EQ(Running->GetFloatValue(1.0f), 0.25f);
+		EXPECT_FLOAT_EQ(Tail().PhysicsSettings.Stiffness, 0.3f);
+	}
+}
+
+// The tail's own sphere dragged, then the skirt selected, while the widget is still held or after
+// it let go: the drag is one closed undo step either way, and its undo reaches the tail's running
+// node (whose edit mode is no longer entered) and the save, not only the template.
+TEST_F(EditSessionAssetTest, UndoOfADragReachesTheRunningNodeAfterAnotherNodeIsSelected)
+{
+	for (const bool bDuringTheDrag : {true, false})
+	{
+		SCOPED_TRACE(bDuringTheDrag ? "selected during the drag" : "selected after the drag");
+		WriteFile(Path("scene.json"), SceneText(MakeSmallScene()));
+		Yurayu::FEditSessionOptions Options;
+		Options.ScenePath = Path("scene.json").string();
+		Yurayu::FEditSession Session(Options);
+		auto Offset = [&] { return Session.GetScene().Nodes[0].AsPhysics()->SphericalLimits[0].OffsetLocation; };
+		const FVector Before = Offset();
+		ASSERT_TRUE(PickTheTailsLimit(Session));
+		Session.Input({{"kind", "track-start"}, {"axis", "Z"}});
+		Session.Input({{"kind", "delta"}, {"drag", {0, 0, 5}}});
+		if (bDuringTheDrag)
+		{
+			Session.Input({{"kind", "select"}, {"node", 1}});
+		}
+		Session.Input({{"kind", "track-end"}});
+		if (!bDuringTheDrag)
+		{
+			Session.Input({{"kind", "select"}, {"node", 1}});
+		}
+		const FVector After = Offset();
+		ASSERT_FALSE(After.Equals(Before, 1e-3f));
+
+		Session.Undo();
+		EXPECT_TRUE(Offset().Equals(Before, 0.0f));
+		Session.Save(Options.ScenePath);
+		EXPECT_TRUE(Yurayu::LoadScene(Options.ScenePath).Nodes[0].AsPhysics()->SphericalLimits[0].OffsetLocation.Equals(Before, 1e-4f));
+		Session.Redo();
+		EXPECT_TRUE(Offset().Equals(After, 0.0f));
+	}
 }
 
 // A sphere from the limits data asset, moved with the widget, is written back into the asset;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -179,6 +180,75 @@ TEST_F(TransactionTest, WhatIsNotRecorded)
 	}
 	GEditor = Editor.get();
 	EXPECT_FALSE(GEditor->Trans.CanUndo());
+}
+
+// An old transaction's undo puts back what it changed and nothing else: edits made after it that
+// were not recorded (a details-panel value, say) survive the undo and the redo. A struct is followed
+// into its fields and an array of the same length into its elements; a vector is one value; an
+// element whose array changed length since is no longer named by its index and is left alone.
+TEST_F(TransactionTest, UndoOfAnOldTransactionKeepsTheLaterEditsItDidNotMake)
+{
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(UYurayuPhysicsLimitsDataAsset&)> LaterEdit;
+		/** Checks the asset; bDragged: the transaction's edit is in place (after redo), else undone. */
+		std::function<void(const UYurayuPhysicsLimitsDataAsset&, bool bDragged)> Check;
+	};
+	const FVector Moved(1.0f, 2.0f, 3.0f);
+	auto FirstOffset = [Moved](const UYurayuPhysicsLimitsDataAsset& Asset, bool bDragged) {
+		EXPECT_EQ(Asset.SphericalLimitsData[0].OffsetLocation, bDragged ? Moved : FVector::ZeroVector);
+	};
+	const FCase Cases[] = {
+		{"another property", [](UYurayuPhysicsLimitsDataAsset& Asset) { Asset.CapsuleLimitsData[0].Length = 20.0f; },
+		 [&](const UYurayuPhysicsLimitsDataAsset& Asset, bool bDragged) {
+			 FirstOffset(Asset, bDragged);
+			 EXPECT_EQ(Asset.CapsuleLimitsData[0].Length, 20.0f);
+		 }},
+		{"another element of the same array", [](UYurayuPhysicsLimitsDataAsset& Asset) { Asset.SphericalLimitsData[1].Radius = 9.0f; },
+		 [&](const UYurayuPhysicsLimitsDataAsset& Asset, bool bDragged) {
+			 FirstOffset(Asset, bDragged);
+			 EXPECT_EQ(Asset.SphericalLimitsData[1].Radius, 9.0f);
+		 }},
+		{"another field of the same element", [](UYurayuPhysicsLimitsDataAsset& Asset) { Asset.SphericalLimitsData[0].Radius = 7.0f; },
+		 [&](const UYurayuPhysicsLimitsDataAsset& Asset, bool bDragged) {
+			 FirstOffset(Asset, bDragged);
+			 EXPECT_EQ(Asset.SphericalLimitsData[0].Radius, 7.0f);
+		 }},
+		{"another component of the same vector",
+		 [](UYurayuPhysicsLimitsDataAsset& Asset) { Asset.SphericalLimitsData[0].OffsetLocation.X = 5.0f; },
+		 [](const UYurayuPhysicsLimitsDataAsset& Asset, bool bDragged) {
+			 // Undo brings back the whole vector before the drag; redo the whole one it replaced.
+			 EXPECT_EQ(Asset.SphericalLimitsData[0].OffsetLocation, bDragged ? FVector(5.0f, 2.0f, 3.0f) : FVector::ZeroVector);
+		 }},
+		{"the length of the same array",
+		 [](UYurayuPhysicsLimitsDataAsset& Asset) { Asset.SphericalLimitsData.Insert(Sphere(8.0f), 0); },
+		 [Moved](const UYurayuPhysicsLimitsDataAsset& Asset, bool) {
+			 ASSERT_EQ(Asset.SphericalLimitsData.Num(), 3);
+			 EXPECT_EQ(Asset.SphericalLimitsData[0].Radius, 8.0f);
+			 EXPECT_EQ(Asset.SphericalLimitsData[0].OffsetLocation, FVector::ZeroVector);
+			 EXPECT_EQ(Asset.SphericalLimitsData[1].OffsetLocation, Moved);
+		 }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		GEditor->ResetTransaction(FText::GetEmpty());
+		UYurayuPhysicsLimitsDataAsset* Asset = NewAsset();
+		Asset->SphericalLimitsData.Add(Sphere(4.0f));
+		Asset->SphericalLimitsData.Add(Sphere(6.0f));
+		Asset->CapsuleLimitsData.AddDefaulted();
+		{
+			FScopedTransaction Transaction(NSLOCTEXT("Test", "Drag", "Drag"));
+			Asset->Modify();
+			Asset->SphericalLimitsData[0].OffsetLocation = Moved;
+		}
+		Case.LaterEdit(*Asset);
+		ASSERT_TRUE(GEditor->UndoTransaction());
+		Case.Check(*Asset, false);
+		ASSERT_TRUE(GEditor->RedoTransaction());
+		Case.Check(*Asset, true);
+	}
 }
 
 TEST_F(TransactionTest, AnObjectDestroyedAfterItWasRecordedIsSkippedByUndo)

@@ -7,6 +7,7 @@
 #include "AnimNode_YurayuPhysics.h"
 #include "ScopedConsoleVariable.h"
 #include "YurayuPhysicsWriteBack.h"
+#include "Stats/StatSnapshot.h"
 
 #include <cmath>
 #include <cstring>
@@ -73,80 +74,113 @@ void Configure(FNode& Node, bool bWind)
 	Plane.OffsetLocation = FVector(0, 0, 82);
 }
 
+// The mesh node of a case and, for each of its chains, a single-tree node on the chain's root in a
+// host of its own (nodes of one host would see each other's output), driven through the same frames.
+struct FLockstepScene
+{
+	FMeshNodeHost Mesh;
+	std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Trees;
+	std::vector<std::unique_ptr<FAnimHostRuntime>> Hosts;
+	FSceneWindSource Wind;
+	TArray<FTransform> Pose;
+
+	explicit FLockstepScene(const FLockstepCase& Case)
+	{
+		Wind.Direction = FVector(0.6f, 0.8f, 0);
+		Wind.Speed = 3.0f;
+		std::vector<FChainSetup> Chains;
+		for (const char* Root : Case.Roots)
+		{
+			Chains.push_back({Root, Case.DummyBoneLength});
+		}
+		Mesh.SetChains(Chains);
+		Configure(Mesh.Node, Case.bWind);
+		Mesh.Host.SetWindSource(Wind);
+		Mesh.LeaveOutBones(Case.LeftOut);
+
+		for (const char* Root : Case.Roots)
+		{
+			auto& Tree = Trees.emplace_back(std::make_unique<FAnimNode_YurayuPhysics>());
+			Tree->RootBone = FBoneReference(FName(Root));
+			Tree->DummyBoneLength = Case.DummyBoneLength;
+			Configure(*Tree, Case.bWind);
+			auto& Host = Hosts.emplace_back(std::make_unique<FAnimHostRuntime>(MakeChainSkeleton()));
+			Host->AddNode(Tree.get());
+			Host->SetWindSource(Wind);
+			const FReferenceSkeleton& RefSkeleton = Host->GetReferenceSkeleton();
+			TArray<FBoneIndexType> Required;
+			for (int32 Index = 0; Index < RefSkeleton.GetNum(); ++Index)
+			{
+				bool bLeftOut = false;
+				for (const char* Name : Case.LeftOut)
+				{
+					bLeftOut |= RefSkeleton.GetBoneName(Index) == FName(Name);
+				}
+				if (!bLeftOut)
+				{
+					Required.Add(static_cast<FBoneIndexType>(Index));
+				}
+			}
+			Host->SetRequiredBones(Required);
+		}
+		Pose = Mesh.Host.GetReferenceSkeleton().GetRefBonePose();
+	}
+
+	// The hip sways and the component moves and turns, so every term of the step acts.
+	void TickMesh(int32 Frame)
+	{
+		Mesh.Host.SetComponentTransform(ComponentAt(Frame));
+		PoseAt(Frame);
+		Mesh.Tick(1, FrameTime, &Pose);
+	}
+
+	void TickTrees(int32 Frame)
+	{
+		PoseAt(Frame);
+		for (auto& Host : Hosts)
+		{
+			Host->SetComponentTransform(ComponentAt(Frame));
+			Host->Tick(FrameTime, &Pose);
+		}
+	}
+
+private:
+	static FTransform ComponentAt(int32 Frame)
+	{
+		const float T = static_cast<float>(Frame);
+		return FTransform(FRotator(0, 2.0f * T, 0), FVector(0.7f * T, 0, 0));
+	}
+
+	void PoseAt(int32 Frame)
+	{
+		const float T = static_cast<float>(Frame);
+		Pose[Mesh.BoneIndex("hip")].SetTranslation(FVector(9.0f * FMath::Sin(0.3f * T), 4.0f * FMath::Cos(0.2f * T), 100));
+	}
+};
+
+constexpr int32 NumFrames = 90;
+
 class MeshLockstep : public ::testing::TestWithParam<FLockstepCase>
 {
+protected:
+	const YurayuTest::FScopedConsoleVariable OldGravity{TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), 1};
+	const YurayuTest::FScopedConsoleVariable OldSphere{TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), 1};
 };
 
 TEST_P(MeshLockstep, EveryChainMovesBitForBitAsASingleTreeNodeOnItsRoot)
 {
 	const FLockstepCase& Case = GetParam();
-	const YurayuTest::FScopedConsoleVariable OldGravity(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodGravity"), 1);
-	const YurayuTest::FScopedConsoleVariable OldSphere(TEXT("p.YurayuPhysics.EnableOldPhysicsMethodSphereLimit"), 1);
-	FSceneWindSource Wind;
-	Wind.Direction = FVector(0.6f, 0.8f, 0);
-	Wind.Speed = 3.0f;
-
-	FMeshNodeHost Mesh;
-	std::vector<FChainSetup> Chains;
-	for (const char* Root : Case.Roots)
+	FLockstepScene Scene(Case);
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
 	{
-		Chains.push_back({Root, Case.DummyBoneLength});
-	}
-	Mesh.SetChains(Chains);
-	Configure(Mesh.Node, Case.bWind);
-	Mesh.Host.SetWindSource(Wind);
-	Mesh.LeaveOutBones(Case.LeftOut);
+		Scene.TickMesh(Frame);
+		Scene.TickTrees(Frame);
 
-	// One host per single-tree node: nodes of one host would see each other's output.
-	std::vector<std::unique_ptr<FAnimNode_YurayuPhysics>> Trees;
-	std::vector<std::unique_ptr<FAnimHostRuntime>> Hosts;
-	for (const char* Root : Case.Roots)
-	{
-		auto& Tree = Trees.emplace_back(std::make_unique<FAnimNode_YurayuPhysics>());
-		Tree->RootBone = FBoneReference(FName(Root));
-		Tree->DummyBoneLength = Case.DummyBoneLength;
-		Configure(*Tree, Case.bWind);
-		auto& Host = Hosts.emplace_back(std::make_unique<FAnimHostRuntime>(MakeChainSkeleton()));
-		Host->AddNode(Tree.get());
-		Host->SetWindSource(Wind);
-		const FReferenceSkeleton& RefSkeleton = Host->GetReferenceSkeleton();
-		TArray<FBoneIndexType> Required;
-		for (int32 Index = 0; Index < RefSkeleton.GetNum(); ++Index)
+		ASSERT_EQ(Scene.Mesh.Node.ModifyBoneChains.Num(), static_cast<int32>(Scene.Trees.size()));
+		for (size_t Chain = 0; Chain < Scene.Trees.size(); ++Chain)
 		{
-			bool bLeftOut = false;
-			for (const char* Name : Case.LeftOut)
-			{
-				bLeftOut |= RefSkeleton.GetBoneName(Index) == FName(Name);
-			}
-			if (!bLeftOut)
-			{
-				Required.Add(static_cast<FBoneIndexType>(Index));
-			}
-		}
-		Host->SetRequiredBones(Required);
-	}
-
-	TArray<FTransform> Pose = Mesh.Host.GetReferenceSkeleton().GetRefBonePose();
-	const int32 Hip = Mesh.BoneIndex("hip");
-	for (int32 Frame = 0; Frame < 90; ++Frame)
-	{
-		// The hip sways and the component moves and turns, so every term of the step acts.
-		const float T = static_cast<float>(Frame);
-		Pose[Hip].SetTranslation(FVector(9.0f * FMath::Sin(0.3f * T), 4.0f * FMath::Cos(0.2f * T), 100));
-		const FTransform Component(FRotator(0, 2.0f * T, 0), FVector(0.7f * T, 0, 0));
-		Mesh.Host.SetComponentTransform(Component);
-		Mesh.Tick(1, FrameTime, &Pose);
-		for (auto& Host : Hosts)
-		{
-			Host->SetComponentTransform(Component);
-			Host->Tick(FrameTime, &Pose);
-		}
-
-		ASSERT_EQ(Mesh.Node.ModifyBoneChains.Num(), static_cast<int32>(Trees.size()));
-		for (size_t Chain = 0; Chain < Trees.size(); ++Chain)
-		{
-			const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[static_cast<int32>(Chain)].BoneArray;
-			const TArray<FYurayuPhysicsModifyBone>& Expected = Trees[Chain]->ModifyBones;
+			const TArray<FYurayuPhysicsModifyBone>& Bones = Scene.Mesh.Node.ModifyBoneChains[static_cast<int32>(Chain)].BoneArray;
+			const TArray<FYurayuPhysicsModifyBone>& Expected = Scene.Trees[Chain]->ModifyBones;
 			ASSERT_EQ(Bones.Num(), Expected.Num()) << Case.Roots[Chain];
 			for (int32 Index = 0; Index < Bones.Num(); ++Index)
 			{
@@ -157,6 +191,58 @@ TEST_P(MeshLockstep, EveryChainMovesBitForBitAsASingleTreeNodeOnItsRoot)
 			}
 		}
 	}
+}
+
+#if STATS
+// A stat's totals since the last reset.
+FStatSnapshot TotalsOf(const char* StatName)
+{
+	for (const FStatSnapshot& Stat : GetStatSnapshots())
+	{
+		if (Stat.StatName == StatName)
+		{
+			return Stat;
+		}
+	}
+	ADD_FAILURE() << StatName << " is not registered";
+	return FStatSnapshot();
+}
+#endif
+
+// The per-bone scopes count one entry per bone whichever way its chain is stepped, so the mesh
+// node's calls are those of the single-tree nodes' scalar steps of the same chains. Their time is
+// measured, not made up: within the whole step's, with the wind's and the corrections' within it.
+TEST_P(MeshLockstep, PerBoneScopesCountEveryBoneAsTheScalarStepDoes)
+{
+#if STATS
+	FLockstepScene Scene(GetParam());
+	ResetStats();
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	{
+		Scene.TickMesh(Frame);
+	}
+	const FStatSnapshot Step = TotalsOf("STAT_YurayuMeshPhysics_SimulatemodifyBones");
+	const FStatSnapshot Bone = TotalsOf("STAT_YurayuMeshPhysics_SimulatemodifyBone");
+	const FStatSnapshot Wind = TotalsOf("STAT_YurayuMeshPhysics_Wind");
+	const FStatSnapshot Adjust = TotalsOf("STAT_YurayuMeshPhysics_AdjustBone");
+	ResetStats();
+	for (int32 Frame = 0; Frame < NumFrames; ++Frame)
+	{
+		Scene.TickTrees(Frame);
+	}
+	EXPECT_EQ(Step.CallCount, static_cast<uint64>(NumFrames));
+	EXPECT_EQ(Bone.CallCount, TotalsOf("STAT_YurayuPhysics_SimulatemodifyBone").CallCount);
+	EXPECT_EQ(Wind.CallCount, TotalsOf("STAT_YurayuPhysics_Wind").CallCount);
+	EXPECT_EQ(Adjust.CallCount, TotalsOf("STAT_YurayuPhysics_AdjustBone").CallCount);
+	EXPECT_GT(Bone.CallCount, 0u);
+	EXPECT_EQ(Wind.CallCount > 0, GetParam().bWind);
+
+	EXPECT_GT(Adjust.InclusiveSeconds, 0.0);
+	EXPECT_LE(Wind.InclusiveSeconds + Adjust.InclusiveSeconds, Bone.InclusiveSeconds);
+	EXPECT_LE(Bone.InclusiveSeconds, Step.InclusiveSeconds);
+#else
+	GTEST_SKIP() << "stats are compiled out";
+#endif
 }
 
 // a0, c0 and h0 have one shape (three bones in a row), b0 another (a branch): the lanes fill,

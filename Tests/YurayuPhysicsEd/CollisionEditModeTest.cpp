@@ -239,6 +239,35 @@ TEST_F(SingleTreeModeTest, UndoAndRedoOfADragReachTheRunningNodeTheTemplateAndTh
 	EXPECT_FLOAT_EQ(Session.Running->CapsuleLimitsData[0].Length, 9.0f);
 }
 
+// The details panel edits the template after a drag without a transaction of its own: undoing the
+// drag takes back the moved offset only, and the redo brings it back, the later values kept throughout.
+TEST_F(SingleTreeModeTest, UndoOfADragKeepsALaterDetailsEditOfTheTemplate)
+{
+	Session.ClickLimit(Session.Running->SphericalLimits[0]);
+	const FVector Before = Session.Running->SphericalLimits[0].OffsetLocation;
+	Session.Drag(FVector(0.0f, 0.0f, 4.0f), FRotator::ZeroRotator, FVector::ZeroVector);
+	const FVector After = Session.Running->SphericalLimits[0].OffsetLocation;
+	ASSERT_FALSE(After.Equals(Before, 1e-3f));
+
+	FAnimNode_YurayuPhysics& Template = Session.GraphNode->Node;
+	Template.PhysicsSettings.Damping = 0.5f;
+	Template.SphericalLimits[1].Radius = 8.0f;
+	FPropertyChangedEvent Event(UAnimGraphNode_YurayuPhysics::StaticClass()->FindPropertyByName(FName("Node")), EPropertyChangeType::ValueSet);
+	Session.GraphNode->PostEditChangeProperty(Event);
+
+	for (const bool bRedone : {false, true})
+	{
+		SCOPED_TRACE(bRedone ? "after redo" : "after undo");
+		ASSERT_TRUE(bRedone ? GEditor->RedoTransaction() : GEditor->UndoTransaction());
+		const FVector Expected = bRedone ? After : Before;
+		EXPECT_TRUE(Template.SphericalLimits[0].OffsetLocation.Equals(Expected, 0.0f));
+		EXPECT_TRUE(Session.Running->SphericalLimits[0].OffsetLocation.Equals(Expected, 0.0f));
+		EXPECT_FLOAT_EQ(Template.PhysicsSettings.Damping, 0.5f);
+		EXPECT_FLOAT_EQ(Template.SphericalLimits[1].Radius, 8.0f);
+		EXPECT_FLOAT_EQ(Session.Running->SphericalLimits[1].Radius, 8.0f);
+	}
+}
+
 TEST_F(SingleTreeModeTest, DeleteRemovesTheLimitAsOneUndoStepAndClearsTheSelection)
 {
 	const FGuid Second = Session.Running->CapsuleLimits[1].Guid;

@@ -341,17 +341,17 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 		{
 			// A chain of another shape sends the lanes filled so far on their way and starts new ones.
-			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
 			if (Gather == ELaneGather::OtherShape)
 			{
-				StepAndScatterLanes();
-				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint);
+				StepAndScatterLanes(Stats);
+				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
 			}
 			if (Gather == ELaneGather::Gathered)
 			{
 				if (NumLaneChains == YurayuPhysics::BatchLayout::Lanes)
 				{
-					StepAndScatterLanes();
+					StepAndScatterLanes(Stats);
 				}
 				continue;
 			}
@@ -385,7 +385,7 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		}
 		if (NumLaneChains > 0)
 		{
-			StepAndScatterLanes();
+			StepAndScatterLanes(Stats);
 		}
 
 		AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
@@ -493,29 +493,19 @@ void FAnimNode_YurayuMeshPhysics::FillSharedLanes(const YurayuPhysics::FStepCont
 }
 
 FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer,
-	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint)
+	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint,
+	const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
 	const TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
 	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
 	const bool bNewShape = NumLaneChains == 0;
-	if (bNewShape)
-	{
-		LaneParents.SetNumUninitialized(Bones.Num(), false);
-		LaneConstrained.Reset();
-		LaneConstrained.SetNumZeroed(Bones.Num(), false);
-		SizeLanes(LaneBones, Bones.Num(), BoneRows);
-	}
-	else if (Bones.Num() != LaneParents.Num())
+	if (!bNewShape && Bones.Num() != LaneParents.Num())
 	{
 		return ELaneGather::OtherShape;
 	}
-
-	// A chain found unfit half-way gives its wind draws back, for its scalar step to take them.
-	// Rows it filled are in a lane not counted, and a constraint flag it set only makes the lanes
-	// look at the bone, where each lane's own settings decide.
-	const uint32 RandomStateBefore = WindRandomState;
-	const int32 Lane = NumLaneChains;
+	// The whole chain is judged before anything of it is taken, so that a chain left to the scalar
+	// step has drawn none of its wind and entered none of its bones' scopes here.
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
@@ -523,19 +513,32 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		// before children.
 		if (!(Bone.ParentIndex < Index) || !YurayuPhysics::IsBoneSimulated(Bones, Bone, BoneContainer))
 		{
-			WindRandomState = RandomStateBefore;
 			return ELaneGather::Unfit;
 		}
+		if (!bNewShape && LaneParents[Index] != Bone.ParentIndex)
+		{
+			return ELaneGather::OtherShape;
+		}
+	}
+	if (bNewShape)
+	{
+		LaneParents.SetNumUninitialized(Bones.Num(), false);
+		LaneConstrained.Reset();
+		LaneConstrained.SetNumZeroed(Bones.Num(), false);
+		SizeLanes(LaneBones, Bones.Num(), BoneRows);
+	}
+
+	// The gather is the bones' own work of the step as much as their rows are (the step's entries
+	// of the bone scope are counted there).
+	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+	const int32 Lane = NumLaneChains;
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
 		if (bNewShape)
 		{
 			LaneParents[Index] = Bone.ParentIndex;
 		}
-		else if (LaneParents[Index] != Bone.ParentIndex)
-		{
-			WindRandomState = RandomStateBefore;
-			return ELaneGather::OtherShape;
-		}
-
 		const int32 Base = Index * BoneRows;
 		Layout::PutBoneLanes(LaneBones.GetData(), Base, Lane, Bone);
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
@@ -546,6 +549,7 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		{
 			if (Step.WindScene != nullptr)
 			{
+				FScopeCycleCounter WindScope(Stats.Wind);
 				YurayuPhysics::AddWind(Wind, Bone, Step, WindRandomState);
 			}
 			BonePull = Pull.Get(Settings.Stiffness);
@@ -587,7 +591,7 @@ void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int3
 	}
 }
 
-void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes()
+void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
 	YurayuPhysics::FBatchStepData Data;
@@ -604,8 +608,12 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes()
 	Data.Constrained = LaneConstrained.GetData();
 	Data.Constrain = &FAnimNode_YurayuMeshPhysics::ConstrainLanes;
 	Data.Context = this;
+	Data.BoneStat = Stats.Bone;
+	Data.AdjustStat = Stats.Adjust;
+	Data.CountedLanes = (1u << NumLaneChains) - 1u;
 	YurayuPhysics::StepLanes(Data);
 
+	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
 	for (int32 Lane = 0; Lane < NumLaneChains; ++Lane)
 	{
 		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[LaneChains[Lane]].BoneArray;

@@ -242,6 +242,7 @@ void FAnimNode_YurayuPhysics::BuildHotBones()
 		Hot.ParentIndex = Bone.ParentIndex;
 		Hot.bDummy = Bone.bDummy;
 	}
+	StepTurns.SetNum(HotBones.Num(), false);
 	bHotUniformSettings = false;
 	bHotReferencesDue = true;
 }
@@ -404,33 +405,86 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 	YurayuPhysics::AdjustByPlanarConstraint(Bone, ParentBone, PlanarConstraint);
 }
 
+namespace
+{
+// The write-back's steps per record, shared by the node's own write-back and the one that takes the
+// turns a lockstep group worked out. Entry i of the output belongs to record i until the invalid
+// entries are removed at the end.
+
+// The point's state this frame, published for whatever reads the records, and its entry with its
+// bone's animated transform, added to the output (not a default transform written over).
+FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
+	bool& bAnyInvalid)
+{
+	Record.Location = Bone.Location;
+	Record.PrevLocation = Bone.PrevLocation;
+	Record.PoseLocation = Bone.PoseLocation;
+	Record.PoseRotation = Bone.PoseRotation;
+	Record.PoseScale = Bone.PoseScale;
+	OutBoneTransforms.Emplace(FCompactPoseBoneIndex(Bone.CompactIndex), FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale));
+	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
+}
+
+// What the turn of point Index's parent writes, into the entries of the point and of its parent
+// (which comes before it, so both are in the output already). A parent with a single child turns so
+// that its animated direction toward the child points at the child's simulated position; rotations
+// start from the animated one every frame, so they never accumulate. When the directions agree,
+// neither the parent's rotation nor the point's translation is written.
+FORCEINLINE void WriteTurn(TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
+	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation)
+{
+	if (Kind == FYurayuParentTurn::EKind::Unchanged)
+	{
+		return;
+	}
+	const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+	if (Kind == FYurayuParentTurn::EKind::Turned)
+	{
+		Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
+		ModifyBones[Bone.ParentIndex].PrevRotation = Rotation;
+	}
+	if (Bone.BoneIndex >= 0 && !Bone.bDummy)
+	{
+		Entries[Index].Transform.SetTranslation(Bone.Location);
+	}
+}
+
+// The root is not turned by anything and keeps its animated translation. A point the step kept (its
+// bone is not required now) is no direction to turn toward: the parent keeps its animated
+// rotation, as an end bone does, and the point's own entry has no pose index and goes at the end.
+FORCEINLINE bool TurnsItsParent(int32 Index, const FYurayuPhysicsHotBone& Bone)
+{
+	return Index != 0 && Bone.bSimulated;
+}
+
+void FinishEntries(TArray<FBoneTransform>& OutBoneTransforms, bool bAnyInvalid)
+{
+	if (bAnyInvalid)
+	{
+		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+	}
+	// Records collected from the skeleton in depth-first order usually give strictly ascending
+	// indices already; then sorting cannot change the list (nor reorder equal indices).
+	if (!YurayuPhysics::IsStrictlyAscending(OutBoneTransforms))
+	{
+		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+	}
+}
+} // namespace
+
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
 	check(HotBones.Num() == ModifyBones.Num());
 	const int32 NumBones = HotBones.Num();
-
-	// Entry i belongs to record i until the invalid entries are removed at the end. Each entry
-	// starts as its bone's animated transform, added when its record is visited (not a default
-	// transform written over); a turn writes the rotation of its parent's entry, which comes
-	// before it, and the translation of its own. The storage is reserved first, so the entries
-	// stay where they are while they are added.
+	// The storage is reserved first, so that the entries stay where they are while they are added.
 	const int32 FirstEntry = OutBoneTransforms.Num();
 	OutBoneTransforms.Reserve(FirstEntry + NumBones);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
 
-	// A point that moved takes its simulated translation, unless its parent was left unturned
-	// because the directions agree (then neither is written).
-	auto TakeTranslation = [&](int32 Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		if (Bone.BoneIndex >= 0 && !Bone.bDummy)
-		{
-			Entries[Index].Transform.SetTranslation(Bone.Location);
-		}
-	};
-	// The turns run four at a time: they do not depend on one another, so the square roots and
-	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
+	// The turns run four at a time, each group as soon as its points are visited: they do not depend
+	// on one another, so the square roots and divisions of four bones run side by side, with the
+	// records and entries of the next points (BM_StandardWorkload_SingleTreeNodes).
 	YurayuPhysics::FTurnGather Gather;
 	int32 LaneBones[4];
 	auto TurnLanes = [&]()
@@ -439,7 +493,6 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		for (int32 Lane = 0; Lane < Gather.Num; ++Lane)
 		{
 			const int32 Index = LaneBones[Lane];
-			const int32 ParentIndex = HotBones[Index].ParentIndex;
 			FQuat Rotation;
 			FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Turned;
 			if ((Turned >> Lane) & 1u)
@@ -449,14 +502,9 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 			else
 			{
 				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
-				Kind = YurayuPhysics::TurnParentToward(HotBones[ParentIndex], HotBones[Index], Rotation);
+				Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Rotation);
 			}
-			if (Kind == FYurayuParentTurn::EKind::Turned)
-			{
-				Entries[ParentIndex].Transform.SetRotation(Rotation);
-				ModifyBones[ParentIndex].PrevRotation = Rotation;
-				TakeTranslation(Index);
-			}
+			WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotation);
 		}
 		Gather.Num = 0;
 	};
@@ -465,33 +513,15 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
 		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		// The point's state this frame, published for whatever reads the records.
-		FYurayuPhysicsModifyBone& Record = ModifyBones[Index];
-		Record.Location = Bone.Location;
-		Record.PrevLocation = Bone.PrevLocation;
-		Record.PoseLocation = Bone.PoseLocation;
-		Record.PoseRotation = Bone.PoseRotation;
-		Record.PoseScale = Bone.PoseScale;
-
-		OutBoneTransforms.Emplace(FCompactPoseBoneIndex(Bone.CompactIndex), FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale));
-		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
-
-		// The root is not turned by anything and keeps its animated translation. A point the step
-		// kept (its bone is not required now) is no direction to turn toward: the parent keeps its
-		// animated rotation, as an end bone does. The point's own entry has no pose index and goes
-		// below.
-		if (Index == 0 || !Bone.bSimulated)
+		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (!TurnsItsParent(Index, Bone))
 		{
 			continue;
 		}
-
-		// A parent with a single child turns so that its animated direction toward the child points
-		// at the child's simulated position. Rotations start from the animated one every frame, so
-		// they never accumulate.
 		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
 		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
 		{
-			TakeTranslation(Index);
+			WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
 			continue;
 		}
 		Gather.Put(Parent, Bone);
@@ -505,17 +535,28 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	{
 		TurnLanes();
 	}
+	FinishEntries(OutBoneTransforms, bAnyInvalid);
+}
 
-	if (bAnyInvalid)
+void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	check(HotBones.Num() == ModifyBones.Num() && StepTurns.Num() == HotBones.Num());
+	const int32 NumBones = HotBones.Num();
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (TurnsItsParent(Index, Bone))
+		{
+			WriteTurn(HotBones, ModifyBones, Entries, Index, StepTurns[Index].Kind, StepTurns[Index].Rotation);
+		}
 	}
-	// Records collected from the skeleton in depth-first order usually give strictly ascending
-	// indices already; then sorting cannot change the list (nor reorder equal indices).
-	if (!YurayuPhysics::IsStrictlyAscending(OutBoneTransforms))
-	{
-		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
-	}
+	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
 
 FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)

@@ -8,6 +8,7 @@
 #include "YurayuPhysicsNodeFrame.h"
 #include "YurayuPhysicsStep.h"
 #include "YurayuPhysicsWind.h"
+#include "YurayuPhysicsWriteBack.h"
 
 #include <algorithm>
 #include <utility>
@@ -168,11 +169,14 @@ void FBatchGroup::SwapScratch(FBatchScratch& Scratch)
 {
 	std::swap(Parents, Scratch.Parents);
 	std::swap(Constrained, Scratch.Constrained);
+	std::swap(TurnedLanes, Scratch.TurnedLanes);
 	std::swap(Bones, Scratch.Bones);
 	std::swap(Step, Scratch.Step);
 	std::swap(Spheres, Scratch.Spheres);
 	std::swap(Capsules, Scratch.Capsules);
 	std::swap(Planes, Scratch.Planes);
+	std::swap(Rotations, Scratch.Rotations);
+	std::swap(Turned, Scratch.Turned);
 }
 
 bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
@@ -199,6 +203,10 @@ bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseCon
 	{
 		FSingleTreeFrame::WriteBack(Node, Output, Output.Pose.GetPose().GetBoneContainer(), OutBoneTransforms);
 	}
+	else if (State == ELaneState::Turned)
+	{
+		Node.WriteBackTurnedPoints(Output, Output.Pose.GetPose().GetBoneContainer(), OutBoneTransforms);
+	}
 	return true;
 }
 
@@ -207,7 +215,13 @@ void FBatchGroup::MakeFootprint(const FAnimNode_YurayuPhysics& Node, const FRefe
 	// The stages write the bones of the points and read them (and their parents); the points are
 	// the tree below their first one, or the tree below the root bone when they are collected
 	// this frame. Limits read the bones they are placed on.
-	Out = FFootprint();
+	// Field by field: a whole temporary copied in is stored in pieces and read back whole, which
+	// stalls the loads behind it (BM_StandardWorkload_SingleTreeNodesBatched). Driving bones past
+	// NumDriving are never read.
+	Out.Roots[0] = INDEX_NONE;
+	Out.Roots[1] = INDEX_NONE;
+	Out.NumDriving = 0;
+	Out.bComplete = true;
 	if (Node.ModifyBones.Num() > 0)
 	{
 		Out.Roots[0] = Node.ModifyBones[0].BoneRef.BoneIndex;
@@ -313,11 +327,14 @@ void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
 	NumCapsules = Node.StepCapsules.Num();
 	NumPlanes = Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num();
 	Constrained.Init(0, NumBones);
+	TurnedLanes.Init(0, NumBones);
 	Size(Bones, NumBones, BoneRows);
 	Size(Step, 1, StepRows);
 	Size(Spheres, NumSpheres, SphereRows);
 	Size(Capsules, NumCapsules, CapsuleRows);
 	Size(Planes, NumPlanes, PlaneRows);
+	Size(Rotations, NumBones, RotationRows);
+	Size(Turned, NumBones, RotationRows);
 }
 
 FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
@@ -361,12 +378,24 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	}
 
 	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
-	FStiffnessPull Pull(StepContext.StiffnessExponent);
+	// The pull of the lane's last stiffness is kept from frame to frame: a power per node-frame
+	// showed in BM_StandardWorkload_SingleTreeNodesBatched, and the same stiffness and exponent
+	// give the same pull.
+	FStiffnessPull& Pull = LanePulls[Lane];
+	if (!(Pull.Exponent == StepContext.StiffnessExponent))
+	{
+		Pull = FStiffnessPull(StepContext.StiffnessExponent);
+	}
 	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
 		const FYurayuPhysicsHotBone& Bone = Records[Index];
 		const int32 Base = Index * BoneRows;
 		PutBoneLanes(Bones.data(), Base, Lane, Bone);
+		float* Rotation = Rotations.data() + static_cast<size_t>(Index) * RotationRows * Lanes;
+		LaneAt(Rotation, RotX, Lane) = Bone.PoseRotation.X;
+		LaneAt(Rotation, RotY, Lane) = Bone.PoseRotation.Y;
+		LaneAt(Rotation, RotZ, Lane) = Bone.PoseRotation.Z;
+		LaneAt(Rotation, RotW, Lane) = Bone.PoseRotation.W;
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
 		// The wind's draws and the pulls are taken bone by bone in the order the node's own step
 		// takes them; the root takes neither.
@@ -459,18 +488,43 @@ void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int
 
 void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
 {
-	for (int32 Index = 0; Index < Node.HotBones.Num(); ++Index)
+	// The points' state, and the turns of the node's own write-back into StepTurns: the lanes' turns
+	// where they took the usual case, the scalar turn where they did not. A record's parent comes
+	// before it, so the parent's location is written when its point's turn reads it.
+	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
+	check(Node.StepTurns.Num() == Records.Num());
+	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
-		FYurayuPhysicsHotBone& Bone = Node.HotBones[Index];
+		FYurayuPhysicsHotBone& Bone = Records[Index];
 		Bone.Location = Get3(Bones, Index * BoneRows + LocX, Lane);
 		Bone.PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
+		if (Index == 0 || !Bone.bSimulated)
+		{
+			continue;
+		}
+		const FYurayuPhysicsHotBone& Parent = Records[Bone.ParentIndex];
+		FYurayuParentTurn& Turn = Node.StepTurns[Index];
+		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+		{
+			Turn.Kind = FYurayuParentTurn::EKind::None;
+		}
+		else if ((TurnedLanes[Index] >> Lane) & 1u)
+		{
+			const float* Rotation = Turned.data() + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
+			Turn.Kind = FYurayuParentTurn::EKind::Turned;
+			Turn.Rotation = FQuat(Rotation[RotX * Lanes], Rotation[RotY * Lanes], Rotation[RotZ * Lanes], Rotation[RotW * Lanes]);
+		}
+		else
+		{
+			Turn.Kind = TurnParentToward(Parent, Bone, Turn.Rotation);
+		}
 	}
 	Node.PrevFrameDeltaTime = Node.FrameDeltaTime;
 }
 
 void FBatchGroup::CopyLane(int32 From, int32 To)
 {
-	for (std::vector<float>* Rows : {&Bones, &Step, &Spheres, &Capsules, &Planes})
+	for (std::vector<float>* Rows : {&Bones, &Step, &Spheres, &Capsules, &Planes, &Rotations})
 	{
 		CopyColumn(*Rows, From, To);
 	}
@@ -584,11 +638,21 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	LockstepLanes = Lockstep;
 	StepLanes(Data);
 
+	FBatchTurnData TurnData;
+	TurnData.NumBones = Parents.Num();
+	TurnData.Parents = Parents.GetData();
+	TurnData.Bones = Bones.data();
+	TurnData.Rotations = Rotations.data();
+	TurnData.Turned = Turned.data();
+	TurnData.TurnedLanes = TurnedLanes.GetData();
+	TurnLanes(TurnData);
+
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
 		if ((Lockstep >> Lane) & 1u)
 		{
 			ScatterLane(*Nodes[Lane], Lane);
+			LaneStates[Lane] = ELaneState::Turned;
 			++Counts.Lockstep;
 		}
 	}

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Stats/Stats.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "YurayuPhysicsBatch.h"
+#include "YurayuPhysicsStep.h"
 
 #include <vector>
 
@@ -96,11 +98,41 @@ struct FBatchStepData
 	const uint8* Constrained = nullptr;
 	void (*Constrain)(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes) = nullptr;
 	void* Context = nullptr;
+	// The per-bone scopes of the lanes' bones (with stats compiled in), and the lanes whose bones
+	// count in them (bit per lane). Each bone row is one shared scope of BoneStat for the counted
+	// lanes, so that every bone enters it once as in the scalar step; the collisions and
+	// constraints of a row below a root one of AdjustStat. Without stats nothing is counted.
+	TStatId BoneStat;
+	TStatId AdjustStat;
+	uint32 CountedLanes = 0;
 };
+
+// The write-back's turns of every lane after the step: each point's parent turned from its
+// animated direction toward the point onto the simulated one (TurnTowardOnlyChild), for the usual
+// case only, as TurnFourTowardOnlyChildren decides it. Rotations holds every bone's PoseRotation
+// (RotationRows per bone); the turned rotation of point Bone's parent goes to Bone's rows of Turned,
+// and bit Lane of TurnedLanes[Bone] tells whether the lane's turn is the usual one (its rotation
+// is then the scalar turn's, bit for bit; a clear bit leaves the lane to TurnTowardOnlyChild).
+// The root has no parent: its entries are left alone.
+struct FBatchTurnData
+{
+	int32 NumBones = 0;
+	const int32* Parents = nullptr;
+	const float* Bones = nullptr;     // the step's rows after the step
+	const float* Rotations = nullptr; // NumBones x RotationRows x Lanes
+	float* Turned = nullptr;          // NumBones x RotationRows x Lanes
+	uint8* TurnedLanes = nullptr;     // NumBones
+};
+
+namespace BatchLayout
+{
+	enum ERotationRow : int32 { RotX, RotY, RotZ, RotW, RotationRows };
+}
 
 // One step of every bone of every lane (YurayuPhysicsBatchStep.cpp), with the widest vector
 // instructions the processor has.
 void StepLanes(const FBatchStepData& Data);
+void TurnLanes(const FBatchTurnData& Data);
 const char* GetStepInstructionSetName();
 
 // A frame's step data of a group. There is one set per thread, lent to each group for the part of
@@ -110,11 +142,14 @@ struct FBatchScratch
 {
 	TArray<int32> Parents;
 	TArray<uint8> Constrained;
+	TArray<uint8> TurnedLanes;
 	std::vector<float> Bones;
 	std::vector<float> Step;
 	std::vector<float> Spheres;
 	std::vector<float> Capsules;
 	std::vector<float> Planes;
+	std::vector<float> Rotations;
+	std::vector<float> Turned;
 };
 
 class FBatchGroup
@@ -169,6 +204,7 @@ private:
 	{
 		Idle,    // nothing run for the lane this frame
 		Stepped, // run up to its write-back
+		Turned,  // run up to its write-back, the parents' turns worked out
 		Ended,   // its cycle ended before the step (a root bone not evaluable)
 	};
 
@@ -177,6 +213,8 @@ private:
 	TArray<FAnimNode_YurayuPhysics*> Nodes;
 	FTransform ComponentTransforms[BatchLayout::Lanes];
 	ELaneState LaneStates[BatchLayout::Lanes] = {};
+	FStiffnessPull LanePulls[BatchLayout::Lanes] = {FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f),
+		FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f)};
 
 	// The last verdict on which lanes may run their stages before the step early.
 	uint32 CheckedMask = 0;
@@ -189,6 +227,7 @@ private:
 	uint32 LockstepLanes = 0;
 	TArray<int32> Parents;
 	TArray<uint8> Constrained;
+	TArray<uint8> TurnedLanes;
 	int32 NumSpheres = 0;
 	int32 NumCapsules = 0;
 	int32 NumPlanes = 0;
@@ -197,5 +236,7 @@ private:
 	std::vector<float> Spheres;
 	std::vector<float> Capsules;
 	std::vector<float> Planes;
+	std::vector<float> Rotations;
+	std::vector<float> Turned;
 };
 } // namespace YurayuPhysics

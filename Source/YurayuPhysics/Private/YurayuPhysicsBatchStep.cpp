@@ -171,9 +171,13 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 	const FVec TurnAngle = C.Load(Data.Step, TurnW);
 	const FVec3 Gravity = C.Load3(Data.Step, GravityX);
 	const FMask Inset = hn::Gt(C.Load(Data.Step, InsetByBoneRadius), hn::Zero(D));
+	// The counted lanes of this chunk: each is one entry of the per-bone scopes.
+	const uint32 ChunkMask = (1u << hn::Lanes(D)) - 1u;
+	const uint32 Entries = static_cast<uint32>(__builtin_popcount((Data.CountedLanes >> C.Offset) & ChunkMask));
 
 	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
 	{
+		FScopeCycleCounterShared BoneScope(Data.BoneStat, Entries);
 		float* Rows = Data.Bones + static_cast<size_t>(Bone) * BoneRows * Lanes;
 		FVec3 Location = C.Load3(Rows, LocX);
 		const FVec3 Pose = C.Load3(Rows, PoseX);
@@ -207,32 +211,108 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 		const FVec3 Target = Add3(ParentLocation, PoseOffset);
 		Location = Add3(Location, Scale3(Sub3(Target, Location), C.Load(Rows, Pull)));
 
-		for (int32 Sphere = 0; Sphere < Data.NumSpheres; ++Sphere)
 		{
-			Location = CollideSphere(C, Data.Spheres + static_cast<size_t>(Sphere) * SphereRows * Lanes, Location, BoneRadius, Inset);
-		}
-		for (int32 Capsule = 0; Capsule < Data.NumCapsules; ++Capsule)
-		{
-			Location = CollideCapsule(C, Data.Capsules + static_cast<size_t>(Capsule) * CapsuleRows * Lanes, Location, BoneRadius);
-		}
-		for (int32 Plane = 0; Plane < Data.NumPlanes; ++Plane)
-		{
-			Location = CollidePlane(C, Data.Planes + static_cast<size_t>(Plane) * PlaneRows * Lanes, Location, StepStart, BoneRadius);
-		}
+			FScopeCycleCounterShared AdjustScope(Data.AdjustStat, Entries);
+			for (int32 Sphere = 0; Sphere < Data.NumSpheres; ++Sphere)
+			{
+				Location = CollideSphere(C, Data.Spheres + static_cast<size_t>(Sphere) * SphereRows * Lanes, Location, BoneRadius, Inset);
+			}
+			for (int32 Capsule = 0; Capsule < Data.NumCapsules; ++Capsule)
+			{
+				Location = CollideCapsule(C, Data.Capsules + static_cast<size_t>(Capsule) * CapsuleRows * Lanes, Location, BoneRadius);
+			}
+			for (int32 Plane = 0; Plane < Data.NumPlanes; ++Plane)
+			{
+				Location = CollidePlane(C, Data.Planes + static_cast<size_t>(Plane) * PlaneRows * Lanes, Location, StepStart, BoneRadius);
+			}
 
-		if (Data.Constrained[Bone] != 0)
-		{
-			// Angle limits and planar constraints, lane by lane with the scalar functions (the angle
-			// limit's trigonometry is not correctly rounded, so only the same function gives the same bits).
-			C.Store3(Location, Rows, LocX);
-			Data.Constrain(Data.Context, Bone, static_cast<int32>(C.Offset), static_cast<int32>(hn::Lanes(D)));
-			Location = C.Load3(Rows, LocX);
+			if (Data.Constrained[Bone] != 0)
+			{
+				// Angle limits and planar constraints, lane by lane with the scalar functions (the angle
+				// limit's trigonometry is not correctly rounded, so only the same function gives the same bits).
+				C.Store3(Location, Rows, LocX);
+				Data.Constrain(Data.Context, Bone, static_cast<int32>(C.Offset), static_cast<int32>(hn::Lanes(D)));
+				Location = C.Load3(Rows, LocX);
+			}
 		}
 
 		// The animated distance to the parent, restored.
 		const FVec PoseLength = hn::Sqrt(Dot3(PoseOffset, PoseOffset));
 		const FVec3 Direction = SafeNormal3(D, Sub3(Location, ParentLocation));
 		C.Store3(Add3(ParentLocation, Scale3(Direction, PoseLength)), Rows, LocX);
+	}
+}
+
+// TurnFourTowardOnlyChildren (YurayuPhysicsWriteBack.h) on a chunk of lanes, operation for
+// operation, for every point and its parent.
+void TurnChunk(const FBatchTurnData& Data, const FChunk& C)
+{
+	using namespace BatchLayout;
+	const FTag D = C.D;
+	const FVec Small = hn::Set(D, SMALL_NUMBER);
+	const FVec One = hn::Set(D, 1.0f);
+	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
+	{
+		const int32 ParentIndex = Data.Parents[Bone];
+		if (ParentIndex < 0)
+		{
+			continue;
+		}
+		const float* Rows = Data.Bones + static_cast<size_t>(Bone) * BoneRows * Lanes;
+		const float* ParentRows = Data.Bones + static_cast<size_t>(ParentIndex) * BoneRows * Lanes;
+		// The pose vector (child's PoseLocation - bone's) and the simulated one (Location).
+		const FVec3 A = Sub3(C.Load3(Rows, PoseX), C.Load3(ParentRows, PoseX));
+		const FVec3 B = Sub3(C.Load3(Rows, LocX), C.Load3(ParentRows, LocX));
+
+		const FVec SquareA = Dot3(A, A);
+		const FVec SquareB = Dot3(B, B);
+		const FVec3 Cross = Cross3(A, B);
+		const FVec CrossSquare = Dot3(Cross, Cross);
+		const FVec SquareAB = hn::Mul(SquareA, SquareB);
+		const FMask Surely = hn::And(hn::And(hn::Ge(SquareA, Small), hn::Ge(SquareB, Small)),
+			hn::Gt(CrossSquare, hn::Mul(hn::Set(D, 1e-8f), SquareAB)));
+
+		// FQuat::FindBetweenVectors: (A x B, |A||B| + A.B), normalised.
+		const FVec NormAB = hn::Sqrt(SquareAB);
+		const FVec W = hn::Add(NormAB, Dot3(A, B));
+		const FMask NotOpposite = hn::Ge(W, hn::Mul(hn::Set(D, 1e-6f), NormAB));
+		const FVec SquareSum = hn::Add(Dot3(Cross, Cross), hn::Mul(W, W));
+		const FMask Normalisable = hn::Ge(SquareSum, Small);
+		const FVec Scale = hn::Div(One, hn::Sqrt(SquareSum));
+		const FVec NX = hn::Mul(Cross.X, Scale);
+		const FVec NY = hn::Mul(Cross.Y, Scale);
+		const FVec NZ = hn::Mul(Cross.Z, Scale);
+		const FVec NW = hn::Mul(W, Scale);
+
+		// The arc applied after the parent's animated rotation (FQuat's product, term by term).
+		const float* Rotation = Data.Rotations + static_cast<size_t>(ParentIndex) * RotationRows * Lanes;
+		const FVec RX = C.Load(Rotation, RotX);
+		const FVec RY = C.Load(Rotation, RotY);
+		const FVec RZ = C.Load(Rotation, RotZ);
+		const FVec RW = C.Load(Rotation, RotW);
+		float* Out = Data.Turned + static_cast<size_t>(Bone) * RotationRows * Lanes;
+		C.Store(hn::Sub(hn::Add(hn::Add(hn::Mul(NW, RX), hn::Mul(NX, RW)), hn::Mul(NY, RZ)), hn::Mul(NZ, RY)), Out, RotX);
+		C.Store(hn::Add(hn::Add(hn::Sub(hn::Mul(NW, RY), hn::Mul(NX, RZ)), hn::Mul(NY, RW)), hn::Mul(NZ, RX)), Out, RotY);
+		C.Store(hn::Add(hn::Sub(hn::Add(hn::Mul(NW, RZ), hn::Mul(NX, RY)), hn::Mul(NY, RX)), hn::Mul(NZ, RW)), Out, RotZ);
+		C.Store(hn::Sub(hn::Sub(hn::Sub(hn::Mul(NW, RW), hn::Mul(NX, RX)), hn::Mul(NY, RY)), hn::Mul(NZ, RZ)), Out, RotW);
+
+		uint8_t Bits[8] = {};
+		hn::StoreMaskBits(D, hn::And(Surely, hn::And(NotOpposite, Normalisable)), Bits);
+		Data.TurnedLanes[Bone] = static_cast<uint8>(Data.TurnedLanes[Bone] | (Bits[0] << C.Offset));
+	}
+}
+
+void TurnLanesHere(const FBatchTurnData& Data)
+{
+	const FTag D;
+	const size_t Width = hn::Lanes(D);
+	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
+	{
+		Data.TurnedLanes[Bone] = 0;
+	}
+	for (size_t Offset = 0; Offset < static_cast<size_t>(BatchLayout::Lanes); Offset += Width)
+	{
+		TurnChunk(Data, FChunk(D, Offset));
 	}
 }
 
@@ -259,6 +339,12 @@ namespace YurayuPhysics
 {
 HWY_EXPORT(StepLanesHere);
 HWY_EXPORT(InstructionSetHere);
+HWY_EXPORT(TurnLanesHere);
+
+void TurnLanes(const FBatchTurnData& Data)
+{
+	HWY_DYNAMIC_DISPATCH(TurnLanesHere)(Data);
+}
 
 void StepLanes(const FBatchStepData& Data)
 {

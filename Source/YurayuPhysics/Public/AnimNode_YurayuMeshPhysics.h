@@ -19,6 +19,7 @@ namespace YurayuPhysics
 {
 struct FStepContext;
 struct FStiffnessPull;
+struct FSolverStats;
 }
 
 // One configured chain: the chain is the skeleton subtree below ChainRoot.
@@ -349,8 +350,10 @@ private:
 		Unfit,      // to be stepped alone: a bone not required, or a parent after its child
 	};
 	ELaneGather GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer, const YurayuPhysics::FStepContext& Step,
-		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint);
-	void StepAndScatterLanes();
+		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint, const YurayuPhysics::FSolverStats& Stats);
+	// Steps the lanes filled and writes their results to the chains' records; the lanes' bones
+	// count in the per-bone scopes of Stats as the scalar step's bones do.
+	void StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats);
 	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
 	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);

@@ -382,7 +382,8 @@ struct FYurayuPhysicsHotBone
 static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
 
 /**
- * What the write-back does to a point's parent (not reflected).
+ * What the write-back does to a point's parent (not reflected). A lockstep group works it out for
+ * every point of a node before the node's output transforms are written.
  */
 struct FYurayuParentTurn
 {
@@ -390,8 +391,10 @@ struct FYurayuParentTurn
 	{
 		None,      // the parent is not turned toward the point (it has other children, or no bone)
 		Unchanged, // the directions agree: neither the parent's rotation nor the point's translation is written
-		Turned,    // the parent takes the turned rotation
+		Turned,    // the parent takes Rotation
 	};
+	FQuat Rotation = FQuat::Identity;
+	EKind Kind = EKind::None;
 };
 
 /** A capsule limit as one step uses it: its axis ends in component space and its radius (not reflected). */
@@ -633,6 +636,9 @@ private:
 	// built, or the bone references were initialized (which the engine does whenever the required
 	// bones change).
 	bool bHotReferencesDue = true;
+	// The turns of the parents toward their points as a lockstep group works them out, one per
+	// record, for WriteBackTurnedPoints (storage kept between frames).
+	TArray<FYurayuParentTurn> StepTurns;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
@@ -680,5 +686,8 @@ private:
 	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
 
 	void ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
+	// ApplySimuateResult with the parents' turns taken from StepTurns: the output transforms and
+	// the published records (a lockstep group works out the turns of its lanes together).
+	void WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
 };

@@ -196,6 +196,18 @@ try {
   assert.notEqual(await lines(), linesBefore, 'the stiffer tail drew the same lines');
   assert.equal((await runningNode()).find((p) => p.name === 'PhysicsSettings').value.Stiffness, 0.6);
 
+  // ---- Undo takes back the drag alone: the later stiffness stays; Redo brings the drag back ----
+  trace('Undo takes back the drag alone');
+  const stiffnessNow = async () => (await runningNode()).find((p) => p.name === 'PhysicsSettings').value.Stiffness;
+  await page.click('#undo');
+  await settled();
+  assert.deepEqual((await spheres())[0].OffsetLocation, before, 'Undo did not take back the drag');
+  assert.equal(await stiffnessNow(), 0.6, 'Undo of the drag took back the later stiffness');
+  await page.click('#redo');
+  await settled();
+  assert.deepEqual((await spheres())[0].OffsetLocation, after, 'Redo did not bring the drag back');
+  assert.equal(await stiffnessNow(), 0.6, 'Redo of the drag lost the stiffness');
+
   // ---- a save holds the moved offset and the new stiffness ----
   trace('a save holds the moved offset and the new stiffness');
   await page.selectOption('#save-path', saved);

@@ -42,9 +42,10 @@ struct FBatch
 
 void AppendPosition(nlohmann::json& Out, const FVector& V)
 {
-	Out.push_back(Quantise(V.X));
-	Out.push_back(Quantise(V.Y));
-	Out.push_back(Quantise(V.Z));
+	for (const int64 Coordinate : QuantiseVector(V))
+	{
+		Out.push_back(Coordinate);
+	}
 }
 
 // 8 bits a channel: what the page's colour buffer holds, and the key that merges batches.

@@ -546,14 +546,35 @@ bool FEditSession::Input(const nlohmann::json& Event)
 
 void FEditSession::Undo()
 {
-	Viewport->Undo();
-	Refresh();
+	if (Viewport->Undo())
+	{
+		RunRestoredTemplates();
+	}
+	else
+	{
+		Refresh();
+	}
 }
 
 void FEditSession::Redo()
 {
-	Viewport->Redo();
-	Refresh();
+	if (Viewport->Redo())
+	{
+		RunRestoredTemplates();
+	}
+	else
+	{
+		Refresh();
+	}
+}
+
+void FEditSession::RunRestoredTemplates()
+{
+	// The selected node's edit mode brings its own running node's limits along; any other node
+	// whose template the step restored runs it only from a new instance, as after a details edit.
+	const int32 Frame = FrameNumber;
+	Restart();
+	PlayTo(Frame);
 }
 
 std::string FEditSession::Save(const std::string& Path)

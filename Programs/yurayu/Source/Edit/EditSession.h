@@ -122,6 +122,8 @@ private:
 	/** After an edit of the running node while paused: the paused frame evaluated once more, as
 	 *  the editor's preview keeps evaluating a paused animation, so the edit shows at once. */
 	void Refresh();
+	/** After an undo or redo restored templates: a new instance of them, played again to the current frame. */
+	void RunRestoredTemplates();
 
 	FEditSessionOptions Options;
 	nlohmann::ordered_json Document;
@@ -129,9 +131,9 @@ private:
 	// What the nodes of the scenes read so far made (inline curves, hand-written limits assets):
 	// the templates keep pointing at some of them after the scene that made them is gone.
 	std::vector<UObject*> OwnedObjects;
-	// The adopted objects a template has pointed at: an undo gives a graph node back the whole
-	// state it had, so one of these may return; they stay for the session. Only an edit of an
-	// object property (a curve, the limits data asset) adds one.
+	// The adopted objects a template has pointed at: an undo gives a graph node back the values a
+	// recorded edit changed, an object pointer among them, so one of these may return; they stay
+	// for the session. Only an edit of an object property (a curve, the limits data asset) adds one.
 	std::set<const UObject*> TemplateObjects;
 	// Every limits data asset the scene has read, by its resolved file: later reads take these
 	// instead of the file, so the edit modes' write-backs live on across property edits.

@@ -106,6 +106,12 @@ void FEditViewport::SelectNode(int32 NodeIndex, const FScene& Scene)
 {
 	if (IAnimNodeEditMode* Mode = GetMode())
 	{
+		// A drag still held closes its undo step with the mode that opened it: left open, the
+		// transaction would take in every later change and no undo could run.
+		if (bTracking)
+		{
+			EndTracking();
+		}
 		Mode->ExitMode();
 		ModeTools.DeactivateMode(ActiveModeId);
 	}

@@ -13,6 +13,19 @@ const TArray<FProperty*>& PropertiesOf(const UObject& Object)
 {
 	return Object.GetClass()->GetLinkedProperties();
 }
+
+// A struct is followed into its fields unless it is one value: a core value type (vector, rotator,
+// quaternion, guid...), or a struct whose C++ equality says what the same value is. Restoring the
+// fields of such a struct one by one could mix two values into one that neither edit made.
+bool IsFollowedIntoFields(const UScriptStruct& Struct)
+{
+	if ((Struct.StructFlags & STRUCT_Atomic) != 0)
+	{
+		return false;
+	}
+	UScriptStruct::ICppStructOps* Ops = Struct.GetCppStructOps();
+	return (Ops == nullptr || !Ops->HasIdentical()) && Struct.GetLinkedProperties().Num() > 0;
+}
 } // namespace
 
 FTransaction::~FTransaction()
@@ -57,9 +70,96 @@ void FTransaction::SaveObject(UObject* Object)
 	Record.UniqueID = Object->GetUniqueID();
 	for (const FProperty* Property : PropertiesOf(*Object))
 	{
-		FSavedValue Value{Property, AllocateValue(*Property)};
+		FSavedValue Value{Property, AllocateValue(*Property), {FPathStep{Property}}};
 		Property->CopyCompleteValue(Value.Data, Property->ContainerPtrToValuePtr<void>(Object));
-		Record.Values.push_back(Value);
+		Record.Values.push_back(std::move(Value));
+	}
+}
+
+void* FTransaction::Resolve(UObject* Object, const std::vector<FPathStep>& Path)
+{
+	void* Container = Object;
+	void* Value = nullptr;
+	for (const FPathStep& Step : Path)
+	{
+		Value = Step.Property->ContainerPtrToValuePtr<void>(Container);
+		if (Step.Element >= 0)
+		{
+			const FScriptArrayHelper Array(static_cast<const FArrayProperty*>(Step.Property), Value);
+			if (Array.Num() != Step.ArrayNum)
+			{
+				return nullptr;
+			}
+			Value = Array.GetRawPtr(Step.Element);
+		}
+		Container = Value;
+	}
+	return Value;
+}
+
+void FTransaction::CollectChanges(const FProperty& Property, const void* Saved, const void* Current, std::vector<FPathStep>& Path,
+                                  std::vector<FSavedValue>& Out)
+{
+	if (Property.Identical(Saved, Current))
+	{
+		return;
+	}
+	const size_t Before = Out.size();
+	const FStructProperty* Struct = CastField<FStructProperty>(&Property);
+	const FArrayProperty* Array = CastField<FArrayProperty>(&Property);
+	if (Property.ArrayDim == 1 && Struct != nullptr && IsFollowedIntoFields(*Struct->Struct))
+	{
+		for (const FProperty* Field : Struct->Struct->GetLinkedProperties())
+		{
+			Path.push_back(FPathStep{Field});
+			CollectChanges(*Field, Field->ContainerPtrToValuePtr<void>(Saved), Field->ContainerPtrToValuePtr<void>(Current), Path, Out);
+			Path.pop_back();
+		}
+	}
+	else if (Property.ArrayDim == 1 && Array != nullptr && CastField<FArrayProperty>(Array->Inner) == nullptr)
+	{
+		// The last step leads to this array; for an element it also names the index.
+		const FScriptArrayHelper SavedArray(Array, Saved);
+		const FScriptArrayHelper CurrentArray(Array, Current);
+		const size_t Last = Path.size() - 1;
+		check(Path[Last].Property == &Property && Path[Last].Element < 0);
+		if (SavedArray.Num() == CurrentArray.Num())
+		{
+			for (int32 Index = 0; Index < SavedArray.Num(); ++Index)
+			{
+				Path[Last].Element = Index;
+				Path[Last].ArrayNum = SavedArray.Num();
+				CollectChanges(*Array->Inner, SavedArray.GetRawPtr(Index), CurrentArray.GetRawPtr(Index), Path, Out);
+			}
+			Path[Last] = FPathStep{&Property};
+		}
+	}
+	if (Out.size() > Before)
+	{
+		return;
+	}
+	// Not to be followed further, or different only in what the fields do not show: the whole value.
+	FSavedValue Whole{&Property, AllocateValue(Property), Path};
+	Property.CopyCompleteValue(Whole.Data, Saved);
+	Out.push_back(std::move(Whole));
+}
+
+void FTransaction::Finalize()
+{
+	for (FObjectRecord& Record : Records)
+	{
+		if (!IsAlive(Record))
+		{
+			continue;
+		}
+		std::vector<FSavedValue> Changed;
+		for (FSavedValue& Value : Record.Values)
+		{
+			std::vector<FPathStep> Path = Value.Path;
+			CollectChanges(*Value.Property, Value.Data, Resolve(Record.Object, Path), Path, Changed);
+			FreeValue(Value);
+		}
+		Record.Values = std::move(Changed);
 	}
 }
 
@@ -93,7 +193,11 @@ void FTransaction::Apply()
 		for (FSavedValue& Value : Record.Values)
 		{
 			const FProperty& Property = *Value.Property;
-			void* Current = Property.ContainerPtrToValuePtr<void>(Object);
+			void* Current = Resolve(Object, Value.Path);
+			if (Current == nullptr)
+			{
+				continue;
+			}
 			void* Swap = AllocateValue(Property);
 			Property.CopyCompleteValue(Swap, Current);
 			Property.CopyCompleteValue(Current, Value.Data);
@@ -128,6 +232,7 @@ int32 FTransBuffer::End()
 	if (--ActiveCount == 0)
 	{
 		GUndo = nullptr;
+		Open->Finalize();
 		if (Open->GetRecordCount() > 0)
 		{
 			Queue.erase(Queue.end() - UndoCount, Queue.end());

@@ -1,10 +1,16 @@
-// The editor's undo history: a list of named transactions, each holding the state its objects had
-// before the transaction changed them. An object's state is every reflected property of its class
-// (the super classes' included), copied through the property descriptors, so any reflected object
-// can be recorded without knowing its C++ type.
+// The editor's undo history: a list of named transactions, each holding the values its objects had
+// before the transaction changed them. Modify() copies every reflected property of the object's
+// class (the super classes' included) through the property descriptors, so any reflected object
+// can be recorded without knowing its C++ type. When the transaction closes, each record keeps
+// only what the transaction changed: a struct value is followed into its fields and an array whose
+// length stayed into its elements, down to the values that differ. A struct that is one value
+// (a vector, a rotation, a guid, or any struct with its own equality) is kept whole, as is an array
+// whose length changed. Undoing an old transaction thus puts back what it changed and leaves the
+// values that later edits made alone, whether or not those edits were recorded.
 //
-// Undo and redo exchange an object's recorded state with its current one, so that the same record
-// serves both ways: after an undo it holds the state to redo to, after a redo the state to undo to.
+// Undo and redo exchange each recorded value with the current one, so that the same record serves
+// both ways: after an undo it holds the value to redo to, after a redo the value to undo to. An
+// element whose array has since changed length is no longer known by its index and is left as it is.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -32,18 +38,34 @@ public:
 	// ITransaction
 	void SaveObject(UObject* Object) override;
 
+	/** Reduces every record to the values that differ from the objects' current ones (the transaction closes). */
+	void Finalize();
+
 	/**
-	 * Exchanges every recorded object's state with its recorded one, the objects in the reverse
+	 * Exchanges every recorded value with the object's current one, the objects in the reverse
 	 * order of their recording. Objects destroyed since they were recorded are skipped.
 	 */
 	void Apply();
 
 private:
-	/** One property value held apart from its object, in memory laid out for the property. */
+	/**
+	 * One step from a container (the object, a struct value or an array element) to a value in it:
+	 * the property, and for an element of an array the element's index and the array's length
+	 * when it was recorded.
+	 */
+	struct FPathStep
+	{
+		const FProperty* Property = nullptr;
+		int32 Element = -1;
+		int32 ArrayNum = 0;
+	};
+	/** One value held apart from its object, in memory laid out for Property (the value's type). */
 	struct FSavedValue
 	{
 		const FProperty* Property = nullptr;
 		void* Data = nullptr;
+		/** From the object to the value. */
+		std::vector<FPathStep> Path;
 	};
 	struct FObjectRecord
 	{
@@ -55,6 +77,14 @@ private:
 	static void* AllocateValue(const FProperty& Property);
 	static void FreeValue(const FSavedValue& Value);
 	static bool IsAlive(const FObjectRecord& Record);
+	/** The value's address in Object, or null when an array on the way no longer has its recorded length. */
+	static void* Resolve(UObject* Object, const std::vector<FPathStep>& Path);
+	/**
+	 * Appends to Out the parts of the value of type Property that differ between Saved and
+	 * Current (nothing when they are identical), each with its path (Path leads to the value).
+	 */
+	static void CollectChanges(const FProperty& Property, const void* Saved, const void* Current, std::vector<FPathStep>& Path,
+	                           std::vector<FSavedValue>& Out);
 
 	FText Title;
 	std::vector<FObjectRecord> Records;

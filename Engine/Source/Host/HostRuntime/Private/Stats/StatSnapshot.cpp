@@ -3,7 +3,7 @@
 TArray<FStatSnapshot> GetStatSnapshots()
 {
 	TArray<FStatSnapshot> Result;
-	FStatRegistry::Get().ForEachStat([&Result](const FStatData& Stat, uint64 Cycles, uint64 Calls)
+	FStatRegistry::Get().ForEachStat([&Result](const FStatData& Stat, const FStatTotals& Totals)
 		{
 			FStatSnapshot& Snapshot = Result.AddDefaulted_GetRef();
 			Snapshot.StatName = Stat.StatName;
@@ -11,8 +11,9 @@ TArray<FStatSnapshot> GetStatSnapshots()
 			Snapshot.GroupName = Stat.GroupName;
 			Snapshot.GroupDescription = Stat.GroupDescription;
 			Snapshot.GroupCategory = Stat.GroupCategory;
-			Snapshot.InclusiveSeconds = static_cast<double>(Cycles) * FPlatformTime::GetSecondsPerCycle64();
-			Snapshot.CallCount = Calls;
+			Snapshot.InclusiveSeconds = static_cast<double>(Totals.Cycles) * FPlatformTime::GetSecondsPerCycle64();
+			Snapshot.CallCount = Totals.Calls;
+			Snapshot.ScopeCount = Totals.Scopes;
 		});
 	return Result;
 }

@@ -14,6 +14,8 @@ struct FStatSnapshot
 	FString GroupCategory;
 	double InclusiveSeconds = 0.0;
 	uint64 CallCount = 0;
+	/** Scopes entered: CallCount less what shared scopes counted beyond one each (Stats.h). */
+	uint64 ScopeCount = 0;
 };
 
 /** Every registered stat in registration order, with its totals so far. */

@@ -53,6 +53,8 @@ namespace
 						const StatsPrivate::FSlot& Slot = Block->Slots[Stat.Slot];
 						Stat.RetiredCycles.fetch_add(Slot.Cycles.load(std::memory_order_relaxed), std::memory_order_relaxed);
 						Stat.RetiredCalls.fetch_add(Slot.Calls.load(std::memory_order_relaxed), std::memory_order_relaxed);
+						Stat.RetiredSharedCalls.fetch_add(Slot.SharedCalls.load(std::memory_order_relaxed), std::memory_order_relaxed);
+						Stat.RetiredSharedScopes.fetch_add(Slot.SharedScopes.load(std::memory_order_relaxed), std::memory_order_relaxed);
 					}
 				}
 				S.Blocks.erase(std::find(S.Blocks.begin(), S.Blocks.end(), Block));
@@ -63,20 +65,26 @@ namespace
 		}
 	};
 
-	// Both totals of a stat over the retired counts and every running thread's block (under the lock).
-	void SumTotals(const FRegistryStorage& S, const FStatData& Stat, uint64& OutCycles, uint64& OutCalls)
+	// A stat's totals over the retired counts and every running thread's block (under the lock).
+	FStatTotals SumTotals(const FRegistryStorage& S, const FStatData& Stat)
 	{
-		OutCycles = Stat.RetiredCycles.load(std::memory_order_relaxed);
-		OutCalls = Stat.RetiredCalls.load(std::memory_order_relaxed);
-		if (Stat.Slot < 0)
+		uint64 Cycles = Stat.RetiredCycles.load(std::memory_order_relaxed);
+		uint64 Calls = Stat.RetiredCalls.load(std::memory_order_relaxed);
+		uint64 SharedCalls = Stat.RetiredSharedCalls.load(std::memory_order_relaxed);
+		uint64 SharedScopes = Stat.RetiredSharedScopes.load(std::memory_order_relaxed);
+		if (Stat.Slot >= 0)
 		{
-			return;
+			for (const StatsPrivate::FThreadBlock* Block : S.Blocks)
+			{
+				const StatsPrivate::FSlot& Slot = Block->Slots[Stat.Slot];
+				Cycles += Slot.Cycles.load(std::memory_order_relaxed);
+				Calls += Slot.Calls.load(std::memory_order_relaxed);
+				SharedCalls += Slot.SharedCalls.load(std::memory_order_relaxed);
+				SharedScopes += Slot.SharedScopes.load(std::memory_order_relaxed);
+			}
 		}
-		for (const StatsPrivate::FThreadBlock* Block : S.Blocks)
-		{
-			OutCycles += Block->Slots[Stat.Slot].Cycles.load(std::memory_order_relaxed);
-			OutCalls += Block->Slots[Stat.Slot].Calls.load(std::memory_order_relaxed);
-		}
+		// Every call not counted by a shared scope is an ordinary scope of its own.
+		return FStatTotals{Cycles, Calls, Calls - SharedCalls + SharedScopes};
 	}
 }
 
@@ -119,16 +127,14 @@ FStatData& FStatRegistry::FindOrAdd(const char* StatName, const char* DisplayNam
 	return Added;
 }
 
-void FStatRegistry::ForEachStat(const std::function<void(const FStatData&, uint64, uint64)>& Visitor) const
+void FStatRegistry::ForEachStat(const std::function<void(const FStatData&, const FStatTotals&)>& Visitor) const
 {
 	FRegistryStorage& S = Storage();
 	std::lock_guard<std::mutex> Lock(S.Mutex);
 	for (const FStatData& Stat : S.Stats)
 	{
-		uint64 Cycles = 0;
-		uint64 Calls = 0;
-		SumTotals(S, Stat, Cycles, Calls);
-		Visitor(Stat, Cycles - Stat.BaseCycles, Calls - Stat.BaseCalls);
+		const FStatTotals Totals = SumTotals(S, Stat);
+		Visitor(Stat, FStatTotals{Totals.Cycles - Stat.BaseCycles, Totals.Calls - Stat.BaseCalls, Totals.Scopes - Stat.BaseScopes});
 	}
 }
 
@@ -139,6 +145,9 @@ void FStatRegistry::ResetAll()
 	std::lock_guard<std::mutex> Lock(S.Mutex);
 	for (FStatData& Stat : S.Stats)
 	{
-		SumTotals(S, Stat, Stat.BaseCycles, Stat.BaseCalls);
+		const FStatTotals Totals = SumTotals(S, Stat);
+		Stat.BaseCycles = Totals.Cycles;
+		Stat.BaseCalls = Totals.Calls;
+		Stat.BaseScopes = Totals.Scopes;
 	}
 }

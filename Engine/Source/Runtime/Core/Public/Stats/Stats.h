@@ -7,6 +7,10 @@
 // stores. No lookup, lock, allocation or shared atomic operation happens per scope. The registry
 // sums the blocks of the running threads and the totals of the ended ones when it is read, so the
 // totals can be read out while running. A thread allocates its block once, at its first scope.
+// Work done for several entries of a scope at once (bones stepped side by side in vector lanes)
+// is timed by one shared scope that counts all of them as calls: the stat's calls and time are
+// then those the entries would have had with a scope each, while the stat also counts the scopes
+// actually entered (the counter-read pairs), which is what the instrumentation costs.
 // Built with STATS=0 the scopes compile to nothing.
 #pragma once
 
@@ -30,9 +34,22 @@ struct CORE_API FStatData
 	// the blocks' size, scopes in a thread's own exit): shared, so added atomically.
 	std::atomic<uint64> RetiredCycles{0};
 	std::atomic<uint64> RetiredCalls{0};
+	std::atomic<uint64> RetiredSharedCalls{0};
+	std::atomic<uint64> RetiredSharedScopes{0};
 	// The totals when the registry was last reset; read-outs give the totals since then.
 	uint64 BaseCycles = 0;
 	uint64 BaseCalls = 0;
+	uint64 BaseScopes = 0;
+};
+
+/** A stat's totals over every thread. */
+struct FStatTotals
+{
+	uint64 Cycles = 0;
+	/** Entries of the stat's scope: one per ordinary scope, the entry count of each shared one. */
+	uint64 Calls = 0;
+	/** Scopes entered, each shared scope once however many calls it counted. */
+	uint64 Scopes = 0;
 };
 
 namespace StatsPrivate
@@ -45,6 +62,10 @@ namespace StatsPrivate
 		// registry from any thread: atomics so that the read-out is no data race.
 		std::atomic<uint64> Cycles{0};
 		std::atomic<uint64> Calls{0};
+		// Written by shared scopes only: the calls they counted and how many they were, so that
+		// an ordinary scope stores no more than its time and its call.
+		std::atomic<uint64> SharedCalls{0};
+		std::atomic<uint64> SharedScopes{0};
 	};
 
 	struct FThreadBlock
@@ -58,22 +79,49 @@ namespace StatsPrivate
 	/** Makes this thread's block (once per thread); null while the thread is ending. */
 	CORE_API FThreadBlock* RegisterThread();
 
-	inline void AddScope(FStatData& Data, uint64 Cycles)
+	inline void Add(std::atomic<uint64>& Counter, uint64 Amount)
+	{
+		Counter.store(Counter.load(std::memory_order_relaxed) + Amount, std::memory_order_relaxed);
+	}
+
+	// This thread's slot of the stat; null for a stat past the blocks' size or in a thread's exit.
+	inline FSlot* FindSlot(const FStatData& Data)
 	{
 		FThreadBlock* Block = GThreadBlock;
 		if (Block == nullptr)
 		{
 			Block = RegisterThread();
 		}
-		if (Block != nullptr && Data.Slot >= 0)
+		return Block != nullptr && Data.Slot >= 0 ? &Block->Slots[Data.Slot] : nullptr;
+	}
+
+	inline void AddScope(FStatData& Data, uint64 Cycles)
+	{
+		if (FSlot* Slot = FindSlot(Data))
 		{
-			FSlot& Slot = Block->Slots[Data.Slot];
-			Slot.Cycles.store(Slot.Cycles.load(std::memory_order_relaxed) + Cycles, std::memory_order_relaxed);
-			Slot.Calls.store(Slot.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+			Add(Slot->Cycles, Cycles);
+			Add(Slot->Calls, 1);
 			return;
 		}
 		Data.RetiredCycles.fetch_add(Cycles, std::memory_order_relaxed);
 		Data.RetiredCalls.fetch_add(1, std::memory_order_relaxed);
+	}
+
+	/** One shared scope: Cycles measured once for Calls entries of the stat (Calls may be 0). */
+	inline void AddSharedScope(FStatData& Data, uint64 Cycles, uint64 Calls)
+	{
+		if (FSlot* Slot = FindSlot(Data))
+		{
+			Add(Slot->Cycles, Cycles);
+			Add(Slot->Calls, Calls);
+			Add(Slot->SharedCalls, Calls);
+			Add(Slot->SharedScopes, 1);
+			return;
+		}
+		Data.RetiredCycles.fetch_add(Cycles, std::memory_order_relaxed);
+		Data.RetiredCalls.fetch_add(Calls, std::memory_order_relaxed);
+		Data.RetiredSharedCalls.fetch_add(Calls, std::memory_order_relaxed);
+		Data.RetiredSharedScopes.fetch_add(1, std::memory_order_relaxed);
 	}
 }
 
@@ -86,10 +134,10 @@ public:
 	FStatData& FindOrAdd(const char* StatName, const char* DisplayName, const char* GroupName,
 		const char* GroupDescription, const char* GroupCategory);
 	/**
-	 * Calls Visitor(Stat, Cycles, Calls) on every registered stat in registration order, with its
-	 * totals since the last reset over every thread (under the registry's lock).
+	 * Calls Visitor(Stat, Totals) on every registered stat in registration order, with its totals
+	 * since the last reset over every thread (under the registry's lock).
 	 */
-	void ForEachStat(const std::function<void(const FStatData&, uint64, uint64)>& Visitor) const;
+	void ForEachStat(const std::function<void(const FStatData&, const FStatTotals&)>& Visitor) const;
 	/** Starts every total again from zero (the set of stats stays). */
 	void ResetAll();
 
@@ -137,6 +185,34 @@ inline namespace StatsEnabled
 		FStatData* Data;
 		uint64 Start;
 	};
+
+	/**
+	 * One scope around work done for NumEntries entries of the stat at once: the stat counts
+	 * NumEntries calls, which share the scope's time, and one scope entered. With 0 entries the
+	 * time is added to the entries counted elsewhere (the part of their work done apart).
+	 */
+	class FScopeCycleCounterShared
+	{
+	public:
+		FScopeCycleCounterShared(TStatId Stat, uint32 InNumEntries)
+			: Data(Stat.Data), NumEntries(InNumEntries), Start(Data ? FPlatformTime::Cycles64() : 0)
+		{
+		}
+		~FScopeCycleCounterShared()
+		{
+			if (Data)
+			{
+				StatsPrivate::AddSharedScope(*Data, FPlatformTime::Cycles64() - Start, NumEntries);
+			}
+		}
+		FScopeCycleCounterShared(const FScopeCycleCounterShared&) = delete;
+		FScopeCycleCounterShared& operator=(const FScopeCycleCounterShared&) = delete;
+
+	private:
+		FStatData* Data;
+		uint32 NumEntries;
+		uint64 Start;
+	};
 }
 
 #define DECLARE_CYCLE_STAT(CounterName, StatId, GroupId) \
@@ -160,6 +236,12 @@ inline namespace StatsDisabled
 	{
 	public:
 		explicit FScopeCycleCounter(TStatId) {}
+	};
+
+	class FScopeCycleCounterShared
+	{
+	public:
+		FScopeCycleCounterShared(TStatId, uint32) {}
 	};
 }
 
