@@ -144,6 +144,8 @@ struct FGridCase
 	std::function<void(int32 Frame, FAnimHostRuntime& Host)> BeforeFrame;
 	// What the batch must have done, given its counts.
 	std::function<void(const FYurayuPhysicsBatchCounts& Counts)> ExpectCounts;
+	// Changes the frame's local pose (the grid's sway) before the host is ticked with it.
+	std::function<void(int32 Frame, const YurayuBench::FChainGrid& Grid, TArray<FTransform>& Pose)> ShapePose = nullptr;
 };
 
 void PrintTo(const FGridCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -184,7 +186,17 @@ FRunBits RunGrid(const FGridCase& Case, bool bLockstep, FYurayuPhysicsBatchCount
 		{
 			Case.BeforeFrame(Frame, Host);
 		}
-		YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+		if (Case.ShapePose)
+		{
+			Time += YurayuBench::StepSeconds;
+			Grid.SwayPose(Time, YurayuBench::SwayAmplitude, YurayuBench::SwayHz, Pose);
+			Case.ShapePose(Frame, Grid, Pose);
+			Host.Tick(YurayuBench::StepSeconds, &Pose);
+		}
+		else
+		{
+			YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+		}
 		FFrameBits Bits;
 		AddFrame(Bits, Host);
 		Run.push_back(std::move(Bits.Bits));
@@ -308,6 +320,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			Host.SetComponentTransform(FTransform(FRotator(5.0f, Turn, 0.0f), FVector(Move, 0.5f * Move, 0.0f)));
 		},
 		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); }},
+	// Anchors and bones turned about every axis, differently per chain and frame: the grid's own
+	// rotations are all the identity, which leaves three of the four terms of each component of a
+	// turned rotation zero, so that a sum taken in another order would still agree to the bit.
+	FGridCase{"TurnedBonesEveryAxis", 10, 0, 0, nullptr, nullptr,
+		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); },
+		[](int32 Frame, const YurayuBench::FChainGrid& Grid, TArray<FTransform>& Pose)
+		{
+			for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
+			{
+				const float Phase = 0.05f * static_cast<float>(Frame) + 0.7f * static_cast<float>(Chain);
+				const int32 Anchor = Grid.AnchorIndices[Chain];
+				Pose[Anchor].SetRotation(FRotator(25.0f * std::sin(Phase), 40.0f * std::cos(0.6f * Phase), 30.0f + 10.0f * std::sin(1.3f * Phase)).Quaternion());
+				for (int32 Bone = 1; Bone <= Grid.BonesPerChain; ++Bone)
+				{
+					const float Tilt = 4.0f + static_cast<float>(Bone);
+					Pose[Anchor + Bone].SetRotation(FRotator(Tilt * std::cos(Phase), 3.0f * static_cast<float>(Bone), Tilt * std::sin(0.8f * Phase)).Quaternion());
+				}
+			}
+		}},
 	// A component transform that is not finite for a few frames: NaNs and infinities go through
 	// the step, its comparisons and its selections as through the node's own step.
 	FGridCase{"NonFiniteComponent", 10, 0, 0, nullptr,

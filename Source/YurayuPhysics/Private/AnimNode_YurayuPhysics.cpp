@@ -485,28 +485,36 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	// The turns run four at a time, each group as soon as its points are visited: they do not depend
 	// on one another, so the square roots and divisions of four bones run side by side, with the
 	// records and entries of the next points (BM_StandardWorkload_SingleTreeNodes).
-	YurayuPhysics::FTurnGather Gather;
+	const FYurayuPhysicsHotBone* LaneParents[4];
+	const FYurayuPhysicsHotBone* LanePoints[4];
 	int32 LaneBones[4];
+	int32 NumLanes = 0;
 	auto TurnLanes = [&]()
 	{
-		const uint32 Turned = Gather.Turn();
-		for (int32 Lane = 0; Lane < Gather.Num; ++Lane)
+#if defined(__SSE2__)
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			LaneParents[Lane] = LaneParents[0];
+			LanePoints[Lane] = nullptr;
+		}
+		FQuat Rotations[4];
+		const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(LaneParents, LanePoints, Rotations);
+#else
+		FQuat Rotations[4];
+		const uint32 Turned = 0;
+#endif
+		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
 		{
 			const int32 Index = LaneBones[Lane];
-			FQuat Rotation;
 			FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Turned;
-			if ((Turned >> Lane) & 1u)
-			{
-				Rotation = Gather.Lanes.Get(Lane);
-			}
-			else
+			if (!((Turned >> Lane) & 1u))
 			{
 				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
-				Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Rotation);
+				Kind = YurayuPhysics::TurnParentToward(*LaneParents[Lane], *LanePoints[Lane], Rotations[Lane]);
 			}
-			WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotation);
+			WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotations[Lane]);
 		}
-		Gather.Num = 0;
+		NumLanes = 0;
 	};
 
 	bool bAnyInvalid = false;
@@ -524,14 +532,15 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 			WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
 			continue;
 		}
-		Gather.Put(Parent, Bone);
-		LaneBones[Gather.Num - 1] = Index;
-		if (Gather.Num == 4)
+		LaneParents[NumLanes] = &Parent;
+		LanePoints[NumLanes] = &Bone;
+		LaneBones[NumLanes++] = Index;
+		if (NumLanes == 4)
 		{
 			TurnLanes();
 		}
 	}
-	if (Gather.Num > 0)
+	if (NumLanes > 0)
 	{
 		TurnLanes();
 	}
