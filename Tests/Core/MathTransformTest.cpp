@@ -353,6 +353,82 @@ TEST(MathTransform, RelativeToUnitScaleIsTheGeneralFormulaOnEdgeValues)
 	}
 }
 
+// The inline paths decide whether a parent's rotation is normalised and whether a scale is
+// negative; at the edges of those decisions (a squared length a few units in the last place from
+// the threshold, signed zeros, NaNs) they must decide as the general formula does.
+TEST(MathTransform, PathDecisionsAtTheirEdgesAreTheScalarOnes)
+{
+	FRandomInputs Random(31);
+	const FTransform Child = RandomTransform(Random, FVector(1.f, 2.f, 0.5f));
+	// Squared lengths 0.99 and 1.01 bound a normalised rotation; rotations whose squared length
+	// lies a few units in the last place either side of them, in directions whose sum of squares
+	// rounds differently when summed in another order.
+	// (0.9, 0.3, 1e-4, 0.3) near 0.99 and (0.6, 0.1, 0.3, 0.7) near 1.01 each have a case that
+	// the sum in reverse order puts on the other side.
+	const FQuat Directions[] = {FQuat(0.f, 0.f, 0.f, 1.f), FQuat(0.5f, 0.5f, 0.5f, 0.5f), FQuat(0.9f, 0.3f, 1e-4f, 0.3f),
+		FQuat(1e-3f, 0.7f, 0.7f, 0.1f), FQuat(0.6f, 0.1f, 0.3f, 0.7f)};
+	int32 Normalised = 0;
+	int32 NotNormalised = 0;
+	for (const FQuat& Direction : Directions)
+	{
+		const float Length = std::sqrt(Direction.X * Direction.X + Direction.Y * Direction.Y + Direction.Z * Direction.Z + Direction.W * Direction.W);
+		const FQuat Unit(Direction.X / Length, Direction.Y / Length, Direction.Z / Length, Direction.W / Length);
+		for (const float Edge : {0.99f, 1.01f})
+		{
+			float Factor = std::sqrt(Edge);
+			for (int Step = 0; Step < 20; ++Step)
+			{
+				Factor = std::nextafter(Factor, 0.f);
+			}
+			for (int Step = 0; Step < 40; ++Step)
+			{
+				Factor = std::nextafter(Factor, 2.f);
+				const FQuat Rotation(Unit.X * Factor, Unit.Y * Factor, Unit.Z * Factor, Unit.W * Factor);
+				(Rotation.IsNormalized() ? Normalised : NotNormalised) += 1;
+				const FTransform Parent(Rotation, FVector(1.f, -2.f, 3.f));
+				const FTransform General = Child.GetRelativeTransformGeneral(Parent);
+				ASSERT_TRUE(SameBits(Child.GetRelativeTransform(Parent), General)) << *Parent.ToString();
+				FTransform Whole;
+				FTransform::GetRelativeTransformWholeParts(&Whole, &Child, &Parent);
+				ASSERT_TRUE(SameBits(Whole, General)) << "whole parts: " << *Parent.ToString();
+			}
+		}
+	}
+	EXPECT_GT(Normalised, 0);
+	EXPECT_GT(NotNormalised, 0) << "the cases reach both sides of the edges";
+
+	// Scales that are negative, zero of either sign, NaN or one, in each place: a composition
+	// takes the matrix path exactly when a part is below zero, a relative transform the inline
+	// path exactly when the parent's scale is one and the child's has no part below zero.
+	const float Values[] = {1.f, -1.f, 0.f, -0.f, std::numeric_limits<float>::quiet_NaN(), -1e-40f, std::nextafter(1.f, 2.f)};
+	for (int Place = 0; Place < 3; ++Place)
+	{
+		for (const float Value : Values)
+		{
+			float Parts[3] = {1.f, 1.f, 1.f};
+			Parts[Place] = Value;
+			const FVector Scale(Parts[0], Parts[1], Parts[2]);
+			const FTransform Odd(Random.Rotation(), Random.Vector(10.f), Scale);
+			const FTransform Plain(Random.Rotation(), Random.Vector(10.f));
+			for (const bool bOddFirst : {true, false})
+			{
+				const FTransform& A = bOddFirst ? Odd : Plain;
+				const FTransform& B = bOddFirst ? Plain : Odd;
+				const FTransform General = A.GetRelativeTransformGeneral(B);
+				EXPECT_TRUE(SameBits(A.GetRelativeTransform(B), General)) << "relative, scale " << *Scale.ToString() << (bOddFirst ? " (child)" : " (parent)");
+				FTransform Product;
+				FTransform::Multiply(&Product, &A, &B);
+				const FTransform LaneFormula(B.GetRotation() * A.GetRotation(),
+					B.GetRotation().RotateVector(B.GetScale3D() * A.GetTranslation()) + B.GetTranslation(), A.GetScale3D() * B.GetScale3D());
+				// The matrix path rebuilds the rotation from a matrix and normalises it, which
+				// leaves other bits than the quaternion product.
+				EXPECT_EQ(SameBits(Product, LaneFormula), !FTransform::AnyHasNegativeScale(A.GetScale3D(), B.GetScale3D()))
+					<< "composition, scale " << *Scale.ToString() << (bOddFirst ? " first" : " second");
+			}
+		}
+	}
+}
+
 TEST(MathTransform, RotationsMatricesAndBlending)
 {
 	const FTransform T(FRotator(0.f, 90.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(2.f, 2.f, 2.f));
