@@ -198,9 +198,64 @@ void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSp
 
 void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	// Each record's compact index is looked up once here for the refresh, the step's choice of
+	// lanes and the write-back (BM_StandardWorkload_MeshNode).
+	int32 NumRecords = 0;
+	for (const FModifyBoneChain& Chain : ModifyBoneChains)
 	{
-		YurayuPhysics::RefreshPoses(Chain.BoneArray, Output.Pose, BoneContainer, Chain.DummyBoneLength, BoneForwardAxis);
+		NumRecords += Chain.BoneArray.Num();
+	}
+	if (BoneFrames.Num() < NumRecords)
+	{
+		BoneFrames.SetNumUninitialized(NumRecords, false);
+	}
+	ChainFirstFrames.SetNumUninitialized(ModifyBoneChains.Num(), false);
+	ChainsSimulated.SetNumUninitialized(ModifyBoneChains.Num(), false);
+
+	int32 First = 0;
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
+	{
+		FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
+		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		FBoneFrame* Frames = BoneFrames.GetData() + First;
+		ChainFirstFrames[ChainIndex] = First;
+		First += Bones.Num();
+		bool bAllSimulated = true;
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			FYurayuPhysicsModifyBone& Bone = Bones[Index];
+			FBoneFrame& Frame = Frames[Index];
+			Frame.CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+			if (Bone.bDummy)
+			{
+				// DummyBoneLength along the end bone's forward axis, with its rotation and scale; the
+				// end bone comes first and has just been refreshed. It goes with its end bone.
+				check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+				const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
+				Bone.PoseLocation = Parent.PoseLocation + YurayuPhysics::GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * Chain.DummyBoneLength;
+				Bone.PoseRotation = Parent.PoseRotation;
+				Bone.PoseScale = Parent.PoseScale;
+				Frame.bSimulated = Frames[Bone.ParentIndex].CompactIndex != INDEX_NONE;
+			}
+			else if (Frame.CompactIndex == INDEX_NONE)
+			{
+				// Not required this frame: the origin, identity and unit scale.
+				Bone.PoseLocation = FVector::ZeroVector;
+				Bone.PoseRotation = FQuat::Identity;
+				Bone.PoseScale = FVector::OneVector;
+				Frame.bSimulated = false;
+			}
+			else
+			{
+				const FTransform& Transform = Output.Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Frame.CompactIndex));
+				Bone.PoseLocation = Transform.GetTranslation();
+				Bone.PoseRotation = Transform.GetRotation();
+				Bone.PoseScale = Transform.GetScale3D();
+				Frame.bSimulated = true;
+			}
+			bAllSimulated &= Frame.bSimulated;
+		}
+		ChainsSimulated[ChainIndex] = bAllSimulated ? 1 : 0;
 	}
 }
 
@@ -357,7 +412,7 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 			}
 			FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
 			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
-				[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+				[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsModifyBone>& Bone, FYurayuPhysicsModifyBone& Parent)
 				{
 					if (bSpheres)
 					{
@@ -505,13 +560,16 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		return ELaneGather::OtherShape;
 	}
 	// The whole chain is judged before anything of it is taken, so that a chain left to the scalar
-	// step has drawn none of its wind and entered none of its bones' scopes here.
+	// step has drawn none of its wind and entered none of its bones' scopes here. The scalar step
+	// keeps the point of a bone that is not required, and insists on parents before children.
+	if (ChainsSimulated[ChainIndex] == 0)
+	{
+		return ELaneGather::Unfit;
+	}
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
-		// The scalar step keeps the point of a bone that is not required, and insists on parents
-		// before children.
-		if (!(Bone.ParentIndex < Index) || !YurayuPhysics::IsBoneSimulated(Bones, Bone, BoneContainer))
+		if (!(Bone.ParentIndex < Index))
 		{
 			return ELaneGather::Unfit;
 		}
@@ -664,9 +722,10 @@ FVector FAnimNode_YurayuMeshPhysics::GetBoneForwardVector(const FQuat& Rotation)
 void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 	{
-		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
+		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
+		const FBoneFrame* Frames = BoneFrames.GetData() + ChainFirstFrames[ChainIndex];
 		// Four bones at a time: their turns are worked out side by side first, then their entries
 		// are made in order (BM_StandardWorkload_MeshNode).
 		for (int32 First = 0; First < Bones.Num(); First += 4)
@@ -675,25 +734,25 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
+			const FYurayuPhysicsModifyBone* TurnBones[4];
 			const FYurayuPhysicsModifyBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
-			YurayuPhysics::FTurnLanes Turns;
 			for (int32 Lane = 0; Lane < 4; ++Lane)
 			{
-				if (Lane < Count)
+				// Lanes past the chain's end repeat its first bone, with no turn.
+				const FYurayuPhysicsModifyBone& Bone = Bones[Lane < Count ? First + Lane : First];
+				TurnBones[Lane] = &Bone;
+				if (Lane < Count && Bone.ChildIndexs.Num() == 1 && Frames[Bone.ChildIndexs[0]].bSimulated)
 				{
-					const FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
-					const FYurayuPhysicsModifyBone* OnlyChild = Bone.ChildIndexs.Num() == 1 ? &Bones[Bone.ChildIndexs[0]] : nullptr;
-					if (OnlyChild != nullptr && YurayuPhysics::IsBoneSimulated(Bones, *OnlyChild, BoneContainer))
-					{
-						OnlyChildren[Lane] = OnlyChild;
-						Turns.Put(Lane, Bone, *OnlyChild);
-						continue;
-					}
+					OnlyChildren[Lane] = &Bones[Bone.ChildIndexs[0]];
 				}
-				// No turn: zero vectors, which the lanes leave alone.
-				Turns.Put(Lane, Bones[First], Bones[First]);
 			}
-			const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Turns);
+#if defined(__SSE2__)
+			FQuat Turns[4];
+			const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(TurnBones, OnlyChildren, Turns);
+#else
+			const FQuat* Turns = nullptr;
+			const uint32 Turned = 0;
+#endif
 
 			for (int32 Lane = 0; Lane < Count; ++Lane)
 			{
@@ -704,7 +763,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				{
 					if ((Turned >> Lane) & 1u)
 					{
-						NewRotation = Turns.Get(Lane);
+						NewRotation = Turns[Lane];
 					}
 					else if (!YurayuPhysics::TurnTowardOnlyChild(Bone, *OnlyChildren[Lane], NewRotation))
 					{
@@ -715,7 +774,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				}
 
 				// Dummy bones and bones outside the current level of detail have no pose index to write to.
-				const FCompactPoseBoneIndex CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer);
+				const FCompactPoseBoneIndex CompactIndex(Frames[First + Lane].CompactIndex);
 				if (!CompactIndex.IsValid())
 				{
 					continue;

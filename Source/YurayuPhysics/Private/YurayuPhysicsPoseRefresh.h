@@ -14,9 +14,12 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
 	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 
-// The same for the single-tree node's hot records, which also take from their full records
-// (Records, index for index) this frame's compact index of the bone, the bone's skeleton index,
-// and whether the step moves the point (see IsBoneSimulated); the full records are only read.
-void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, FCSPose<FCompactPose>& Pose,
-	const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
+// The same for the single-tree node's hot records. With bReadReferences they first take from
+// their full records (Records, index for index) the bone's skeleton index, its compact index in
+// BoneContainer, whether the record has at most one child, and whether the step moves the point
+// (see IsBoneSimulated); the node asks for it whenever these may have changed (records built, bone
+// references initialized), and otherwise the records keep what they took. The full records are
+// only read.
+void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, bool bReadReferences,
+	FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 } // namespace YurayuPhysics

@@ -112,21 +112,18 @@ struct FTurnLanes
 	FQuat Get(int32 Lane) const { return FQuat(RotX[Lane], RotY[Lane], RotZ[Lane], RotW[Lane]); }
 };
 
-// TurnTowardOnlyChild of four lanes at once, for the usual case only: bit i of the result is set
-// when lane i's directions surely differ (AreSafeNormalsSurelyDifferent), they are not opposite
-// and the shortest arc normalises without falling back to the identity; then the lane's rotation
-// is the one TurnTowardOnlyChild gives, bit for bit: every lane goes through the scalar
-// operations in their order (square roots and divisions are rounded alike in a vector lane). The
-// lanes whose bit is clear, unused lanes included, are left to TurnTowardOnlyChild.
-FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
-{
 #if defined(__SSE2__)
-	const __m128 AX = _mm_load_ps(Lanes.PoseX);
-	const __m128 AY = _mm_load_ps(Lanes.PoseY);
-	const __m128 AZ = _mm_load_ps(Lanes.PoseZ);
-	const __m128 BX = _mm_load_ps(Lanes.SimX);
-	const __m128 BY = _mm_load_ps(Lanes.SimY);
-	const __m128 BZ = _mm_load_ps(Lanes.SimZ);
+// TurnTowardOnlyChild of four lanes at once, for the usual case only: A and B are the lanes' pose
+// and simulated vectors, R their bones' animated rotations, one component per register; R is
+// replaced by the turned rotations. Bit i of the result is set when lane i's directions surely
+// differ (AreSafeNormalsSurelyDifferent), they are not opposite and the shortest arc normalises
+// without falling back to the identity; then the lane's rotation is the one TurnTowardOnlyChild
+// gives, bit for bit: every lane goes through the scalar operations in their order (square roots
+// and divisions are rounded alike in a vector lane). The lanes whose bit is clear are left to
+// TurnTowardOnlyChild.
+FORCEINLINE uint32 TurnFourLanes(__m128 AX, __m128 AY, __m128 AZ, __m128 BX, __m128 BY, __m128 BZ, __m128& RX, __m128& RY, __m128& RZ,
+	__m128& RW)
+{
 	const __m128 Small = _mm_set1_ps(SMALL_NUMBER);
 
 	const __m128 SquareA = _mm_add_ps(_mm_add_ps(_mm_mul_ps(AX, AX), _mm_mul_ps(AY, AY)), _mm_mul_ps(AZ, AZ));
@@ -153,18 +150,77 @@ FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
 	const __m128 NW = _mm_mul_ps(W, Scale);
 
 	// The arc applied after the animated rotation (FQuat's Hamilton product, term by term).
-	const __m128 RX = _mm_load_ps(Lanes.RotX);
-	const __m128 RY = _mm_load_ps(Lanes.RotY);
-	const __m128 RZ = _mm_load_ps(Lanes.RotZ);
-	const __m128 RW = _mm_load_ps(Lanes.RotW);
-	_mm_store_ps(Lanes.RotX, _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, RX), _mm_mul_ps(NX, RW)), _mm_mul_ps(NY, RZ)), _mm_mul_ps(NZ, RY)));
-	_mm_store_ps(Lanes.RotY, _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, RY), _mm_mul_ps(NX, RZ)), _mm_mul_ps(NY, RW)), _mm_mul_ps(NZ, RX)));
-	_mm_store_ps(Lanes.RotZ, _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, RZ), _mm_mul_ps(NX, RY)), _mm_mul_ps(NY, RX)), _mm_mul_ps(NZ, RW)));
-	_mm_store_ps(Lanes.RotW, _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, RW), _mm_mul_ps(NX, RX)), _mm_mul_ps(NY, RY)), _mm_mul_ps(NZ, RZ)));
+	const __m128 X = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(NW, RX), _mm_mul_ps(NX, RW)), _mm_mul_ps(NY, RZ)), _mm_mul_ps(NZ, RY));
+	const __m128 Y = _mm_add_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(NW, RY), _mm_mul_ps(NX, RZ)), _mm_mul_ps(NY, RW)), _mm_mul_ps(NZ, RX));
+	const __m128 Z = _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(NW, RZ), _mm_mul_ps(NX, RY)), _mm_mul_ps(NY, RX)), _mm_mul_ps(NZ, RW));
+	RW = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(NW, RW), _mm_mul_ps(NX, RX)), _mm_mul_ps(NY, RY)), _mm_mul_ps(NZ, RZ));
+	RX = X;
+	RY = Y;
+	RZ = Z;
 
 	return static_cast<uint32>(_mm_movemask_ps(_mm_and_ps(Surely, _mm_and_ps(NotOpposite, Normalisable))));
+}
+
+// A vector's three components in the low lanes, 0 in the last (whatever follows the vector in
+// memory is not read).
+FORCEINLINE __m128 LoadVector3(const FVector& V)
+{
+	return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&V.X)), _mm_load_ss(&V.Z));
+}
+#endif
+
+// TurnFourLanes over lanes laid out in memory; 0 (every lane left to TurnTowardOnlyChild) without
+// SSE2.
+FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
+{
+#if defined(__SSE2__)
+	__m128 RX = _mm_load_ps(Lanes.RotX);
+	__m128 RY = _mm_load_ps(Lanes.RotY);
+	__m128 RZ = _mm_load_ps(Lanes.RotZ);
+	__m128 RW = _mm_load_ps(Lanes.RotW);
+	const uint32 Turned = TurnFourLanes(_mm_load_ps(Lanes.PoseX), _mm_load_ps(Lanes.PoseY), _mm_load_ps(Lanes.PoseZ), _mm_load_ps(Lanes.SimX),
+		_mm_load_ps(Lanes.SimY), _mm_load_ps(Lanes.SimZ), RX, RY, RZ, RW);
+	_mm_store_ps(Lanes.RotX, RX);
+	_mm_store_ps(Lanes.RotY, RY);
+	_mm_store_ps(Lanes.RotZ, RZ);
+	_mm_store_ps(Lanes.RotW, RW);
+	return Turned;
 #else
 	return 0;
 #endif
 }
+
+#if defined(__SSE2__)
+// TurnFourLanes for the bones of Bones[i] toward Children[i], taken straight from the records into
+// registers (lanes put into memory one float at a time would be read back before the stores can
+// be forwarded); a lane whose child is null is a zero vector, which the lanes leave alone. The
+// turned rotations go to OutRotations, lane by lane.
+template <typename FRecord>
+FORCEINLINE uint32 TurnFourRecordsTowardOnlyChildren(const FRecord* const Bones[4], const FRecord* const Children[4], FQuat OutRotations[4])
+{
+	__m128 Pose[4];
+	__m128 Simulated[4];
+	__m128 Rotation[4];
+	for (int32 Lane = 0; Lane < 4; ++Lane)
+	{
+		const FRecord& Bone = *Bones[Lane];
+		const FRecord& Child = Children[Lane] != nullptr ? *Children[Lane] : Bone;
+		// Child - Bone, component by component as FVector's subtraction.
+		Pose[Lane] = _mm_sub_ps(LoadVector3(Child.PoseLocation), LoadVector3(Bone.PoseLocation));
+		Simulated[Lane] = _mm_sub_ps(LoadVector3(Child.Location), LoadVector3(Bone.Location));
+		Rotation[Lane] = _mm_loadu_ps(&Bone.PoseRotation.X);
+	}
+	_MM_TRANSPOSE4_PS(Pose[0], Pose[1], Pose[2], Pose[3]);
+	_MM_TRANSPOSE4_PS(Simulated[0], Simulated[1], Simulated[2], Simulated[3]);
+	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
+	const uint32 Turned = TurnFourLanes(Pose[0], Pose[1], Pose[2], Simulated[0], Simulated[1], Simulated[2], Rotation[0], Rotation[1], Rotation[2],
+		Rotation[3]);
+	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
+	for (int32 Lane = 0; Lane < 4; ++Lane)
+	{
+		_mm_storeu_ps(&OutRotations[Lane].X, Rotation[Lane]);
+	}
+	return Turned;
+}
+#endif
 } // namespace YurayuPhysics

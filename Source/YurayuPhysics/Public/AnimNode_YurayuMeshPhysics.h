@@ -296,6 +296,19 @@ private:
 	int32 LaneChains[8] = {};
 	int32 NumLaneChains = 0;
 
+	// What the pose refresh finds out about each record this frame, for the step and the
+	// write-back of the same evaluation: every chain's records in turn (a chain's first at
+	// ChainFirstFrames of its index), and per chain whether the step moves all of its points.
+	// The storage only grows.
+	struct FBoneFrame
+	{
+		int32 CompactIndex; // BoneRef's compact pose index (INDEX_NONE: a dummy, or a bone not required)
+		bool bSimulated;    // YurayuPhysics::IsBoneSimulated
+	};
+	TArray<FBoneFrame> BoneFrames;
+	TArray<int32> ChainFirstFrames;
+	TArray<uint8> ChainsSimulated;
+
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
