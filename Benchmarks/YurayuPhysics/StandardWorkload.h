@@ -65,10 +65,20 @@ namespace YurayuBench
 		void SwayPose(double TimeSeconds, float Amplitude, float Hz, TArray<FTransform>& OutLocalPose) const
 		{
 			OutLocalPose = RefSkeleton.GetRefBonePose();
+			SwayAnchors(TimeSeconds, Amplitude, Hz, OutLocalPose);
+		}
+
+		/**
+		 * The same for a pose that already holds one from SwayPose or SwayAnchors: the anchors'
+		 * translations are all that differs between two times, so only they are written.
+		 */
+		void SwayAnchors(double TimeSeconds, float Amplitude, float Hz, TArray<FTransform>& InOutLocalPose) const
+		{
+			check(InOutLocalPose.Num() == RefSkeleton.GetNum());
 			const float Offset = SwayOffset(TimeSeconds, Amplitude, Hz);
 			for (int32 Chain = 0; Chain < ChainCount; ++Chain)
 			{
-				OutLocalPose[AnchorIndices[Chain]].SetTranslation(AnchorRestLocations[Chain] + FVector(0.0f, Offset, 0.0f));
+				InOutLocalPose[AnchorIndices[Chain]].SetTranslation(AnchorRestLocations[Chain] + FVector(0.0f, Offset, 0.0f));
 			}
 		}
 	};
@@ -139,13 +149,24 @@ namespace YurayuBench
 		}
 	};
 
-	/** The standard workload's motion: Steps frames of anchors swaying ±30 cm at 0.5 Hz, reusing one pose buffer. */
+	/**
+	 * The standard workload's motion: Steps frames of anchors swaying ±30 cm at 0.5 Hz, reusing one
+	 * pose buffer, which is empty at first and written only here (so it holds the last frame's
+	 * sway, of which only the anchors change).
+	 */
 	inline void RunSway(FAnimHostRuntime& Host, const FChainGrid& Grid, int32 Steps, double& TimeSeconds, TArray<FTransform>& Pose)
 	{
 		for (int32 Step = 0; Step < Steps; ++Step)
 		{
 			TimeSeconds += StepSeconds;
-			Grid.SwayPose(TimeSeconds, SwayAmplitude, SwayHz, Pose);
+			if (Pose.Num() == Grid.RefSkeleton.GetNum())
+			{
+				Grid.SwayAnchors(TimeSeconds, SwayAmplitude, SwayHz, Pose);
+			}
+			else
+			{
+				Grid.SwayPose(TimeSeconds, SwayAmplitude, SwayHz, Pose);
+			}
 			Host.Tick(StepSeconds, &Pose);
 		}
 	}

@@ -10,6 +10,7 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "Engine/World.h"
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -356,4 +357,103 @@ TEST_F(AnimHostRuntimeTest, AUnsortedOutputListIsAProgrammingError)
 	};
 	Host.AddNode(&A);
 	EXPECT_DEATH(Host.Tick(0.1f), "sorted");
+}
+
+namespace
+{
+	bool SameBits(const TArray<FTransform>& A, const TArray<FTransform>& B)
+	{
+		return A.Num() == B.Num() && std::memcmp(A.GetData(), B.GetData(), sizeof(FTransform) * A.Num()) == 0;
+	}
+
+	/** Moves the spine to MovedSpine in whatever compact order the host's required bones give. */
+	void MoveSpine(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& Out)
+	{
+		Out.Add(FBoneTransform(Output.AnimInstanceProxy->GetRequiredBones().GetCompactPoseIndexFromSkeletonIndex(Spine), MovedSpine));
+	}
+}
+
+// The results are those of the last Tick until the next one, even when the pose they came from
+// is changed by hand or reset for new required bones in between.
+TEST_F(AnimHostRuntimeTest, ResultsStayThoseOfTheLastTickUntilTheNext)
+{
+	A.Produce = MoveSpine;
+	Host.AddNode(&A);
+	TArray<FTransform> Local = Ref();
+	Local[Head] = FTransform(FVector(0.f, 3.f, 45.f));
+	Host.Tick(0.1f, &Local);
+	const TArray<FTransform> ComponentSpace = Host.GetComponentSpaceTransforms();
+	const TArray<FTransform> LocalResults = Host.GetLocalTransforms();
+	EXPECT_TRANSFORM_NEAR(ComponentSpace[Spine], MovedSpine);
+
+	Host.GetPoseContext().Pose.SetComponentSpaceTransform(Compact(Head), FTransform::Identity);
+	EXPECT_TRUE(SameBits(Host.GetComponentSpaceTransforms(), ComponentSpace)) << "after a change of the pose context";
+	EXPECT_TRUE(SameBits(Host.GetLocalTransforms(), LocalResults)) << "after a change of the pose context";
+
+	Host.SetRequiredBones({HandL});
+	EXPECT_TRUE(SameBits(Host.GetComponentSpaceTransforms(), ComponentSpace)) << "after a change of the required bones";
+	EXPECT_TRUE(SameBits(Host.GetLocalTransforms(), LocalResults)) << "after a change of the required bones";
+}
+
+// Whatever required bones the frames before had, a frame's results are bit for bit those of a
+// fresh host with the frame's required bones and incoming pose.
+TEST_F(AnimHostRuntimeTest, ResultsAfterChangesOfRequiredBonesAreThoseOfAFreshHost)
+{
+	const TArray<FBoneIndexType> All = AllTestBones();
+	const struct
+	{
+		const char* Label;
+		TArray<FBoneIndexType> Required;
+	} Frames[] = {
+		{"all bones", All},
+		{"hand and tail", {HandL, Tail}},
+		{"all bones again", All},
+		{"the head", {Head}},
+		{"the head again", {Head}},
+		{"all bones at the end", All},
+	};
+	A.Produce = MoveSpine;
+	Host.AddNode(&A);
+	float RootHeight = 0.f;
+	for (const auto& Frame : Frames)
+	{
+		TArray<FTransform> Local = Ref();
+		RootHeight += 5.f;
+		Local[Root] = FTransform(FVector(0.f, 0.f, RootHeight));
+		Local[Head] = FTransform(FVector(RootHeight, 0.f, 30.f));
+		Host.SetRequiredBones(Frame.Required);
+		Host.Tick(0.1f, &Local);
+
+		FCallLog FreshLog;
+		FRecordingNode Node("Fresh", FreshLog);
+		Node.Produce = MoveSpine;
+		FAnimHostRuntime Fresh(MakeTestSkeleton());
+		Fresh.SetRequiredBones(Frame.Required);
+		Fresh.AddNode(&Node);
+		Fresh.Tick(0.1f, &Local);
+		EXPECT_TRUE(SameBits(Host.GetComponentSpaceTransforms(), Fresh.GetComponentSpaceTransforms())) << Frame.Label;
+		EXPECT_TRUE(SameBits(Host.GetLocalTransforms(), Fresh.GetLocalTransforms())) << Frame.Label;
+		EXPECT_TRANSFORM_NEAR(Host.GetComponentSpaceTransform(Spine), MovedSpine) << Frame.Label;
+	}
+}
+
+// A node's output is what this host's last evaluation of it returned: none for a node that was
+// evaluated elsewhere before it was added here.
+TEST_F(AnimHostRuntimeTest, ANodeHasNoOutputHereUntilThisHostEvaluatesIt)
+{
+	A.Produce = MoveSpine;
+	B.Produce = MoveSpine;
+	Host.AddNode(&A);
+	Host.Tick(0.1f);
+	FAnimHostRuntime Other(MakeTestSkeleton());
+	Other.AddNode(&B);
+	Other.Tick(0.1f);
+	ASSERT_EQ(Other.GetNodeOutput(0).Num(), 1);
+
+	Host.AddNode(&B);
+	EXPECT_EQ(Host.GetNodeOutput(0).Num(), 1);
+	EXPECT_EQ(Host.GetNodeOutput(1).Num(), 0) << "added, not yet evaluated here";
+	Host.Tick(0.1f);
+	ASSERT_EQ(Host.GetNodeOutput(1).Num(), 1);
+	EXPECT_EQ(Host.GetNodeOutput(1)[0].BoneIndex, Compact(Spine));
 }

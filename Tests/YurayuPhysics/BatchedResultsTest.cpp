@@ -18,6 +18,7 @@
 #include "Scene/SceneRunner.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstring>
 #include <filesystem>
@@ -208,6 +209,22 @@ FRunBits RunGrid(const FGridCase& Case, bool bLockstep, FYurayuPhysicsBatchCount
 	return Run;
 }
 
+// Anchors and bones turned about every axis, differently per chain and frame (a ShapePose).
+void TurnEveryAxis(int32 Frame, const YurayuBench::FChainGrid& Grid, TArray<FTransform>& Pose)
+{
+	for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
+	{
+		const float Phase = 0.05f * static_cast<float>(Frame) + 0.7f * static_cast<float>(Chain);
+		const int32 Anchor = Grid.AnchorIndices[Chain];
+		Pose[Anchor].SetRotation(FRotator(25.0f * std::sin(Phase), 40.0f * std::cos(0.6f * Phase), 30.0f + 10.0f * std::sin(1.3f * Phase)).Quaternion());
+		for (int32 Bone = 1; Bone <= Grid.BonesPerChain; ++Bone)
+		{
+			const float Tilt = 4.0f + static_cast<float>(Bone);
+			Pose[Anchor + Bone].SetRotation(FRotator(Tilt * std::cos(Phase), 3.0f * static_cast<float>(Bone), Tilt * std::sin(0.8f * Phase)).Quaternion());
+		}
+	}
+}
+
 class BatchedGrid : public ::testing::TestWithParam<FGridCase>
 {
 };
@@ -325,20 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 	// turned rotation zero, so that a sum taken in another order would still agree to the bit.
 	FGridCase{"TurnedBonesEveryAxis", 10, 0, 0, nullptr, nullptr,
 		[](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 10 * GridFrames); },
-		[](int32 Frame, const YurayuBench::FChainGrid& Grid, TArray<FTransform>& Pose)
-		{
-			for (int32 Chain = 0; Chain < Grid.ChainCount; ++Chain)
-			{
-				const float Phase = 0.05f * static_cast<float>(Frame) + 0.7f * static_cast<float>(Chain);
-				const int32 Anchor = Grid.AnchorIndices[Chain];
-				Pose[Anchor].SetRotation(FRotator(25.0f * std::sin(Phase), 40.0f * std::cos(0.6f * Phase), 30.0f + 10.0f * std::sin(1.3f * Phase)).Quaternion());
-				for (int32 Bone = 1; Bone <= Grid.BonesPerChain; ++Bone)
-				{
-					const float Tilt = 4.0f + static_cast<float>(Bone);
-					Pose[Anchor + Bone].SetRotation(FRotator(Tilt * std::cos(Phase), 3.0f * static_cast<float>(Bone), Tilt * std::sin(0.8f * Phase)).Quaternion());
-				}
-			}
-		}},
+		&TurnEveryAxis},
 	// A component transform that is not finite for a few frames: NaNs and infinities go through
 	// the step, its comparisons and its selections as through the node's own step.
 	FGridCase{"NonFiniteComponent", 10, 0, 0, nullptr,
@@ -467,6 +471,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 30);
 		}}),
 	[](const ::testing::TestParamInfo<FGridCase>& Info) { return std::string(Info.param.Name); });
+
+// The processor's widest instruction set is the only one the grid cases above meet. Narrower ones
+// take a group's eight lanes in several chunks, each with its own part of every row and of the
+// turned lanes' bits; every one the build has and this processor runs must leave the same bits.
+class FScopedInstructionSet
+{
+public:
+	explicit FScopedInstructionSet(int64_t Target)
+	{
+		hwy::SetSupportedTargetsForTest(Target);
+		hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+	}
+	~FScopedInstructionSet()
+	{
+		hwy::SetSupportedTargetsForTest(0);
+		hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+	}
+	FScopedInstructionSet(const FScopedInstructionSet&) = delete;
+	FScopedInstructionSet& operator=(const FScopedInstructionSet&) = delete;
+};
+
+TEST(BatchedGroups, EveryInstructionSetLeavesEveryBitAsNodesAlone)
+{
+	// Ten nodes: a group of eight lanes and one of two, with the chains turned about every axis.
+	const FGridCase Case{"EveryInstructionSet", 10, 0, 0, nullptr, nullptr, nullptr, &TurnEveryAxis};
+	const FRunBits Alone = RunGrid(Case, false, nullptr);
+	const std::vector<int64_t> Targets = hwy::SupportedAndGeneratedTargets();
+	ASSERT_GE(Targets.size(), 2u) << "the build runs only one instruction set here";
+	for (const int64_t Target : Targets)
+	{
+		SCOPED_TRACE(hwy::TargetName(Target));
+		const FScopedInstructionSet InstructionSet(Target);
+		ASSERT_STREQ(FYurayuPhysicsBatch::GetInstructionSetName(), hwy::TargetName(Target));
+		FYurayuPhysicsBatchCounts Counts;
+		ExpectSameFrames(Alone, RunGrid(Case, true, &Counts));
+		ExpectAllLockstep(Counts, 10 * GridFrames);
+	}
+}
 
 TEST(BatchedGroups, GroupsOfOneNodeAreNotFormed)
 {

@@ -207,6 +207,42 @@ TEST_F(SingleTreeModeTest, MovingADataAssetCopyWritesTheAssetAndMovingAnOwnLimit
 	EXPECT_TRUE(Session.Running->SphericalLimitsData[0].OffsetLocation.Equals(FVector(0.0f, -30.0f, 2.0f), 1e-4f));
 }
 
+// The preview component away from the origin and turned, as the host's scenes move it: the widget
+// sits on the selected limit in the world and turns with it, and a drag or a turn of the widget in
+// the world moves or turns the limit by as much in the world.
+TEST_F(SingleTreeModeTest, TheWidgetWorksInTheWorldWhereverThePreviewComponentStands)
+{
+	const FTransform ToWorld(FRotator(0.0f, 90.0f, 0.0f), FVector(0.0f, 20.0f, 5.0f));
+	Session.Preview->HandleExistingParallelEvaluationTask(true, true);
+	Session.Preview->SetWorldTransform(ToWorld);
+	const int32 Head = Session.Preview->GetBoneIndex(FName("head"));
+	const FTransform HeadToWorld = Session.Preview->GetBoneTransform(Head);
+	ASSERT_TRUE(HeadToWorld.GetRotation().Equals(ToWorld.GetRotation() * Session.Preview->GetComponentSpaceTransforms()[Head].GetRotation(), 1e-5f));
+
+	ASSERT_TRUE(Session.ClickLimit(Session.Running->SphericalLimits[0]));
+	const FSphericalLimit& Sphere = Session.Running->SphericalLimits[0];
+	EXPECT_TRUE(Session.Mode->GetWidgetLocation().Equals(ToWorld.TransformPosition(Sphere.Location), 1e-3f));
+	FMatrix Axes;
+	ASSERT_TRUE(Session.Mode->GetCustomDrawingCoordinateSystem(Axes, nullptr));
+	const FQuat WorldRotation = ToWorld.GetRotation() * Sphere.Rotation;
+	EXPECT_TRUE(Axes.GetScaledAxis(EAxis::X).Equals(WorldRotation.GetAxisX(), 1e-4f));
+	EXPECT_TRUE(Axes.GetScaledAxis(EAxis::Z).Equals(WorldRotation.GetAxisZ(), 1e-4f));
+
+	// A drag along the world's X: the offset, carried by the head into the world, moved as much.
+	const FVector OffsetBefore = Sphere.OffsetLocation;
+	const FVector Drag(3.0f, 0.0f, 0.0f);
+	Session.Drag(Drag, FRotator::ZeroRotator, FVector::ZeroVector);
+	EXPECT_TRUE(HeadToWorld.TransformVector(Sphere.OffsetLocation - OffsetBefore).Equals(Drag, 1e-3f));
+
+	// A turn of 20 degrees about the world's X: the limit's rotation in the world turned by it.
+	const FQuat TurnBefore = HeadToWorld.GetRotation() * Sphere.OffsetRotation.Quaternion();
+	const FQuat Turn(FVector(1.0f, 0.0f, 0.0f), FMath::DegreesToRadians(20.0f));
+	Session.ModeTools.SetWidgetMode(FWidget::WM_Rotate);
+	Session.Drag(FVector::ZeroVector, Turn.Rotator(), FVector::ZeroVector);
+	const FQuat TurnAfter = HeadToWorld.GetRotation() * Sphere.OffsetRotation.Quaternion();
+	EXPECT_TRUE(TurnAfter.Equals(Turn * TurnBefore, 1e-4f)) << *TurnAfter.ToString() << " " << *(Turn * TurnBefore).ToString();
+}
+
 TEST_F(SingleTreeModeTest, UndoAndRedoOfADragReachTheRunningNodeTheTemplateAndTheAsset)
 {
 	Session.ClickLimit(Session.Running->SphericalLimits[0]);

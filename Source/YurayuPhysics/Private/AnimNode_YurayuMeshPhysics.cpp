@@ -395,7 +395,7 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 			}
 			FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
 			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
-				[&](FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& Parent)
+				[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsModifyBone>& Bone, FYurayuPhysicsModifyBone& Parent)
 				{
 					if (bSpheres)
 					{

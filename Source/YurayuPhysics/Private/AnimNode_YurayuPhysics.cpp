@@ -148,7 +148,9 @@ void FFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseConte
 template <>
 void FFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	YurayuPhysics::RefreshPoses(Node.HotBones, Node.ModifyBones, Output.Pose, BoneContainer, Node.DummyBoneLength, Node.BoneForwardAxis);
+	YurayuPhysics::RefreshPoses(Node.HotBones, Node.ModifyBones, Node.bHotReferencesDue, Output.Pose, BoneContainer, Node.DummyBoneLength,
+		Node.BoneForwardAxis);
+	Node.bHotReferencesDue = false;
 }
 
 template <>
@@ -188,6 +190,7 @@ void FAnimNode_YurayuPhysics::InitializeBoneReferences(const FBoneContainer& Req
 	{
 		Bone.BoneRef.Initialize(RequiredBones);
 	}
+	bHotReferencesDue = true;
 	YurayuPhysics::InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones);
 }
 
@@ -241,6 +244,7 @@ void FAnimNode_YurayuPhysics::BuildHotBones()
 	}
 	StepTurns.SetNum(HotBones.Num(), false);
 	bHotUniformSettings = false;
+	bHotReferencesDue = true;
 }
 
 int32 FAnimNode_YurayuPhysics::AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
@@ -347,7 +351,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		// The responses are inlined templates (YurayuPhysicsCollision.h), not the node's exported
 		// members, so that the bone loop makes no call per bone and limit.
 		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, WindRandomState, Stats,
-			[&](FYurayuPhysicsHotBone& Bone, FYurayuPhysicsHotBone& Parent)
+			[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsHotBone>& Bone, FYurayuPhysicsHotBone& Parent)
 			{
 				if (bSpheres)
 				{
@@ -401,134 +405,60 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 	YurayuPhysics::AdjustByPlanarConstraint(Bone, ParentBone, PlanarConstraint);
 }
 
-void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	TArray<FBoneTransform>& OutBoneTransforms)
+namespace
 {
-	TurnParentsTowardPoints();
-	WriteBackTurnedPoints(Output, BoneContainer, OutBoneTransforms);
+// The write-back's steps per record, shared by the node's own write-back and the one that takes the
+// turns a lockstep group worked out. Entry i of the output belongs to record i until the invalid
+// entries are removed at the end.
+
+// The point's state this frame, published for whatever reads the records, and its entry with its
+// bone's animated transform, added to the output (not a default transform written over).
+FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
+	bool& bAnyInvalid)
+{
+	Record.Location = Bone.Location;
+	Record.PrevLocation = Bone.PrevLocation;
+	Record.PoseLocation = Bone.PoseLocation;
+	Record.PoseRotation = Bone.PoseRotation;
+	Record.PoseScale = Bone.PoseScale;
+	OutBoneTransforms.Emplace(FCompactPoseBoneIndex(Bone.CompactIndex), FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale));
+	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 }
 
-void FAnimNode_YurayuPhysics::TurnParentsTowardPoints()
+// What the turn of point Index's parent writes, into the entries of the point and of its parent
+// (which comes before it, so both are in the output already). A parent with a single child turns so
+// that its animated direction toward the child points at the child's simulated position; rotations
+// start from the animated one every frame, so they never accumulate. When the directions agree,
+// neither the parent's rotation nor the point's translation is written.
+FORCEINLINE void WriteTurn(TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
+	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation)
 {
-	const int32 NumBones = HotBones.Num();
-	// The turns first, four at a time: they do not depend on one another, so the square roots and
-	// divisions of four bones run side by side (BM_StandardWorkload_SingleTreeNodes).
-	YurayuPhysics::FTurnLanes Lanes;
-	int32 LaneBones[4];
-	int32 NumLanes = 0;
-	auto TurnLanes = [&]()
+	if (Kind == FYurayuParentTurn::EKind::Unchanged)
 	{
-		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
-		{
-			// No turn: zero vectors, which the lanes leave alone.
-			Lanes.Put(Lane, HotBones[0], HotBones[0]);
-		}
-		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
-		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
-		{
-			const int32 Index = LaneBones[Lane];
-			FYurayuParentTurn& Turn = StepTurns[Index];
-			if ((Turned >> Lane) & 1u)
-			{
-				Turn.Kind = FYurayuParentTurn::EKind::Turned;
-				Turn.Rotation = Lanes.Get(Lane);
-			}
-			else
-			{
-				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
-				Turn.Kind = YurayuPhysics::TurnParentToward(HotBones[HotBones[Index].ParentIndex], HotBones[Index], Turn.Rotation);
-			}
-		}
-		NumLanes = 0;
-	};
-	for (int32 Index = 1; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		if (!Bone.bSimulated)
-		{
-			continue;
-		}
-		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
-		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
-		{
-			StepTurns[Index].Kind = FYurayuParentTurn::EKind::None;
-			continue;
-		}
-		Lanes.Put(NumLanes, Parent, Bone);
-		LaneBones[NumLanes++] = Index;
-		if (NumLanes == 4)
-		{
-			TurnLanes();
-		}
+		return;
 	}
-	if (NumLanes > 0)
+	const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+	if (Kind == FYurayuParentTurn::EKind::Turned)
 	{
-		TurnLanes();
+		Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
+		ModifyBones[Bone.ParentIndex].PrevRotation = Rotation;
+	}
+	if (Bone.BoneIndex >= 0 && !Bone.bDummy)
+	{
+		Entries[Index].Transform.SetTranslation(Bone.Location);
 	}
 }
 
-void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	TArray<FBoneTransform>& OutBoneTransforms)
+// The root is not turned by anything and keeps its animated translation. A point the step kept (its
+// bone is not required now) is no direction to turn toward: the parent keeps its animated
+// rotation, as an end bone does, and the point's own entry has no pose index and goes at the end.
+FORCEINLINE bool TurnsItsParent(int32 Index, const FYurayuPhysicsHotBone& Bone)
 {
-	check(HotBones.Num() == ModifyBones.Num());
-	const int32 NumBones = HotBones.Num();
+	return Index != 0 && Bone.bSimulated;
+}
 
-	// Entry i belongs to record i until the invalid entries are removed at the end. Record i only
-	// writes entries i and of its parent, which comes before it, so each entry is filled just
-	// before its record is visited.
-	const int32 FirstEntry = OutBoneTransforms.AddDefaulted(NumBones);
-	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
-	bool bAnyInvalid = false;
-	for (int32 Index = 0; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		// The point's state this frame, published for whatever reads the records.
-		FYurayuPhysicsModifyBone& Record = ModifyBones[Index];
-		Record.Location = Bone.Location;
-		Record.PrevLocation = Bone.PrevLocation;
-		Record.PoseLocation = Bone.PoseLocation;
-		Record.PoseRotation = Bone.PoseRotation;
-		Record.PoseScale = Bone.PoseScale;
-
-		FBoneTransform& Entry = Entries[Index];
-		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
-		Entry.Transform.SetComponents(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale);
-		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
-
-		// The root is not turned by anything and keeps its animated translation.
-		if (Index == 0)
-		{
-			continue;
-		}
-
-		// A point the step kept (its bone is not required now) is no direction to turn toward: the
-		// parent keeps its animated rotation, as an end bone does. The point's own entry has no
-		// pose index and goes below.
-		if (!Bone.bSimulated)
-		{
-			continue;
-		}
-
-		// A parent with a single child turns so that its animated direction toward the child points
-		// at the child's simulated position. Rotations start from the animated one every frame, so
-		// they never accumulate.
-		const FYurayuParentTurn& Turn = StepTurns[Index];
-		if (Turn.Kind == FYurayuParentTurn::EKind::Unchanged)
-		{
-			continue;
-		}
-		if (Turn.Kind == FYurayuParentTurn::EKind::Turned)
-		{
-			Entries[Bone.ParentIndex].Transform.SetRotation(Turn.Rotation);
-			ModifyBones[Bone.ParentIndex].PrevRotation = Turn.Rotation;
-		}
-
-		if (Bone.BoneIndex >= 0 && !Bone.bDummy)
-		{
-			Entry.Transform.SetTranslation(Bone.Location);
-		}
-	}
-
+void FinishEntries(TArray<FBoneTransform>& OutBoneTransforms, bool bAnyInvalid)
+{
 	if (bAnyInvalid)
 	{
 		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
@@ -539,6 +469,103 @@ void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& 
 	{
 		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
 	}
+}
+} // namespace
+
+void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	check(HotBones.Num() == ModifyBones.Num());
+	const int32 NumBones = HotBones.Num();
+	// The storage is reserved first, so that the entries stay where they are while they are added.
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+
+	// The turns run four at a time, each group as soon as its points are visited: they do not depend
+	// on one another, so the square roots and divisions of four bones run side by side, with the
+	// records and entries of the next points (BM_StandardWorkload_SingleTreeNodes).
+	const FYurayuPhysicsHotBone* LaneParents[4];
+	const FYurayuPhysicsHotBone* LanePoints[4];
+	int32 LaneBones[4];
+	int32 NumLanes = 0;
+	auto TurnLanes = [&]()
+	{
+#if defined(__SSE2__)
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			LaneParents[Lane] = LaneParents[0];
+			LanePoints[Lane] = nullptr;
+		}
+		FQuat Rotations[4];
+		const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(LaneParents, LanePoints, Rotations);
+#else
+		FQuat Rotations[4];
+		const uint32 Turned = 0;
+#endif
+		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
+		{
+			const int32 Index = LaneBones[Lane];
+			FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Turned;
+			if (!((Turned >> Lane) & 1u))
+			{
+				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
+				Kind = YurayuPhysics::TurnParentToward(*LaneParents[Lane], *LanePoints[Lane], Rotations[Lane]);
+			}
+			WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotations[Lane]);
+		}
+		NumLanes = 0;
+	};
+
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (!TurnsItsParent(Index, Bone))
+		{
+			continue;
+		}
+		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
+		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+		{
+			WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
+			continue;
+		}
+		LaneParents[NumLanes] = &Parent;
+		LanePoints[NumLanes] = &Bone;
+		LaneBones[NumLanes++] = Index;
+		if (NumLanes == 4)
+		{
+			TurnLanes();
+		}
+	}
+	if (NumLanes > 0)
+	{
+		TurnLanes();
+	}
+	FinishEntries(OutBoneTransforms, bAnyInvalid);
+}
+
+void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
+	TArray<FBoneTransform>& OutBoneTransforms)
+{
+	check(HotBones.Num() == ModifyBones.Num() && StepTurns.Num() == HotBones.Num());
+	const int32 NumBones = HotBones.Num();
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (TurnsItsParent(Index, Bone))
+		{
+			WriteTurn(HotBones, ModifyBones, Entries, Index, StepTurns[Index].Kind, StepTurns[Index].Rotation);
+		}
+	}
+	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
 
 FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)

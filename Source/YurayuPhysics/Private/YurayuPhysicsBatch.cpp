@@ -488,7 +488,7 @@ void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int
 
 void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
 {
-	// The points' state, and what TurnParentsTowardPoints leaves in StepTurns: the lanes' turns
+	// The points' state, and the turns of the node's own write-back into StepTurns: the lanes' turns
 	// where they took the usual case, the scalar turn where they did not. A record's parent comes
 	// before it, so the parent's location is written when its point's turn reads it.
 	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;

@@ -61,8 +61,9 @@ namespace YurayuPhysics
 
 	// ---- Collision responses and constraints, per bone ------------------------------------------
 	//
-	// They are templates over the point record (the nodes' FYurayuPhysicsModifyBone and the
-	// single-tree node's hot record FYurayuPhysicsHotBone, which name their fields alike) and are
+	// They are templates over the point record (the nodes' FYurayuPhysicsModifyBone, the
+	// single-tree node's hot record FYurayuPhysicsHotBone and the step's TMovingPoint, which name
+	// their fields alike; a parent may be a record of another of these kinds) and are
 	// defined here, so that the step inlines them into its bone loop instead of calling across
 	// translation units per bone and limit (BM_StandardWorkload_SingleTreeNodes).
 
@@ -186,8 +187,8 @@ namespace YurayuPhysics
 	// direction. The rotation axis is deliberately the unnormalised cross product, so one call turns
 	// the point only part of the way and shortens the offset a little; the solver's length
 	// restoration afterwards restores the bone length.
-	template <typename FRecord>
-	FORCEINLINE void AdjustByAngleLimit(FRecord& Bone, const FRecord& Parent)
+	template <typename FRecord, typename FParentRecord>
+	FORCEINLINE void AdjustByAngleLimit(FRecord& Bone, const FParentRecord& Parent)
 	{
 		const float LimitAngle = Bone.PhysicsSettings.LimitAngle;
 		if (LimitAngle == 0.f)
@@ -228,8 +229,8 @@ namespace YurayuPhysics
 
 	// Projects the bone onto the plane through the parent's simulated position whose normal is the
 	// chosen local axis of the parent's animated rotation. None leaves the bone alone.
-	template <typename FRecord>
-	FORCEINLINE void AdjustByPlanarConstraint(FRecord& Bone, const FRecord& Parent, EPlanarConstraint Constraint)
+	template <typename FRecord, typename FParentRecord>
+	FORCEINLINE void AdjustByPlanarConstraint(FRecord& Bone, const FParentRecord& Parent, EPlanarConstraint Constraint)
 	{
 		// Local axes of the parent's animated rotation in closed form.
 		const FQuat& Q = Parent.PoseRotation;

@@ -22,25 +22,35 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 	}
 }
 
-void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, FCSPose<FCompactPose>& Pose,
-	const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
+void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, bool bReadReferences,
+	FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
 {
 	check(Bones.Num() == Records.Num());
+	if (bReadReferences)
+	{
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			FYurayuPhysicsHotBone& Bone = Bones[Index];
+			const FYurayuPhysicsModifyBone& Record = Records[Index];
+			Bone.BoneIndex = Record.BoneRef.BoneIndex;
+			Bone.CompactIndex = Record.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+			Bone.bOnlyChild = Record.ChildIndexs.Num() <= 1;
+			Bone.bSimulated = Bone.bDummy ? Bones[Bone.ParentIndex].CompactIndex != INDEX_NONE : Bone.CompactIndex != INDEX_NONE;
+		}
+	}
+	// Every compact index was checked against the required bones when the references were read.
+	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		FYurayuPhysicsHotBone& Bone = Bones[Index];
-		const FYurayuPhysicsModifyBone& Record = Records[Index];
-		Bone.BoneIndex = Record.BoneRef.BoneIndex;
-		Bone.CompactIndex = Record.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
-		Bone.bOnlyChild = Record.ChildIndexs.Num() <= 1;
 		if (Bone.bDummy)
 		{
 			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
-			Bone.bSimulated = Bones[Bone.ParentIndex].CompactIndex != INDEX_NONE;
 		}
 		else
 		{
-			Bone.bSimulated = ReadBonePose(Bone, Pose, Bone.CompactIndex);
+			checkf(Bone.CompactIndex < NumPoseBones, "Point %d reads bone %d of a pose of %d bones", Index, Bone.CompactIndex, NumPoseBones);
+			ReadBonePose(Bone, Pose, Bone.CompactIndex);
 		}
 	}
 }

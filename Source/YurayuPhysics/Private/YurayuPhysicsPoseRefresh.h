@@ -41,11 +41,14 @@ FORCEINLINE bool ReadBonePose(FRecord& Bone, FCSPose<FCompactPose>& Pose, int32 
 	return true;
 }
 
-// The single-tree node's hot records read the incoming component-space pose (ReadBonePose; a dummy
-// is placed by PlaceDummy) and take from their full records (Records, index for index) this
-// frame's compact index of the bone, the bone's skeleton index, and whether the step moves the
-// point (see IsBoneSimulated); the full records are only read. (The mesh node refreshes its
-// records in its own pass, which keeps each record's compact index for its step and write-back.)
-void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, FCSPose<FCompactPose>& Pose,
-	const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
+// The single-tree node's hot records read the incoming component-space pose (ReadBonePose; a
+// dummy is placed by PlaceDummy). With bReadReferences they first take from their full records
+// (Records, index for index) the bone's skeleton index, its compact index in BoneContainer,
+// whether the record has at most one child, and whether the step moves the point (see
+// IsBoneSimulated); the node asks for it whenever these may have changed (records built, bone
+// references initialized), and otherwise the records keep what they took. The full records are
+// only read. (The mesh node refreshes its records in a pass of its own, which keeps each record's
+// compact index for its step and write-back.)
+void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, bool bReadReferences,
+	FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 } // namespace YurayuPhysics

@@ -175,14 +175,47 @@ struct FStiffnessPull
 	}
 };
 
+// A point while the step moves it: its location and its location at the start of the step held
+// by value, so that the bone's stages pass them from one to the next in registers; the rest is
+// read from the bone's record. The per-point templates (the phases above, the collision responses
+// and constraints) take it as they take a record, since it names its fields alike. Every stage
+// finds in it what it would find in the record at that point of the step.
+template <typename FRecord>
+struct TMovingPoint
+{
+	FVector Location;
+	FVector PrevLocation;
+	const FVector& PoseLocation;
+	const FQuat& PoseRotation;
+	const FYurayuPhysicsSettings& PhysicsSettings;
+
+	explicit TMovingPoint(const FRecord& Bone)
+		: Location(Bone.Location)
+		, PrevLocation(Bone.PrevLocation)
+		, PoseLocation(Bone.PoseLocation)
+		, PoseRotation(Bone.PoseRotation)
+		, PhysicsSettings(Bone.PhysicsSettings)
+	{
+	}
+};
+
 // One step of every bone of the array (of FYurayuPhysicsModifyBone or FYurayuPhysicsHotBone).
-// Adjust(FRecord& Bone, FRecord& Parent) applies the node's collisions and constraints; it may
-// change Bone.Location only.
+// Adjust(TMovingPoint<FRecord>& Bone, FRecord& Parent) applies the node's collisions and
+// constraints; it may change Bone.Location only.
+//
+// The bones of a chain wait on one another: a bone's pull, corrections and length start from its
+// parent's final location. The moving point keeps its location out of memory from the integration
+// to the length, and a parent stepped just before its child (every chain) hands its final
+// location over in a register, so that no store and reload lies on that path
+// (BM_StandardWorkload_SingleTreeNodes).
 template <typename FRecord, typename FAdjust>
 void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
 	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
 {
 	FStiffnessPull Pull(Step.StiffnessExponent);
+	// The last bone whose location this step wrote, and that location.
+	int32 LastIndex = INDEX_NONE;
+	FVector LastLocation = FVector::ZeroVector;
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
 		FScopeCycleCounter BoneScope(Stats.Bone);
@@ -198,30 +231,38 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 			// The root follows the animation exactly.
 			Bone.PrevLocation = Bone.Location;
 			Bone.Location = Bone.PoseLocation;
+			LastIndex = Index;
+			LastLocation = Bone.Location;
 			continue;
 		}
 
 		check(Bone.ParentIndex < Index);
 		FRecord& Parent = Bones[Bone.ParentIndex];
+		const FVector ParentLocation = Bone.ParentIndex == LastIndex ? LastLocation : Parent.Location;
 		const FVector PoseLocation = Bone.PoseLocation;
 		const FVector ParentPoseLocation = Parent.PoseLocation;
 
-		const FVector StepStart = Bone.Location;
-		FVector Velocity = TakeDampedVelocity(Bone, Step);
+		TMovingPoint<FRecord> Point(Bone);
+		const FVector StepStart = Point.Location;
+		FVector Velocity = TakeDampedVelocity(Point, Step);
+		Bone.PrevLocation = Point.PrevLocation;
 		if (Step.WindScene != nullptr)
 		{
 			FScopeCycleCounter WindScope(Stats.Wind);
 			AddWind(Velocity, Bone, Step, RandomState);
 		}
-		AdvancePosition(Bone, Velocity, StepStart, Step);
-		PullTowardPose(Bone, Parent.Location, PoseLocation - ParentPoseLocation, Pull.Get(Bone.PhysicsSettings.Stiffness));
+		AdvancePosition(Point, Velocity, StepStart, Step);
+		PullTowardPose(Point, ParentLocation, PoseLocation - ParentPoseLocation, Pull.Get(Bone.PhysicsSettings.Stiffness));
 
 		{
 			FScopeCycleCounter AdjustScope(Stats.Adjust);
-			Adjust(Bone, Parent);
+			Adjust(Point, Parent);
 		}
 
-		RestoreLength(Bone, Parent.Location, (PoseLocation - ParentPoseLocation).Size());
+		RestoreLength(Point, ParentLocation, (PoseLocation - ParentPoseLocation).Size());
+		Bone.Location = Point.Location;
+		LastIndex = Index;
+		LastLocation = Point.Location;
 	}
 }
 

@@ -345,8 +345,10 @@ public:
  *
  * ModifyBones stays the source of what the node is built of: the hot records are made from it when
  * it is collected and whenever its number of records changes from outside (an editor empties it
- * to have the tree collected again), and every pose refresh reads each record's BoneRef and
- * ChildIndexs again (a reference renamed and resolved anew freezes its point, as before). Point state written into ModifyBones from outside between evaluations,
+ * to have the tree collected again). Each record's BoneRef and ChildIndexs are read when the hot
+ * records are made and at the first pose refresh after the node's bone references are initialized
+ * (the engine does it whenever the required bones change; a reference renamed and resolved anew
+ * freezes its point, as before). Point state written into ModifyBones from outside between evaluations,
  * with the number of records unchanged, is not read back: the node goes on from its own records.
  *
  * The fields the step functions read are named as in FYurayuPhysicsModifyBone, so that the shared
@@ -380,8 +382,8 @@ struct FYurayuPhysicsHotBone
 static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
 
 /**
- * What the write-back does to a point's parent (not reflected), worked out for every point before
- * the output transforms are written.
+ * What the write-back does to a point's parent (not reflected). A lockstep group works it out for
+ * every point of a node before the node's output transforms are written.
  */
 struct FYurayuParentTurn
 {
@@ -630,8 +632,12 @@ private:
 	// settings along the chain are then left alone while the node's settings stay the same.
 	FYurayuPhysicsSettings HotUniformSettings;
 	bool bHotUniformSettings = false;
-	// The write-back's turns of the parents toward their points, one per record (storage kept
-	// between frames).
+	// The records' bone references are to be read again at the next pose refresh: they were
+	// built, or the bone references were initialized (which the engine does whenever the required
+	// bones change).
+	bool bHotReferencesDue = true;
+	// The turns of the parents toward their points as a lockstep group works them out, one per
+	// record, for WriteBackTurnedPoints (storage kept between frames).
 	TArray<FYurayuParentTurn> StepTurns;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
@@ -680,10 +686,8 @@ private:
 	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
 
 	void ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
-	// ApplySimuateResult in its two parts: the parents' turns into StepTurns, then the output
-	// transforms and the published records from them (a lockstep group works out the turns of its
-	// lanes together and runs only the second part).
-	void TurnParentsTowardPoints();
+	// ApplySimuateResult with the parents' turns taken from StepTurns: the output transforms and
+	// the published records (a lockstep group works out the turns of its lanes together).
 	void WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
 };

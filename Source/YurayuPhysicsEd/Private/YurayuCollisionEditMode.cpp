@@ -195,9 +195,10 @@ FWidget::EWidgetMode FYurayuCollisionEditMode::GetWidgetMode() const
 FVector FYurayuCollisionEditMode::GetWidgetLocation() const
 {
 	WaitForPreviewEvaluation();
+	// The limits live in the component's space; the widget is drawn and dragged in the world's.
 	if (const FCollisionLimitBase* Limit = GetSelectedRuntimeLimit())
 	{
-		return Limit->Location;
+		return GetComponentToWorld().TransformPosition(Limit->Location);
 	}
 	const USkeletalMeshComponent* Component = GetPreviewMeshComponent();
 	return Component != nullptr ? Component->GetComponentLocation() : FVector::ZeroVector;
@@ -217,7 +218,7 @@ bool FYurayuCollisionEditMode::GetCustomDrawingCoordinateSystem(FMatrix& InMatri
 		return false;
 	}
 	const FCollisionLimitBase* Limit = GetSelectedRuntimeLimit();
-	InMatrix = FRotationMatrix((Limit != nullptr ? Limit->Rotation : FQuat::Identity).Rotator());
+	InMatrix = FRotationMatrix((GetComponentToWorld().GetRotation() * (Limit != nullptr ? Limit->Rotation : FQuat::Identity)).Rotator());
 	return true;
 }
 
@@ -337,7 +338,9 @@ void FYurayuCollisionEditMode::DoTranslation(FVector& InTranslation)
 	{
 		return;
 	}
-	FVector Offset = InTranslation;
+	// The widget is dragged in the world: the drag as the component sees it.
+	const FVector Drag = GetComponentToWorld().InverseTransformVector(InTranslation);
+	FVector Offset = Drag;
 	if (Limit->DrivingBone.BoneIndex != INDEX_NONE)
 	{
 		// The offset lives in the driving bone's space: the drag seen from the bone as the running
@@ -351,7 +354,7 @@ void FYurayuCollisionEditMode::DoTranslation(FVector& InTranslation)
 			const FCompactPoseBoneIndex BoneIndex = Pose.GetPose().GetBoneContainer().MakeCompactPoseIndex(MeshIndex);
 			if (BoneIndex.GetInt() != INDEX_NONE)
 			{
-				Offset = Pose.GetComponentSpaceTransform(BoneIndex).InverseTransformVector(InTranslation);
+				Offset = Pose.GetComponentSpaceTransform(BoneIndex).InverseTransformVector(Drag);
 			}
 		}
 	}
@@ -372,7 +375,16 @@ void FYurayuCollisionEditMode::DoRotation(FRotator& InRotation)
 	{
 		return;
 	}
-	const FQuat Delta = ConvertCSRotationToBoneSpace(GetPreviewMeshComponent(), InRotation, RuntimeNode->ForwardedPose,
+	// The widget turns in the world: the same turn about the axis as the component sees it
+	// (C^-1 R C for the component's rotation C). A preview at the origin, as the animation
+	// editor's, takes the turn as it is.
+	FRotator ComponentRotation = InRotation;
+	const FQuat ComponentToWorld = GetComponentToWorld().GetRotation();
+	if (!ComponentToWorld.Equals(FQuat::Identity, 0.0f))
+	{
+		ComponentRotation = FRotator(ComponentToWorld.Inverse() * InRotation.Quaternion() * ComponentToWorld);
+	}
+	const FQuat Delta = ConvertCSRotationToBoneSpace(GetPreviewMeshComponent(), ComponentRotation, RuntimeNode->ForwardedPose,
 	                                                 Limit->DrivingBone.BoneName, BCS_BoneSpace);
 	Limit->OffsetRotation = FRotator(Delta * Limit->OffsetRotation.Quaternion());
 	GraphLimit->OffsetRotation = Limit->OffsetRotation;

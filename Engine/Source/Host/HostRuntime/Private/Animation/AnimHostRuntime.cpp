@@ -118,6 +118,8 @@ void FAnimHostRuntime::SetAllBonesRequired()
 void FAnimHostRuntime::ApplyRequiredBones(TArray<FBoneIndexType> SkeletonBoneIndices)
 {
 	FAnimationRuntime::EnsureParentsPresent(SkeletonBoneIndices, GetReferenceSkeleton());
+	// The pose is about to be reset; the results stay those of the last Tick.
+	DetachResults();
 	Proxy.InitializeRequiredBones(*Skeleton, SkeletonBoneIndices);
 	// The pose points into the container, which keeps its address; rebinding resizes it.
 	PoseContext.Pose.InitPose(&Proxy.GetRequiredBones());
@@ -217,13 +219,25 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 	}
 	for (FNodeEntry& Entry : Nodes)
 	{
+		// The node keeps its output list until its next evaluation, so it is not copied here.
 		Entry.Node->EvaluateComponentSpace_AnyThread(PoseContext);
-		// Reset and Append keep the copy's storage, so a steady output size allocates nothing.
-		Entry.LastOutput.Reset();
-		Entry.LastOutput.Append(Entry.Node->GetEvaluatedBoneTransforms());
+		Entry.bEvaluated = true;
 	}
 
 	GatherResults(LocalPose);
+}
+
+const TArray<FBoneTransform>& FAnimHostRuntime::GetNodeOutput(int32 NodeIndex) const
+{
+	static const TArray<FBoneTransform> None;
+	const FNodeEntry& Entry = Nodes[NodeIndex];
+	return Entry.bEvaluated ? Entry.Node->GetEvaluatedBoneTransforms() : None;
+}
+
+FComponentSpacePoseContext& FAnimHostRuntime::GetPoseContext()
+{
+	DetachResults();
+	return PoseContext;
 }
 
 void FAnimHostRuntime::ResetDynamics(ETeleportType InTeleportType)
@@ -270,13 +284,16 @@ void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
 	const int32 NumBones = RefSkeleton.GetNum();
 	if (RequiredBones.GetCompactPoseNumBones() == NumBones)
 	{
-		// Every bone is required, so compact and skeleton indices agree; the sizes stay, so the
-		// copies allocate nothing.
-		LocalTransforms = Pose.GetPose().GetBones();
-		ComponentSpaceTransforms = Pose.CalculateAllComponentSpaceTransforms();
+		// Every bone is required, so compact and skeleton indices agree: the pose's own arrays are
+		// the results, with every component-space transform computed (until the next Tick, or
+		// until the pose may change: see DetachResults).
+		ComponentSpaceResults = &Pose.CalculateAllComponentSpaceTransforms();
+		LocalResults = &Pose.GetPose().GetBones();
 		return;
 	}
 
+	ComponentSpaceResults = &ComponentSpaceTransforms;
+	LocalResults = &LocalTransforms;
 	const TArray<FTransform>& IncomingPose = LocalPose != nullptr ? *LocalPose : RefSkeleton.GetRefBonePose();
 	for (int32 Bone = 0; Bone < NumBones; ++Bone)
 	{
@@ -292,5 +309,20 @@ void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
 		LocalTransforms[Bone] = IncomingPose[Bone];
 		ComponentSpaceTransforms[Bone] =
 			Parent == INDEX_NONE ? LocalTransforms[Bone] : LocalTransforms[Bone] * ComponentSpaceTransforms[Parent];
+	}
+}
+
+void FAnimHostRuntime::DetachResults()
+{
+	// The arrays keep one transform per skeleton bone, so the copies allocate nothing.
+	if (LocalResults != &LocalTransforms)
+	{
+		LocalTransforms = *LocalResults;
+		LocalResults = &LocalTransforms;
+	}
+	if (ComponentSpaceResults != &ComponentSpaceTransforms)
+	{
+		ComponentSpaceTransforms = *ComponentSpaceResults;
+		ComponentSpaceResults = &ComponentSpaceTransforms;
 	}
 }

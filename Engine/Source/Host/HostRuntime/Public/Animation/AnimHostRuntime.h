@@ -116,26 +116,35 @@ public:
 	/**
 	 * Component-space transform of every skeleton bone after the last node (the reference pose
 	 * before the first Tick). A bone outside the required bones follows its parent with its
-	 * incoming local transform.
+	 * incoming local transform. The results stay as the last Tick left them until the next Tick,
+	 * whatever else is called in between.
 	 */
-	const TArray<FTransform>& GetComponentSpaceTransforms() const { return ComponentSpaceTransforms; }
-	const FTransform& GetComponentSpaceTransform(int32 SkeletonBoneIndex) const { return ComponentSpaceTransforms[SkeletonBoneIndex]; }
+	const TArray<FTransform>& GetComponentSpaceTransforms() const { return *ComponentSpaceResults; }
+	const FTransform& GetComponentSpaceTransform(int32 SkeletonBoneIndex) const { return (*ComponentSpaceResults)[SkeletonBoneIndex]; }
 
 	/** Local transform of every skeleton bone after the last node. */
-	const TArray<FTransform>& GetLocalTransforms() const { return LocalTransforms; }
+	const TArray<FTransform>& GetLocalTransforms() const { return *LocalResults; }
 
-	/** What a node returned in its last evaluation: a copy of its bone transforms (empty when it was not valid to evaluate). */
-	const TArray<FBoneTransform>& GetNodeOutput(int32 NodeIndex) const { return Nodes[NodeIndex].LastOutput; }
+	/**
+	 * What a node returned in its last evaluation by this host: its bone transforms (empty when
+	 * it was not valid to evaluate, or when it has not been evaluated since it was added). This is
+	 * the node's own list, so an evaluation of the node elsewhere shows here too.
+	 */
+	const TArray<FBoneTransform>& GetNodeOutput(int32 NodeIndex) const;
 
-	/** The pose context of the last evaluation (the compact pose after the last node). */
-	FComponentSpacePoseContext& GetPoseContext() { return PoseContext; }
+	/**
+	 * The pose context of the last evaluation (the compact pose after the last node). What is
+	 * done to it does not reach the results above.
+	 */
+	FComponentSpacePoseContext& GetPoseContext();
 
 private:
 	struct FNodeEntry
 	{
 		FAnimNode_SkeletalControlBase* Node = nullptr;
 		bool bInitialized = false;
-		TArray<FBoneTransform> LastOutput;
+		/** Whether the node's list holds an evaluation by this host. */
+		bool bEvaluated = false;
 	};
 
 	void ApplyRequiredBones(TArray<FBoneIndexType> SkeletonBoneIndices);
@@ -143,6 +152,7 @@ private:
 	void CacheBones(FNodeEntry& Entry);
 	void BuildInputPose(const TArray<FTransform>* LocalPose);
 	void GatherResults(const TArray<FTransform>* LocalPose);
+	void DetachResults();
 
 	USkeleton* Skeleton = nullptr;
 	UWorld* World = nullptr;
@@ -158,6 +168,12 @@ private:
 	double TimeSeconds = 0.0;
 	int64 FrameCount = 0;
 
+	// The results are the pose context's own arrays when every bone is required (its local
+	// transforms and its component-space cache, all computed), so a frame does not copy them;
+	// otherwise, and once anything may change the pose before the next Tick, these arrays, one
+	// transform per skeleton bone.
 	TArray<FTransform> ComponentSpaceTransforms;
 	TArray<FTransform> LocalTransforms;
+	const TArray<FTransform>* ComponentSpaceResults = &ComponentSpaceTransforms;
+	const TArray<FTransform>* LocalResults = &LocalTransforms;
 };
