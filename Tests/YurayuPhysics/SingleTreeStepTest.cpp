@@ -6,12 +6,16 @@
 // alone takes it.
 #include "SingleTreeTestSupport.h"
 #include "ScopedConsoleVariable.h"
+#include "YurayuPhysicsStep.h"
 
 #include "Curves/CurveFloat.h"
 #include "HAL/IConsoleManager.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -266,6 +270,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleTreeStiffness,
 		FStiffnessCase{"NoStiffnessNoPull", 0.0f, Dt60, 0.0f}),
 	[](const testing::TestParamInfo<FStiffnessCase>& Info) { return std::string(Info.param.Name); });
 
+// The node keeps its stiffness pull from one step to the next: a frame of another length with the
+// same stiffness must pull by that frame's compound, not by the last frame's.
+TEST(SingleTreeStep, PullKeptFromTheLastStepFollowsAChangeOfFrameLength)
+{
+	FSingleTreeRig Rig(TwoBones());
+	Quiet(Rig.Node);
+	Rig.Node.PhysicsSettings.Stiffness = 0.5f;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f * 20.0f);
+	Rig.Tick(Dt60);
+	const FVector F1 = Rig.Bone(1).Location;
+	ASSERT_LT(F1.Z, -1.0f);
+
+	Rig.Node.Gravity = FVector::ZeroVector;
+	Rig.Node.PhysicsSettings.Damping = 1.0f;
+	Rig.Tick(2.0f * Dt60);
+	ExpectRestoredFrom(Rig.Bone(1).Location, F1 + (Rest - F1) * 0.75f);
+}
+
 TEST(SingleTreeStep, PullTargetIsThePoseOffsetCarriedByTheParentsSimulatedPosition)
 {
 	// Root -> B1 -> B2 along +X. After a heavy drop B1 has no stiffness and stays down, B2 has full
@@ -290,6 +312,52 @@ TEST(SingleTreeStep, PullTargetIsThePoseOffsetCarriedByTheParentsSimulatedPositi
 }
 
 // ---- World damping --------------------------------------------------------------------------
+
+// A component that did not turn (a move rotation of exactly (+0, +0, +0, 1)) lets the step take a
+// finite start position as its own turn instead of rotating it; the result must be the rotation's
+// to the bit, signed zeros, huge values, unclamped world damping (whose negative factor would show
+// a zero's sign) and non-finite starts (which take the rotation) included.
+TEST(SingleTreeStep, StillComponentGivesTheRotationsResultToTheBit)
+{
+	const float Inf = std::numeric_limits<float>::infinity();
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	const FVector Starts[] = {FVector(10.0f, -3.5f, 2.0f), FVector(0.0f, -0.0f, 0.0f), FVector(-0.0f, -0.0f, -0.0f),
+		FVector(3.0e38f, -3.0e38f, 1.0e-45f), FVector(Inf, 1.0f, -2.0f), FVector(1.0f, -Inf, 0.0f), FVector(NaN, 0.0f, 5.0f)};
+	const float Dampings[] = {0.8f, 0.0f, 1.0f, 2.0f, -1.0f};
+	auto Bits = [](const FVector& V)
+	{
+		uint32 Out[3];
+		std::memcpy(Out, &V.X, sizeof(Out));
+		return std::vector<uint32>(Out, Out + 3);
+	};
+	for (const FVector& Start : Starts)
+	{
+		for (const float Damping : Dampings)
+		{
+			FYurayuPhysicsModifyBone Still;
+			Still.Location = Start + FVector(0.25f, -0.0f, 0.0f);
+			Still.PhysicsSettings.WorldDampingLocation = 0.5f;
+			Still.PhysicsSettings.WorldDampingRotation = Damping;
+			FYurayuPhysicsModifyBone Rotated = Still;
+
+			YurayuPhysics::FStepContext Step;
+			Step.DeltaTime = Dt60;
+			Step.ComponentMoveVector = FVector(1.0f, -0.0f, 0.0f);
+			Step.ComponentMoveRotation = FQuat::Identity;
+			Step.GravityOffset = FVector(0.0f, 0.0f, -0.1f);
+			ASSERT_TRUE(YurayuPhysics::IsExactIdentity(Step.ComponentMoveRotation));
+			const FVector Velocity(-0.0f, 2.0f, 0.0f);
+			Step.bStillComponent = true;
+			YurayuPhysics::AdvancePosition(Still, Velocity, Start, Step);
+			Step.bStillComponent = false;
+			YurayuPhysics::AdvancePosition(Rotated, Velocity, Start, Step);
+			EXPECT_EQ(Bits(Still.Location), Bits(Rotated.Location))
+				<< "start " << Start.X << ", " << Start.Y << ", " << Start.Z << ", world damping of rotation " << Damping;
+		}
+	}
+	EXPECT_FALSE(YurayuPhysics::IsExactIdentity(FQuat(-0.0f, 0.0f, 0.0f, 1.0f))) << "a negative zero may turn a sign";
+	EXPECT_FALSE(YurayuPhysics::IsExactIdentity(FQuat(0.0f, 0.0f, 0.0f, -1.0f)));
+}
 
 struct FWorldDampingCase
 {

@@ -363,7 +363,13 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 
 		// The responses are inlined templates (YurayuPhysicsCollision.h), not the node's exported
 		// members, so that the bone loop makes no call per bone and limit.
-		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, WindRandomState, Stats,
+		// powf once per node while the frame rate and the stiffness stay, not once per node and frame
+		// (BM_StandardWorkload_SingleTreeNodes).
+		if (!(StepPull.Exponent == Step.StiffnessExponent))
+		{
+			StepPull = YurayuPhysics::FStiffnessPull(Step.StiffnessExponent);
+		}
+		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, StepPull, WindRandomState, Stats,
 			[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsHotBone>& Bone, FYurayuPhysicsHotBone& Parent)
 			{
 				if (bSpheres)

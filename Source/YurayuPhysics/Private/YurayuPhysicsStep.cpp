@@ -27,6 +27,7 @@ bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform
 
 	OutStep.ComponentMoveVector = Params.ComponentMoveVector;
 	OutStep.ComponentMoveRotation = Params.ComponentMoveRotation;
+	OutStep.bStillComponent = IsExactIdentity(Params.ComponentMoveRotation);
 	OutStep.WindScene = Params.bEnableWind ? WindScene : nullptr;
 	OutStep.WindScale = Params.WindScale;
 	OutStep.TargetFramerate = (float)Params.TargetFramerate;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include <cstring>
 #include "Stats/Stats.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "YurayuPhysicsWind.h"
@@ -94,7 +95,17 @@ struct FStepContext
 	float TargetFramerate = 60.0f;
 	FTransform ComponentTransform = FTransform::Identity;
 	FTransform InverseComponentTransform = FTransform::Identity; // made only for a step with wind
+	// ComponentMoveRotation is (+0, +0, +0, 1) to the bit, the component did not turn (see AdvancePosition).
+	bool bStillComponent = false;
 };
+
+// Whether Q is (+0, +0, +0, 1) to the bit.
+inline bool IsExactIdentity(const FQuat& Q)
+{
+	uint32 Bits[4];
+	std::memcpy(Bits, &Q.X, sizeof(Bits));
+	return Bits[0] == 0u && Bits[1] == 0u && Bits[2] == 0u && Q.W == 1.0f;
+}
 
 struct FSolverStats
 {
@@ -131,7 +142,13 @@ FORCEINLINE void AdvancePosition(FRecord& Bone, const FVector& Velocity, const F
 	// The component's own movement is carried over to the point by (1 - world damping): 0 keeps
 	// the point still in the world, 1 moves it rigidly with the component.
 	Bone.Location = Bone.Location + Step.ComponentMoveVector * (1.0f - Settings.WorldDampingLocation);
-	const FVector Turned = Step.ComponentMoveRotation.RotateVector(StepStart);
+	// The exact identity turns a finite vector V into one whose difference from V is +0 in every
+	// component (V's own components plus products of +0, with W = 1), as V - V is: the usual
+	// still frame takes StepStart as its own turn without the rotation. A component that is not
+	// finite takes the rotation, which mixes NaN into the others.
+	const FVector Unturned = StepStart - StepStart;
+	const bool bFinite = Unturned.X == 0.0f && Unturned.Y == 0.0f && Unturned.Z == 0.0f;
+	const FVector Turned = Step.bStillComponent && bFinite ? StepStart : Step.ComponentMoveRotation.RotateVector(StepStart);
 	Bone.Location = Bone.Location + (Turned - StepStart) * (1.0f - Settings.WorldDampingRotation);
 
 	Bone.Location = Bone.Location + Step.GravityOffset;
@@ -151,29 +168,6 @@ FORCEINLINE void RestoreLength(FRecord& Bone, const FVector& ParentLocation, flo
 	const FVector Direction = (Bone.Location - ParentLocation).GetSafeNormal();
 	Bone.Location = ParentLocation + Direction * PoseLength;
 }
-
-// K = 1 - (1 - Stiffness)^E. Runs of bones share a stiffness (always, without a stiffness curve),
-// so the last value is kept and powf runs once per change of stiffness.
-struct FStiffnessPull
-{
-	float Exponent = 0.0f;
-	float LastStiffness = 0.0f;
-	float LastPull = 0.0f;
-	bool bValid = false;
-
-	explicit FStiffnessPull(float InExponent) : Exponent(InExponent) {}
-
-	float Get(float Stiffness)
-	{
-		if (!bValid || Stiffness != LastStiffness)
-		{
-			LastStiffness = Stiffness;
-			LastPull = 1.0f - powf(1.0f - Stiffness, Exponent);
-			bValid = true;
-		}
-		return LastPull;
-	}
-};
 
 // A point while the step moves it: its location and its location at the start of the step held
 // by value, so that the bone's stages pass them from one to the next in registers; the rest is
@@ -208,11 +202,14 @@ struct TMovingPoint
 // to the length, and a parent stepped just before its child (every chain) hands its final
 // location over in a register, so that no store and reload lies on that path
 // (BM_StandardWorkload_SingleTreeNodes).
+//
+// Pull keeps the last stiffness pull worked out, for Step's exponent; a node may keep it from one
+// step to the next, while the exponent stays.
 template <typename FRecord, typename FAdjust>
-void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
+void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step, FStiffnessPull& Pull,
 	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
 {
-	FStiffnessPull Pull(Step.StiffnessExponent);
+	check(Pull.Exponent == Step.StiffnessExponent || Pull.Exponent != Pull.Exponent);
 	// The last bone whose location this step wrote, and that location.
 	int32 LastIndex = INDEX_NONE;
 	FVector LastLocation = FVector::ZeroVector;
@@ -264,6 +261,15 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 		LastIndex = Index;
 		LastLocation = Point.Location;
 	}
+}
+
+// StepBones with a stiffness pull of its own.
+template <typename FRecord, typename FAdjust>
+void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step,
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+{
+	FStiffnessPull Pull(Step.StiffnessExponent);
+	StepBones(Bones, BoneContainer, Step, Pull, RandomState, Stats, Forward<FAdjust>(Adjust));
 }
 
 // One step of a node: prepares the quantities every bone shares, runs StepRecords(const

@@ -12,6 +12,31 @@ namespace YurayuPhysics
 {
 template <typename FNode> struct TNodeFrame;
 class FBatchGroup;
+
+// K = 1 - (1 - Stiffness)^E. Runs of bones share a stiffness (always, without a stiffness curve),
+// so the last value is kept and powf runs once per change of stiffness; a node may keep it from
+// one step to the next while E stays (E is the frame's target frames, the same every frame of a
+// steady frame rate).
+struct FStiffnessPull
+{
+	float Exponent = 0.0f;
+	float LastStiffness = 0.0f;
+	float LastPull = 0.0f;
+	bool bValid = false;
+
+	explicit FStiffnessPull(float InExponent) : Exponent(InExponent) {}
+
+	float Get(float Stiffness)
+	{
+		if (!bValid || Stiffness != LastStiffness)
+		{
+			LastStiffness = Stiffness;
+			LastPull = 1.0f - powf(1.0f - Stiffness, Exponent);
+			bValid = true;
+		}
+		return LastPull;
+	}
+};
 }
 
 class UCurveFloat;
@@ -621,6 +646,9 @@ private:
 	// The acting capsules of CapsuleLimits and then CapsuleLimitsData with their axis ends, worked
 	// out once per step instead of once per bone and capsule. Its storage stays between frames.
 	TArray<FYurayuCapsuleSegment> StepCapsules;
+
+	// The stiffness pull of the last step, kept while the step's exponent stays the same.
+	YurayuPhysics::FStiffnessPull StepPull{0.0f};
 
 	// The lockstep group this node is evaluated in, if any (see YurayuPhysicsBatch.h).
 	FYurayuPhysicsBatchLink BatchLink;
