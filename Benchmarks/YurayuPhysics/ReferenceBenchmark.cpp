@@ -38,17 +38,23 @@ namespace YurayuBench
 			return true;
 		}
 
-		// Cycle-counter scopes entered so far in this process, every stat together: what the
-		// instrumentation costs, so a shared scope of the vector lanes is one however many bones
-		// it counts as calls.
-		uint64 CountScopesEntered()
+		// Every stat together so far in this process. Scopes are the cycle-counter scopes entered,
+		// what the instrumentation costs, so a shared scope of the vector lanes is one however many
+		// bones it counts; calls are what the stats report, the same for a bone however it is stepped.
+		struct FStatCounts
 		{
 			uint64 Scopes = 0;
+			uint64 Calls = 0;
+		};
+		FStatCounts CountStats()
+		{
+			FStatCounts Counts;
 			for (const FStatSnapshot& Stat : GetStatSnapshots())
 			{
-				Scopes += Stat.ScopeCount;
+				Counts.Scopes += Stat.ScopeCount;
+				Counts.Calls += Stat.CallCount;
 			}
-			return Scopes;
+			return Counts;
 		}
 
 		// Largest distance between a point of the reference and the same bone after the nodes, in
@@ -83,7 +89,7 @@ namespace YurayuBench
 		RunReferenceSway(AoS, WarmUpSteps, AoSTime);
 		RunReferenceSway(SoA, WarmUpSteps, SoATime);
 
-		const uint64 ScopesBefore = CountScopesEntered();
+		const FStatCounts Before = CountStats();
 		double NodeSeconds = 0.0;
 		double AoSSeconds = 0.0;
 		double SoASeconds = 0.0;
@@ -111,7 +117,10 @@ namespace YurayuBench
 		{
 			// With the suite compiled without stats next to it, the cost of one scope in this
 			// workload is the difference of the two per_bone_step figures over this count.
-			State.counters["scopes_per_bone_step"] = static_cast<double>(CountScopesEntered() - ScopesBefore) / (Iterations * BoneSteps(Grid));
+			const FStatCounts After = CountStats();
+			State.counters["scopes_per_bone_step"] = static_cast<double>(After.Scopes - Before.Scopes) / (Iterations * BoneSteps(Grid));
+			// The same for the nodes one by one and in lockstep groups, whose shared scopes enter fewer.
+			State.counters["calls_per_bone_step"] = static_cast<double>(After.Calls - Before.Calls) / (Iterations * BoneSteps(Grid));
 		}
 		State.SetLabel(STATS ? "stats on" : "stats compiled out");
 	}

@@ -11,6 +11,7 @@
 #include "YurayuPhysicsBatch.h"
 #include "ScopedConsoleVariable.h"
 #include "StandardWorkload.h"
+#include "Stats/StatSnapshot.h"
 
 #include "Demo/DemoScene.h"
 #include "Scene/JsonWriter.h"
@@ -21,6 +22,7 @@
 #include <hwy/targets.h>
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -469,8 +471,82 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			// Chain 2 for the 30 frames its end bones are not required, every node in the still frame.
 			EXPECT_EQ(C.Feature, 30 + 10);
 			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 30);
-		}}),
+		}},
+	// No limit at all: the rows' corrections are the angle limits alone (none set), and still every
+	// bone below a root enters the corrections' scope, as in the node's own step.
+	FGridCase{"NoLimits", 16, 0, 0,
+		[](int32, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.SphericalLimits.Reset();
+			Node.CapsuleLimits.Reset();
+		},
+		nullptr, [](const FYurayuPhysicsBatchCounts& C) { ExpectAllLockstep(C, 16 * GridFrames); }}),
 	[](const ::testing::TestParamInfo<FGridCase>& Info) { return std::string(Info.param.Name); });
+
+#if STATS
+// The single-tree node's stats after a run, by name.
+struct FNodeStats
+{
+	std::map<std::string, FStatSnapshot> ByName;
+
+	static FNodeStats Read()
+	{
+		FNodeStats Out;
+		for (const FStatSnapshot& Stat : GetStatSnapshots())
+		{
+			if (Stat.StatName.StartsWith(FString("STAT_YurayuPhysics_"), ESearchCase::CaseSensitive))
+			{
+				Out.ByName[std::string(*Stat.StatName)] = Stat;
+			}
+		}
+		return Out;
+	}
+	const FStatSnapshot& operator[](const char* Name) const
+	{
+		static const FStatSnapshot None;
+		const auto Found = ByName.find(Name);
+		return Found != ByName.end() ? Found->second : None;
+	}
+};
+#endif
+
+// Every scope of the node, the per-bone ones included, counts the calls of the nodes run one by
+// one: a lane stepped in lockstep enters each bone's step, wind and corrections scopes once per
+// bone, as its own step does, and the step's scope once. The time is measured where the work is
+// done, so the per-bone scopes' time lies within the step's. In lockstep the rows' scopes are
+// shared by the lanes, so fewer scopes are entered than calls counted.
+TEST_P(BatchedGrid, EveryScopeCountsTheCallsOfNodesAlone)
+{
+#if STATS
+	const FGridCase& Case = GetParam();
+	ResetStats();
+	RunGrid(Case, false, nullptr);
+	const FNodeStats Alone = FNodeStats::Read();
+	ResetStats();
+	FYurayuPhysicsBatchCounts Counts;
+	RunGrid(Case, true, &Counts);
+	const FNodeStats Lockstep = FNodeStats::Read();
+	SCOPED_TRACE(Describe(Counts));
+
+	ASSERT_EQ(Alone.ByName.size(), Lockstep.ByName.size());
+	for (const auto& [Name, Stat] : Alone.ByName)
+	{
+		EXPECT_EQ(Lockstep[Name.c_str()].CallCount, Stat.CallCount) << Name;
+	}
+	const FStatSnapshot& Bone = Lockstep["STAT_YurayuPhysics_SimulatemodifyBone"];
+	const FStatSnapshot& Wind = Lockstep["STAT_YurayuPhysics_Wind"];
+	const FStatSnapshot& Adjust = Lockstep["STAT_YurayuPhysics_AdjustBone"];
+	const FStatSnapshot& Step = Lockstep["STAT_YurayuPhysics_SimulatemodifyBones"];
+	EXPECT_GT(Bone.CallCount, 0u);
+	EXPECT_GT(Adjust.CallCount, 0u);
+	EXPECT_LT(Bone.ScopeCount, Bone.CallCount);
+	EXPECT_LE(Wind.InclusiveSeconds + Adjust.InclusiveSeconds, Bone.InclusiveSeconds);
+	EXPECT_LE(Bone.InclusiveSeconds, Step.InclusiveSeconds);
+	EXPECT_LE(Step.InclusiveSeconds, Lockstep["STAT_YurayuPhysics_Eval"].InclusiveSeconds);
+#else
+	GTEST_SKIP() << "stats are compiled out";
+#endif
+}
 
 // The processor's widest instruction set is the only one the grid cases above meet. Narrower ones
 // take a group's eight lanes in several chunks, each with its own part of every row and of the

@@ -228,30 +228,13 @@ void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& O
 			Frame.CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
 			if (Bone.bDummy)
 			{
-				// DummyBoneLength along the end bone's forward axis, with its rotation and scale; the
-				// end bone comes first and has just been refreshed. It goes with its end bone.
-				check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-				const FYurayuPhysicsModifyBone& Parent = Bones[Bone.ParentIndex];
-				Bone.PoseLocation = Parent.PoseLocation + YurayuPhysics::GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * Chain.DummyBoneLength;
-				Bone.PoseRotation = Parent.PoseRotation;
-				Bone.PoseScale = Parent.PoseScale;
+				// A dummy goes with its end bone, which comes first and has just been refreshed.
+				YurayuPhysics::PlaceDummy(Bones, Index, Chain.DummyBoneLength, BoneForwardAxis);
 				Frame.bSimulated = Frames[Bone.ParentIndex].CompactIndex != INDEX_NONE;
-			}
-			else if (Frame.CompactIndex == INDEX_NONE)
-			{
-				// Not required this frame: the origin, identity and unit scale.
-				Bone.PoseLocation = FVector::ZeroVector;
-				Bone.PoseRotation = FQuat::Identity;
-				Bone.PoseScale = FVector::OneVector;
-				Frame.bSimulated = false;
 			}
 			else
 			{
-				const FTransform& Transform = Output.Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Frame.CompactIndex));
-				Bone.PoseLocation = Transform.GetTranslation();
-				Bone.PoseRotation = Transform.GetRotation();
-				Bone.PoseScale = Transform.GetScale3D();
-				Frame.bSimulated = true;
+				Frame.bSimulated = YurayuPhysics::ReadBonePose(Bone, Output.Pose, Frame.CompactIndex);
 			}
 			bAllSimulated &= Frame.bSimulated;
 		}

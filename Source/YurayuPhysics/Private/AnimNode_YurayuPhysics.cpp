@@ -317,6 +317,22 @@ void FAnimNode_YurayuPhysics::UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, F
 	YurayuPhysics::PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdatePlanerLimit));
 }
 
+namespace YurayuPhysics
+{
+FSolverStats GetSingleTreeBoneStats()
+{
+	return FSolverStats{
+		GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
+		GET_STATID(STAT_YurayuPhysics_Wind),
+		GET_STATID(STAT_YurayuPhysics_AdjustBone)};
+}
+
+TStatId GetSingleTreeStepStat()
+{
+	return GET_STATID(STAT_YurayuPhysics_SimulatemodifyBones);
+}
+} // namespace YurayuPhysics
+
 void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_SimulatemodifyBones);
@@ -328,10 +344,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 	{
 		bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
 
-		const YurayuPhysics::FSolverStats Stats{
-			GET_STATID(STAT_YurayuPhysics_SimulatemodifyBone),
-			GET_STATID(STAT_YurayuPhysics_Wind),
-			GET_STATID(STAT_YurayuPhysics_AdjustBone)};
+		const YurayuPhysics::FSolverStats Stats = YurayuPhysics::GetSingleTreeBoneStats();
 
 		StepCapsules.Reset();
 		YurayuPhysics::AppendCapsuleSegments(CapsuleLimits, StepCapsules);

@@ -386,6 +386,11 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	{
 		Pull = FStiffnessPull(StepContext.StiffnessExponent);
 	}
+	// From here on the lane steps in lockstep. Its bones' gather is their own work of the step as
+	// much as their rows are, where their entries of the bone scope are counted; each wind draw is
+	// a scope of its own, as in the node's own step.
+	const FSolverStats Stats = GetSingleTreeBoneStats();
+	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
 	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
 		const FYurayuPhysicsHotBone& Bone = Records[Index];
@@ -405,6 +410,7 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		{
 			if (StepContext.WindScene != nullptr)
 			{
+				FScopeCycleCounter WindScope(Stats.Wind);
 				AddWind(Wind, Bone, StepContext, Node.WindRandomState);
 			}
 			BonePull = Pull.Get(Settings.Stiffness);
@@ -597,7 +603,13 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			continue;
 		}
 		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
-		const ELaneFit Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+		ELaneFit Fit;
+		{
+			// The gather is the step's work; a lane that does not fit enters the step's scope in its
+			// own step below, one that does in the lockstep step's.
+			FScopeCycleCounterShared GatherScope(GetSingleTreeStepStat(), 0);
+			Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+		}
 		if (Fit == ELaneFit::Lockstep)
 		{
 			Lockstep |= 1u << Lane;
@@ -635,8 +647,17 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	Data.Constrained = Constrained.GetData();
 	Data.Constrain = &FBatchGroup::ConstrainLanes;
 	Data.Context = this;
+	// Every lockstep lane's bones enter the per-bone scopes as in the node's own step, and the
+	// lanes the step's scope once each.
+	const FSolverStats Stats = GetSingleTreeBoneStats();
+	Data.BoneStat = Stats.Bone;
+	Data.AdjustStat = Stats.Adjust;
+	Data.CountedLanes = Lockstep;
 	LockstepLanes = Lockstep;
-	StepLanes(Data);
+	{
+		FScopeCycleCounterShared StepScope(GetSingleTreeStepStat(), static_cast<uint32>(__builtin_popcount(Lockstep)));
+		StepLanes(Data);
+	}
 
 	FBatchTurnData TurnData;
 	TurnData.NumBones = Parents.Num();

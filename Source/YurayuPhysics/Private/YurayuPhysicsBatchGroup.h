@@ -129,6 +129,12 @@ namespace BatchLayout
 	enum ERotationRow : int32 { RotX, RotY, RotZ, RotW, RotationRows };
 }
 
+// The single-tree node's scopes (AnimNode_YurayuPhysics.cpp): its per-bone ones, and the one
+// around a node's step (SimulateModifyBones), which its lockstep lanes enter as the node's own
+// step does.
+FSolverStats GetSingleTreeBoneStats();
+TStatId GetSingleTreeStepStat();
+
 // One step of every bone of every lane (YurayuPhysicsBatchStep.cpp), with the widest vector
 // instructions the processor has.
 void StepLanes(const FBatchStepData& Data);

@@ -22,39 +22,6 @@ FVector GetBoneForwardVector(const FQuat& Rotation, EBoneForwardAxis BoneForward
 	}
 }
 
-namespace
-{
-// A dummy's pose: DummyBoneLength along its end bone's forward axis, with the end bone's rotation
-// and scale. The end bone precedes it and has already been refreshed this frame.
-template <typename FRecord>
-void PlaceDummy(TArray<FRecord>& Bones, int32 Index, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
-{
-	FRecord& Bone = Bones[Index];
-	check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-	const FRecord& Parent = Bones[Bone.ParentIndex];
-	Bone.PoseLocation = Parent.PoseLocation + GetBoneForwardVector(Parent.PoseRotation, BoneForwardAxis) * DummyBoneLength;
-	Bone.PoseRotation = Parent.PoseRotation;
-	Bone.PoseScale = Parent.PoseScale;
-}
-} // namespace
-
-void RefreshPoses(TArray<FYurayuPhysicsModifyBone>& Bones, FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer,
-	float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
-{
-	for (int32 Index = 0; Index < Bones.Num(); ++Index)
-	{
-		FYurayuPhysicsModifyBone& Bone = Bones[Index];
-		if (Bone.bDummy)
-		{
-			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
-		}
-		else
-		{
-			Bone.UpdatePoseTranform(BoneContainer, Pose);
-		}
-	}
-}
-
 void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, bool bReadReferences,
 	FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis)
 {
@@ -80,19 +47,10 @@ void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhys
 		{
 			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
 		}
-		else if (Bone.CompactIndex == INDEX_NONE)
-		{
-			Bone.PoseLocation = FVector::ZeroVector;
-			Bone.PoseRotation = FQuat::Identity;
-			Bone.PoseScale = FVector::OneVector;
-		}
 		else
 		{
 			checkf(Bone.CompactIndex < NumPoseBones, "Point %d reads bone %d of a pose of %d bones", Index, Bone.CompactIndex, NumPoseBones);
-			const FTransform& Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone.CompactIndex));
-			Bone.PoseLocation = Transform.GetTranslation();
-			Bone.PoseRotation = Transform.GetRotation();
-			Bone.PoseScale = Transform.GetScale3D();
+			ReadBonePose(Bone, Pose, Bone.CompactIndex);
 		}
 	}
 }
