@@ -256,8 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeshLockstep, ::testing::Values(
 	FLockstepCase{"WindOnOneChain", {"b0"}, 3.0f, {}, true}),
 	[](const ::testing::TestParamInfo<FLockstepCase>& Info) { return std::string(Info.param.Name); });
 
-// The write-back turns four bones at once, from lanes laid out in memory or straight from the
-// records. A lane it answers for must hold exactly what the scalar turn gives, and the scalar
+// The write-back turns four bones at once, straight from the records. A lane it answers for must hold exactly what the scalar turn gives, and the scalar
 // turn must agree that the bone turns; the lanes it leaves to the scalar turn (equal, opposite,
 // vanishing or not-a-number directions) may be any.
 TEST(MeshTurnLanes, AnsweredLanesAreTheScalarTurnBitForBit)
@@ -297,7 +296,6 @@ TEST(MeshTurnLanes, AnsweredLanesAreTheScalarTurnBitForBit)
 	int32 Answered = 0;
 	for (size_t First = 0; First < Cases.size(); First += 4)
 	{
-		YurayuPhysics::FTurnLanes Lanes;
 		FYurayuPhysicsModifyBone Bones[4];
 		FYurayuPhysicsModifyBone Children[4];
 		for (int32 Lane = 0; Lane < 4; ++Lane)
@@ -308,15 +306,14 @@ TEST(MeshTurnLanes, AnsweredLanesAreTheScalarTurnBitForBit)
 			Bones[Lane].PoseRotation = Rotations[Index];
 			Children[Lane].PoseLocation = Bones[Lane].PoseLocation + Cases[Index].Pose;
 			Children[Lane].Location = Bones[Lane].Location + Cases[Index].Simulated;
-			Lanes.Put(Lane, Bones[Lane], Children[Lane]);
 		}
-		const uint32 Turned = YurayuPhysics::TurnFourTowardOnlyChildren(Lanes);
 #if defined(__SSE2__)
-		// The same lanes taken straight from the records answer the same lanes with the same bits.
 		const FYurayuPhysicsModifyBone* BoneRecords[4] = {&Bones[0], &Bones[1], &Bones[2], &Bones[3]};
 		const FYurayuPhysicsModifyBone* ChildRecords[4] = {&Children[0], &Children[1], &Children[2], &Children[3]};
 		FQuat FromRecords[4];
-		ASSERT_EQ(YurayuPhysics::TurnFourRecordsTowardOnlyChildren(BoneRecords, ChildRecords, FromRecords), Turned) << "lanes from " << First;
+		const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(BoneRecords, ChildRecords, FromRecords);
+#else
+		const uint32 Turned = 0;
 #endif
 		for (int32 Lane = 0; Lane < 4 && First + static_cast<size_t>(Lane) < Cases.size(); ++Lane)
 		{
@@ -332,7 +329,6 @@ TEST(MeshTurnLanes, AnsweredLanesAreTheScalarTurnBitForBit)
 			++Answered;
 			FQuat Expected = FQuat::Identity;
 			ASSERT_TRUE(YurayuPhysics::TurnTowardOnlyChild(Bones[Lane], Children[Lane], Expected)) << "case " << Index;
-			EXPECT_TRUE(SameBits(Lanes.Get(Lane), Expected)) << "case " << Index;
 #if defined(__SSE2__)
 			EXPECT_TRUE(SameBits(FromRecords[Lane], Expected)) << "case " << Index;
 #endif

@@ -468,14 +468,6 @@ FORCEINLINE void WriteTurn(TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYura
 	}
 }
 
-// The root is not turned by anything and keeps its animated translation. A point the step kept (its
-// bone is not required now) is no direction to turn toward: the parent keeps its animated
-// rotation, as an end bone does, and the point's own entry has no pose index and goes at the end.
-FORCEINLINE bool TurnsItsParent(int32 Index, const FYurayuPhysicsHotBone& Bone)
-{
-	return Index != 0 && Bone.bSimulated;
-}
-
 void FinishEntries(TArray<FBoneTransform>& OutBoneTransforms, bool bAnyInvalid)
 {
 	if (bAnyInvalid)
@@ -541,12 +533,12 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	{
 		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
 		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
-		if (!TurnsItsParent(Index, Bone))
+		if (!YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			continue;
 		}
 		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
-		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+		if (!YurayuPhysics::TurnsTowardOnlyChild(Parent))
 		{
 			WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
 			continue;
@@ -579,7 +571,7 @@ void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& 
 	{
 		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
 		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
-		if (TurnsItsParent(Index, Bone))
+		if (YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			WriteTurn(HotBones, ModifyBones, Entries, Index, StepTurns[Index].Kind, StepTurns[Index].Rotation);
 		}

@@ -504,13 +504,13 @@ void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
 		FYurayuPhysicsHotBone& Bone = Records[Index];
 		Bone.Location = Get3(Bones, Index * BoneRows + LocX, Lane);
 		Bone.PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
-		if (Index == 0 || !Bone.bSimulated)
+		if (!TurnsItsParent(Index, Bone))
 		{
 			continue;
 		}
 		const FYurayuPhysicsHotBone& Parent = Records[Bone.ParentIndex];
 		FYurayuParentTurn& Turn = Node.StepTurns[Index];
-		if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+		if (!TurnsTowardOnlyChild(Parent))
 		{
 			Turn.Kind = FYurayuParentTurn::EKind::None;
 		}

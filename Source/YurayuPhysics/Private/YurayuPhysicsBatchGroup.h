@@ -109,7 +109,7 @@ struct FBatchStepData
 
 // The write-back's turns of every lane after the step: each point's parent turned from its
 // animated direction toward the point onto the simulated one (TurnTowardOnlyChild), for the usual
-// case only, as TurnFourTowardOnlyChildren decides it. Rotations holds every bone's PoseRotation
+// case only, as TurnFourLanes decides it. Rotations holds every bone's PoseRotation
 // (RotationRows per bone); the turned rotation of point Bone's parent goes to Bone's rows of Turned,
 // and bit Lane of TurnedLanes[Bone] tells whether the lane's turn is the usual one (its rotation
 // is then the scalar turn's, bit for bit; a clear bit leaves the lane to TurnTowardOnlyChild).
@@ -219,8 +219,7 @@ private:
 	TArray<FAnimNode_YurayuPhysics*> Nodes;
 	FTransform ComponentTransforms[BatchLayout::Lanes];
 	ELaneState LaneStates[BatchLayout::Lanes] = {};
-	FStiffnessPull LanePulls[BatchLayout::Lanes] = {FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f),
-		FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f), FStiffnessPull(0.0f)};
+	FStiffnessPull LanePulls[BatchLayout::Lanes];
 
 	// The last verdict on which lanes may run their stages before the step early.
 	uint32 CheckedMask = 0;

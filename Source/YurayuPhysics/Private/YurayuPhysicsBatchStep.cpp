@@ -243,7 +243,7 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 	}
 }
 
-// TurnFourTowardOnlyChildren (YurayuPhysicsWriteBack.h) on a chunk of lanes, operation for
+// TurnFourLanes (YurayuPhysicsWriteBack.h) on a chunk of lanes, operation for
 // operation, for every point and its parent.
 void TurnChunk(const FBatchTurnData& Data, const FChunk& C)
 {

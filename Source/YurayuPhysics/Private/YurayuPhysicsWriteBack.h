@@ -64,53 +64,32 @@ FORCEINLINE bool TurnTowardOnlyChild(const FRecord& Bone, const FRecord& Child, 
 	return true;
 }
 
-// The single-tree node's turn of Parent toward its point Bone, which the step moved: only a parent
-// with no other child and with a bone turns.
+// Whether the single-tree node's point Index may turn its parent. The root is not turned by
+// anything and keeps its animated translation. A point the step kept (its bone is not required
+// now) is no direction to turn toward: the parent keeps its animated rotation, as an end bone does,
+// and the point's own entry has no pose index and goes at the end.
+FORCEINLINE bool TurnsItsParent(int32 Index, const FYurayuPhysicsHotBone& Bone)
+{
+	return Index != 0 && Bone.bSimulated;
+}
+
+// Whether the single-tree node turns Parent toward its point: only a parent with no other child
+// and with a bone turns.
+FORCEINLINE bool TurnsTowardOnlyChild(const FYurayuPhysicsHotBone& Parent)
+{
+	return Parent.bOnlyChild && Parent.BoneIndex >= 0;
+}
+
+// The single-tree node's turn of Parent toward its point Bone, which the step moved (see
+// TurnsTowardOnlyChild).
 FORCEINLINE FYurayuParentTurn::EKind TurnParentToward(const FYurayuPhysicsHotBone& Parent, const FYurayuPhysicsHotBone& Bone, FQuat& OutRotation)
 {
-	if (!(Parent.bOnlyChild && Parent.BoneIndex >= 0))
+	if (!TurnsTowardOnlyChild(Parent))
 	{
 		return FYurayuParentTurn::EKind::None;
 	}
 	return TurnTowardOnlyChild(Parent, Bone, OutRotation) ? FYurayuParentTurn::EKind::Turned : FYurayuParentTurn::EKind::Unchanged;
 }
-
-// Four bones' turns toward their only children side by side, as structures of arrays: lane i
-// holds the pose vector (child's PoseLocation - bone's), the simulated vector (child's Location -
-// bone's) and the bone's PoseRotation, which the turn replaces.
-struct FTurnLanes
-{
-	alignas(16) float PoseX[4];
-	alignas(16) float PoseY[4];
-	alignas(16) float PoseZ[4];
-	alignas(16) float SimX[4];
-	alignas(16) float SimY[4];
-	alignas(16) float SimZ[4];
-	alignas(16) float RotX[4];
-	alignas(16) float RotY[4];
-	alignas(16) float RotZ[4];
-	alignas(16) float RotW[4];
-
-	// Bone and Child are point records of either kind (FYurayuPhysicsModifyBone, FYurayuPhysicsHotBone).
-	template <typename FRecord>
-	void Put(int32 Lane, const FRecord& Bone, const FRecord& Child)
-	{
-		const FVector PoseVector = Child.PoseLocation - Bone.PoseLocation;
-		const FVector SimulateVector = Child.Location - Bone.Location;
-		PoseX[Lane] = PoseVector.X;
-		PoseY[Lane] = PoseVector.Y;
-		PoseZ[Lane] = PoseVector.Z;
-		SimX[Lane] = SimulateVector.X;
-		SimY[Lane] = SimulateVector.Y;
-		SimZ[Lane] = SimulateVector.Z;
-		RotX[Lane] = Bone.PoseRotation.X;
-		RotY[Lane] = Bone.PoseRotation.Y;
-		RotZ[Lane] = Bone.PoseRotation.Z;
-		RotW[Lane] = Bone.PoseRotation.W;
-	}
-
-	FQuat Get(int32 Lane) const { return FQuat(RotX[Lane], RotY[Lane], RotZ[Lane], RotW[Lane]); }
-};
 
 #if defined(__SSE2__)
 // TurnTowardOnlyChild of four lanes at once, for the usual case only: A and B are the lanes' pose
@@ -167,30 +146,7 @@ FORCEINLINE __m128 LoadVector3(const FVector& V)
 {
 	return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&V.X)), _mm_load_ss(&V.Z));
 }
-#endif
 
-// TurnFourLanes over lanes laid out in memory; 0 (every lane left to TurnTowardOnlyChild) without
-// SSE2.
-FORCEINLINE uint32 TurnFourTowardOnlyChildren(FTurnLanes& Lanes)
-{
-#if defined(__SSE2__)
-	__m128 RX = _mm_load_ps(Lanes.RotX);
-	__m128 RY = _mm_load_ps(Lanes.RotY);
-	__m128 RZ = _mm_load_ps(Lanes.RotZ);
-	__m128 RW = _mm_load_ps(Lanes.RotW);
-	const uint32 Turned = TurnFourLanes(_mm_load_ps(Lanes.PoseX), _mm_load_ps(Lanes.PoseY), _mm_load_ps(Lanes.PoseZ), _mm_load_ps(Lanes.SimX),
-		_mm_load_ps(Lanes.SimY), _mm_load_ps(Lanes.SimZ), RX, RY, RZ, RW);
-	_mm_store_ps(Lanes.RotX, RX);
-	_mm_store_ps(Lanes.RotY, RY);
-	_mm_store_ps(Lanes.RotZ, RZ);
-	_mm_store_ps(Lanes.RotW, RW);
-	return Turned;
-#else
-	return 0;
-#endif
-}
-
-#if defined(__SSE2__)
 // TurnFourLanes for the bones of Bones[i] toward Children[i], taken straight from the records into
 // registers (lanes put into memory one float at a time would be read back before the stores can
 // be forwarded); a lane whose child is null is a zero vector, which the lanes leave alone. The

@@ -24,6 +24,7 @@ struct FStiffnessPull
 	float LastPull = 0.0f;
 	bool bValid = false;
 
+	FStiffnessPull() = default;
 	explicit FStiffnessPull(float InExponent) : Exponent(InExponent) {}
 
 	float Get(float Stiffness)
@@ -648,7 +649,7 @@ private:
 	TArray<FYurayuCapsuleSegment> StepCapsules;
 
 	// The stiffness pull of the last step, kept while the step's exponent stays the same.
-	YurayuPhysics::FStiffnessPull StepPull{0.0f};
+	YurayuPhysics::FStiffnessPull StepPull;
 
 	// The lockstep group this node is evaluated in, if any (see YurayuPhysicsBatch.h).
 	FYurayuPhysicsBatchLink BatchLink;
