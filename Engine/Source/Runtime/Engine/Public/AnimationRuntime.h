@@ -45,31 +45,48 @@ namespace AnimationRuntimeSpaces
 		}
 		return MeshBases.GetPose().GetParentBoneIndex(BoneIndex);
 	}
+
+	/**
+	 * What a space is expressed against, for the conversions both ways: the component-to-world
+	 * transform for world space, the space bone's component-space transform for the bone spaces;
+	 * null for component space and for a bone space without its bone (the transform then stays).
+	 */
+	FORCEINLINE const FTransform* SpaceBase(const FTransform& ComponentTransform, FCSPose<FCompactPose>& MeshBases,
+		FCompactPoseBoneIndex BoneIndex, EBoneControlSpace Space)
+	{
+		switch (Space)
+		{
+		case BCS_WorldSpace:
+			return &ComponentTransform;
+		case BCS_ComponentSpace:
+			return nullptr;
+		case BCS_ParentBoneSpace:
+		case BCS_BoneSpace:
+		{
+			const FCompactPoseBoneIndex Bone = SpaceBone(MeshBases, BoneIndex, Space);
+			return Bone.IsValid() ? &MeshBases.GetComponentSpaceTransform(Bone) : nullptr;
+		}
+		default:
+			checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
+			return nullptr;
+		}
+	}
 }
 
 FORCEINLINE void FAnimationRuntime::ConvertCSTransformToBoneSpace(const FTransform& ComponentTransform,
 	FCSPose<FCompactPose>& MeshBases, FTransform& InOutCSBoneTM, FCompactPoseBoneIndex BoneIndex,
 	EBoneControlSpace Space)
 {
-	switch (Space)
+	if (const FTransform* Base = AnimationRuntimeSpaces::SpaceBase(ComponentTransform, MeshBases, BoneIndex, Space))
 	{
-	case BCS_WorldSpace:
-		InOutCSBoneTM *= ComponentTransform;
-		break;
-	case BCS_ComponentSpace:
-		break;
-	case BCS_ParentBoneSpace:
-	case BCS_BoneSpace:
-	{
-		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
-		if (SpaceBone.IsValid())
+		if (Space == BCS_WorldSpace)
 		{
-			InOutCSBoneTM.SetToRelativeTransform(MeshBases.GetComponentSpaceTransform(SpaceBone));
+			InOutCSBoneTM *= *Base;
 		}
-		break;
-	}
-	default:
-		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
+		else
+		{
+			InOutCSBoneTM.SetToRelativeTransform(*Base);
+		}
 	}
 }
 
@@ -77,24 +94,15 @@ FORCEINLINE void FAnimationRuntime::ConvertBoneSpaceTransformToCS(const FTransfo
 	FCSPose<FCompactPose>& MeshBases, FTransform& InOutBoneSpaceTM, FCompactPoseBoneIndex BoneIndex,
 	EBoneControlSpace Space)
 {
-	switch (Space)
+	if (const FTransform* Base = AnimationRuntimeSpaces::SpaceBase(ComponentTransform, MeshBases, BoneIndex, Space))
 	{
-	case BCS_WorldSpace:
-		InOutBoneSpaceTM.SetToRelativeTransform(ComponentTransform);
-		break;
-	case BCS_ComponentSpace:
-		break;
-	case BCS_ParentBoneSpace:
-	case BCS_BoneSpace:
-	{
-		const FCompactPoseBoneIndex SpaceBone = AnimationRuntimeSpaces::SpaceBone(MeshBases, BoneIndex, Space);
-		if (SpaceBone.IsValid())
+		if (Space == BCS_WorldSpace)
 		{
-			InOutBoneSpaceTM *= MeshBases.GetComponentSpaceTransform(SpaceBone);
+			InOutBoneSpaceTM.SetToRelativeTransform(*Base);
 		}
-		break;
-	}
-	default:
-		checkf(false, "Unknown bone control space %d", static_cast<int32>(Space));
+		else
+		{
+			InOutBoneSpaceTM *= *Base;
+		}
 	}
 }
