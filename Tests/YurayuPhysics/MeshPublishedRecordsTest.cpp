@@ -370,3 +370,88 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		},
 		0x4338415645ac7deeull}));
 } // namespace
+
+namespace
+{
+// Records changed from outside between evaluations, in their numbers, are taken as they are.
+struct FOutsideChangeCase
+{
+	const char* Name;
+	// Changes the chains after the first frames; returns, per chain after the change, the chain
+	// whose points it must go on to match bit for bit (each chain itself when nothing was copied).
+	std::function<std::vector<int32>(FAnimNode_YurayuMeshPhysics&)> Change;
+};
+
+void PrintTo(const FOutsideChangeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class MeshRecordsChangedFromOutside : public testing::TestWithParam<FOutsideChangeCase>
+{
+};
+
+// Without wind nothing depends on a chain's place among the others, so a copied chain moves on as
+// its original does, and the chains left after a removal as they do in a node that keeps them all.
+TEST_P(MeshRecordsChangedFromOutside, AreTakenAsTheyAreAtTheNextEvaluation)
+{
+	auto MakeNode = [](FMeshNodeHost& Mesh)
+	{
+		Mesh.SetChains(AllChains);
+		AddLimits(Mesh.Node);
+		Mesh.Node.Gravity = FVector(0, 0, -980);
+		Mesh.Node.PhysicsSettings.LimitAngle = 30.0f;
+	};
+	FMeshNodeHost Changed;
+	FMeshNodeHost Kept;
+	MakeNode(Changed);
+	MakeNode(Kept);
+	TArray<FTransform> Pose = Changed.Host.GetReferenceSkeleton().GetRefBonePose();
+	const int32 Hip = Changed.BoneIndex("hip");
+	auto Sway = [&](int32 Frame)
+	{
+		Pose[Hip].SetRotation(FQuat(FVector(1, 0, 0), 0.7f * std::sin(0.2f * static_cast<float>(Frame))));
+		Changed.Tick(1, FrameTime, &Pose);
+		Kept.Tick(1, FrameTime, &Pose);
+	};
+	for (int32 Frame = 0; Frame < 10; ++Frame)
+	{
+		Sway(Frame);
+	}
+	const std::vector<int32> Sources = GetParam().Change(Changed.Node);
+	ASSERT_EQ(Changed.Node.ModifyBoneChains.Num(), static_cast<int32>(Sources.size()));
+	for (int32 Frame = 10; Frame < 40; ++Frame)
+	{
+		Sway(Frame);
+		for (int32 Chain = 0; Chain < Changed.Node.ModifyBoneChains.Num(); ++Chain)
+		{
+			const TArray<FYurayuPhysicsModifyBone>& Bones = Changed.Node.ModifyBoneChains[Chain].BoneArray;
+			const TArray<FYurayuPhysicsModifyBone>& Expected = Kept.Node.ModifyBoneChains[Sources[Chain]].BoneArray;
+			ASSERT_EQ(Bones.Num(), Expected.Num());
+			for (int32 Index = 0; Index < Bones.Num(); ++Index)
+			{
+				ASSERT_EQ(Bones[Index].Location, Expected[Index].Location) << "frame " << Frame << " chain " << Chain << " bone " << Index;
+				ASSERT_EQ(Bones[Index].PrevLocation, Expected[Index].PrevLocation) << "frame " << Frame << " chain " << Chain;
+				ASSERT_EQ(Bones[Index].PoseRotation, Expected[Index].PoseRotation) << "frame " << Frame << " chain " << Chain;
+			}
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MeshRecordsChangedFromOutside, testing::Values(
+	// Chains a (lanes with c), b (alone) and h copied once more at the end.
+	FOutsideChangeCase{"ChainsAppended",
+		[](FAnimNode_YurayuMeshPhysics& Node)
+		{
+			for (const int32 Source : {0, 2, 3})
+			{
+				const FModifyBoneChain Copy = Node.ModifyBoneChains[Source];
+				Node.ModifyBoneChains.Add(Copy);
+			}
+			return std::vector<int32>{0, 1, 2, 3, 4, 0, 2, 3};
+		}},
+	// The last two chains dropped.
+	FOutsideChangeCase{"ChainsRemoved",
+		[](FAnimNode_YurayuMeshPhysics& Node)
+		{
+			Node.ModifyBoneChains.SetNum(3);
+			return std::vector<int32>{0, 1, 2};
+		}}));
+} // namespace
