@@ -29,6 +29,28 @@ DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Wind"), STAT_YurayuMeshPhysics_Wind, 
 
 using FFrame = YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
+namespace
+{
+	// A follow bone carries a reference distance only when resolution found a real driver for it;
+	// MasterBone is written together with LengthFromMaster.
+	bool HasLengthFromMaster(const FYurayuPhysicsModifyBone& Bone)
+	{
+		return Bone.MasterBone.BoneIndex != INDEX_NONE;
+	}
+
+	bool NamesAnyBone(const TArray<FBoneReference>& Bones, const FName& Name)
+	{
+		for (const FBoneReference& Bone : Bones)
+		{
+			if (Bone.BoneName == Name)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+}
+
 FModifyBoneChain::FModifyBoneChain() = default;
 FModifyBoneChain::FModifyBoneChain(const FModifyBoneChain& Other) = default;
 FModifyBoneChain::~FModifyBoneChain() = default;
@@ -47,6 +69,9 @@ void FAnimNode_YurayuMeshPhysics::Initialize_AnyThread(const FAnimationInitializ
 	// Released, not only cleared: a re-initialization may follow a change of the chains.
 	ModifyBoneChains.Empty();
 	HorizontalModifyBoneLocks.Empty();
+	HotChains.Empty();
+	LockPairs.Empty();
+	LockPairsFrom = 0;
 
 	FFrame::StartRun(*this, Context, BoneChains.Num() > 0 ? BoneChains[0].ChainRoot.BoneName : FName(NAME_None));
 }
@@ -103,6 +128,7 @@ void FAnimNode_YurayuMeshPhysics::InitializeBoneReferences(const FBoneContainer&
 			Bone.BoneRef.Initialize(RequiredBones);
 		}
 	}
+	bHotReferencesDue = true;
 	YurayuPhysics::InitializeDrivingBones(SphericalLimits, CapsuleLimits, PlanarLimits, RequiredBones);
 }
 
@@ -115,6 +141,13 @@ void FAnimNode_YurayuMeshPhysics::ClearChainsAndLocks()
 	}
 	ModifyBoneChains.Reset();
 	HorizontalModifyBoneLocks.Reset();
+	for (FYurayuMeshPhysicsHotChain& Chain : HotChains)
+	{
+		Chain.Bones.Reset();
+	}
+	HotChains.Reset();
+	LockPairs.Reset();
+	LockPairsFrom = 0;
 }
 
 // ---- Evaluation ------------------------------------------------------------------------------
@@ -146,11 +179,26 @@ bool FFrame::CollectPoints(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePos
 	if (bCollect)
 	{
 		Node.InitModifyBoneChains(Output, BoneContainer);
+		Node.BuildHotChains();
+	}
+	else if (!Node.AreHotChainsCurrent())
+	{
+		// Records whose numbers changed from outside since the last evaluation (or a copy of the
+		// node made through its reflected fields alone) are taken as they are.
+		Node.BuildHotChains();
 	}
 	// Locks that resolved to none are looked for again on every evaluation.
 	if (Node.HorizontalModifyBoneLocks.Num() == 0)
 	{
 		Node.InitHorizontalBoneLocks(Output, BoneContainer);
+		if (Node.HorizontalModifyBoneLocks.Num() != 0)
+		{
+			Node.BuildLockPairs();
+		}
+	}
+	else if (Node.LockPairsFrom != Node.HorizontalModifyBoneLocks.Num())
+	{
+		Node.BuildLockPairs();
 	}
 	return bCollect;
 }
@@ -198,47 +246,131 @@ void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSp
 
 void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	// Each record's compact index is looked up once here for the refresh, the step's choice of
-	// lanes and the write-back (BM_StandardWorkload_MeshNode).
-	int32 NumRecords = 0;
-	for (const FModifyBoneChain& Chain : ModifyBoneChains)
+	// The compact indices are looked up only when the references may have changed, and the pose
+	// is read into the hot records (BM_StandardWorkload_MeshNode).
+	if (bHotReferencesDue)
 	{
-		NumRecords += Chain.BoneArray.Num();
+		RefreshHotReferences(BoneContainer);
+		bHotReferencesDue = false;
 	}
-	if (BoneFrames.Num() < NumRecords)
+	const int32 NumPoseBones = Output.Pose.GetPose().GetNumBones();
+	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
 	{
-		BoneFrames.SetNumUninitialized(NumRecords, false);
-	}
-	ChainFirstFrames.SetNumUninitialized(ModifyBoneChains.Num(), false);
-	ChainsSimulated.SetNumUninitialized(ModifyBoneChains.Num(), false);
-
-	int32 First = 0;
-	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
-	{
-		FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
-		TArray<FYurayuPhysicsModifyBone>& Bones = Chain.BoneArray;
-		FBoneFrame* Frames = BoneFrames.GetData() + First;
-		ChainFirstFrames[ChainIndex] = First;
-		First += Bones.Num();
-		bool bAllSimulated = true;
+		TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
+		const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
 		for (int32 Index = 0; Index < Bones.Num(); ++Index)
 		{
-			FYurayuPhysicsModifyBone& Bone = Bones[Index];
-			FBoneFrame& Frame = Frames[Index];
-			Frame.CompactIndex = Bone.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+			FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
 			if (Bone.bDummy)
 			{
 				// A dummy goes with its end bone, which comes first and has just been refreshed.
-				YurayuPhysics::PlaceDummy(Bones, Index, Chain.DummyBoneLength, BoneForwardAxis);
-				Frame.bSimulated = Frames[Bone.ParentIndex].CompactIndex != INDEX_NONE;
+				YurayuPhysics::PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
 			}
 			else
 			{
-				Frame.bSimulated = YurayuPhysics::ReadBonePose(Bone, Output.Pose, Frame.CompactIndex);
+				checkf(Bone.CompactIndex < NumPoseBones, "Point %d of chain %d reads bone %d of a pose of %d bones", Index, ChainIndex,
+					Bone.CompactIndex, NumPoseBones);
+				YurayuPhysics::ReadBonePose(Bone, Output.Pose, Bone.CompactIndex);
 			}
-			bAllSimulated &= Frame.bSimulated;
 		}
-		ChainsSimulated[ChainIndex] = bAllSimulated ? 1 : 0;
+	}
+}
+
+// ---- Hot records -----------------------------------------------------------------------------
+
+bool FAnimNode_YurayuMeshPhysics::AreHotChainsCurrent() const
+{
+	if (HotChains.Num() != ModifyBoneChains.Num())
+	{
+		return false;
+	}
+	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
+	{
+		if (HotChains[ChainIndex].Bones.Num() != ModifyBoneChains[ChainIndex].BoneArray.Num())
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void FAnimNode_YurayuMeshPhysics::BuildHotChains()
+{
+	HotChains.SetNum(ModifyBoneChains.Num());
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
+	{
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+		HotChain.Bones.Reset();
+		HotChain.bUniformSettings = false;
+		for (const FYurayuPhysicsModifyBone& Bone : ModifyBoneChains[ChainIndex].BoneArray)
+		{
+			FYurayuMeshPhysicsHotBone& Hot = HotChain.Bones.AddDefaulted_GetRef();
+			Hot.Location = Bone.Location;
+			Hot.PrevLocation = Bone.PrevLocation;
+			Hot.PoseRotation = Bone.PoseRotation;
+			Hot.PoseLocation = Bone.PoseLocation;
+			Hot.PoseScale = Bone.PoseScale;
+			Hot.PhysicsSettings = Bone.PhysicsSettings;
+			Hot.ParentIndex = Bone.ParentIndex;
+			Hot.bDummy = Bone.bDummy;
+		}
+	}
+	bHotReferencesDue = true;
+	BuildLockPairs();
+}
+
+void FAnimNode_YurayuMeshPhysics::BuildLockPairs()
+{
+	LockPairs.Reset();
+	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
+	{
+		for (const FVector2D& FollowPosition : Lock.FollowBoneIndexes)
+		{
+			const FYurayuPhysicsModifyBone& Follow = GetLockedBone(FollowPosition);
+			// Without a reference distance there is no spacing to keep.
+			if (!HasLengthFromMaster(Follow))
+			{
+				continue;
+			}
+			FYurayuMeshPhysicsLockPair& Pair = LockPairs.AddDefaulted_GetRef();
+			Pair.DriverChain = static_cast<int32>(Lock.DriverBoneIndex.X);
+			Pair.DriverElement = static_cast<int32>(Lock.DriverBoneIndex.Y);
+			Pair.FollowChain = static_cast<int32>(FollowPosition.X);
+			Pair.FollowElement = static_cast<int32>(FollowPosition.Y);
+			Pair.LengthFromMaster = Follow.LengthFromMaster;
+		}
+	}
+	LockPairsFrom = HorizontalModifyBoneLocks.Num();
+}
+
+void FAnimNode_YurayuMeshPhysics::RefreshHotReferences(const FBoneContainer& BoneContainer)
+{
+	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
+	{
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+		const TArray<FYurayuPhysicsModifyBone>& Records = ModifyBoneChains[ChainIndex].BoneArray;
+		bool bAllSimulated = true;
+		for (int32 Index = 0; Index < HotChain.Bones.Num(); ++Index)
+		{
+			FYurayuMeshPhysicsHotBone& Bone = HotChain.Bones[Index];
+			const FYurayuPhysicsModifyBone& Record = Records[Index];
+			Bone.CompactIndex = Record.BoneRef.GetCompactPoseIndex(BoneContainer).GetInt();
+			Bone.bHasBone = Record.BoneRef.BoneIndex >= 0;
+			Bone.OnlyChild = Record.ChildIndexs.Num() == 1 ? Record.ChildIndexs[0] : INDEX_NONE;
+			Bone.bSimulated = Bone.bDummy ? HotChain.Bones[Bone.ParentIndex].CompactIndex != INDEX_NONE : Bone.CompactIndex != INDEX_NONE;
+			bAllSimulated &= Bone.bSimulated;
+		}
+		HotChain.bAllSimulated = bAllSimulated;
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::TakeChainSettings(int32 ChainIndex)
+{
+	const TArray<FYurayuPhysicsModifyBone>& Records = ModifyBoneChains[ChainIndex].BoneArray;
+	TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		Bones[Index].PhysicsSettings = Records[Index].PhysicsSettings;
 	}
 }
 
@@ -311,12 +443,35 @@ void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 {
 	const YurayuPhysics::FSettingsCurves Curves = YurayuPhysics::GetSettingsCurves(*this);
 
+	const TStatId PerBoneStat = GET_STATID(STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting);
+	const FYurayuPhysicsSettings Clamped = YurayuPhysics::ClampSettings(PhysicsSettings);
 	// Each chain is shaped along its own length, so the tips of a short and a long chain both
 	// sample the curves at rate 1.
-	for (FModifyBoneChain& Chain : ModifyBoneChains)
+	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 	{
-		YurayuPhysics::UpdatePhysicsSettingsAlongChain(Chain.BoneArray, Chain.TotalBoneLength, PhysicsSettings, Curves,
-			GET_STATID(STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting));
+		FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+		if (!YurayuPhysics::AnyCurveApplies(Curves, Chain.TotalBoneLength))
+		{
+			// Every bone takes the node's clamped settings: when the records hold them already, there
+			// is nothing to copy (the per-bone scopes are still entered, where stats are compiled in).
+			if (HotChain.bUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotChain.UniformSettings))
+			{
+				for (int32 Index = 0; Index < Chain.BoneArray.Num(); ++Index)
+				{
+					FScopeCycleCounter Scope(PerBoneStat);
+				}
+				continue;
+			}
+			HotChain.UniformSettings = Clamped;
+			HotChain.bUniformSettings = true;
+		}
+		else
+		{
+			HotChain.bUniformSettings = false;
+		}
+		YurayuPhysics::UpdatePhysicsSettingsAlongChain(Chain.BoneArray, Chain.TotalBoneLength, PhysicsSettings, Curves, PerBoneStat);
+		TakeChainSettings(ChainIndex);
 	}
 }
 
@@ -393,9 +548,8 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 				}
 				continue;
 			}
-			FModifyBoneChain& Chain = ModifyBoneChains[ChainIndex];
-			YurayuPhysics::StepBones(Chain.BoneArray, BoneContainer, Step, WindRandomState, Stats,
-				[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsModifyBone>& Bone, FYurayuPhysicsModifyBone& Parent)
+			YurayuPhysics::StepBones(HotChains[ChainIndex].Bones, BoneContainer, Step, WindRandomState, Stats,
+				[&](YurayuPhysics::TMovingPoint<FYurayuMeshPhysicsHotBone>& Bone, FYurayuMeshPhysicsHotBone& Parent)
 				{
 					if (bSpheres)
 					{
@@ -535,7 +689,8 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
-	const TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
+	const FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+	const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChain.Bones;
 	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
 	const bool bNewShape = NumLaneChains == 0;
 	if (!bNewShape && Bones.Num() != LaneParents.Num())
@@ -545,13 +700,13 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	// The whole chain is judged before anything of it is taken, so that a chain left to the scalar
 	// step has drawn none of its wind and entered none of its bones' scopes here. The scalar step
 	// keeps the point of a bone that is not required, and insists on parents before children.
-	if (ChainsSimulated[ChainIndex] == 0)
+	if (!HotChain.bAllSimulated)
 	{
 		return ELaneGather::Unfit;
 	}
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
-		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		const FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
 		if (!(Bone.ParentIndex < Index))
 		{
 			return ELaneGather::Unfit;
@@ -575,7 +730,7 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	const int32 Lane = NumLaneChains;
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
-		const FYurayuPhysicsModifyBone& Bone = Bones[Index];
+		const FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
 		if (bNewShape)
 		{
 			LaneParents[Index] = Bone.ParentIndex;
@@ -613,11 +768,11 @@ void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int3
 	const int32 EndLane = FMath::Min(FirstLane + NumLanes, Node.NumLaneChains);
 	for (int32 Lane = FirstLane; Lane < EndLane; ++Lane)
 	{
-		// The chain's own records take the bone's and its parent's locations of this moment (the
+		// The chain's hot records take the bone's and its parent's locations of this moment (the
 		// scatter writes the final ones again), so that the scalar functions run on them.
-		TArray<FYurayuPhysicsModifyBone>& Bones = Node.ModifyBoneChains[Node.LaneChains[Lane]].BoneArray;
-		FYurayuPhysicsModifyBone& Record = Bones[Bone];
-		FYurayuPhysicsModifyBone& Parent = Bones[Record.ParentIndex];
+		TArray<FYurayuMeshPhysicsHotBone>& Bones = Node.HotChains[Node.LaneChains[Lane]].Bones;
+		FYurayuMeshPhysicsHotBone& Record = Bones[Bone];
+		FYurayuMeshPhysicsHotBone& Parent = Bones[Record.ParentIndex];
 		Parent.Location = GetLane3(Node.LaneBones, Record.ParentIndex * BoneRows + LocX, Lane);
 		Record.Location = GetLane3(Node.LaneBones, Bone * BoneRows + LocX, Lane);
 		if (Record.PhysicsSettings.LimitAngle != 0.0f)
@@ -657,10 +812,10 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolv
 	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
 	for (int32 Lane = 0; Lane < NumLaneChains; ++Lane)
 	{
-		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[LaneChains[Lane]].BoneArray;
+		TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[LaneChains[Lane]].Bones;
 		for (int32 Index = 0; Index < Bones.Num(); ++Index)
 		{
-			FYurayuPhysicsModifyBone& Bone = Bones[Index];
+			FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
 			Bone.Location = GetLane3(LaneBones, Index * BoneRows + LocX, Lane);
 			Bone.PrevLocation = GetLane3(LaneBones, Index * BoneRows + PrevX, Lane);
 		}
@@ -705,10 +860,11 @@ FVector FAnimNode_YurayuMeshPhysics::GetBoneForwardVector(const FQuat& Rotation)
 void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
+	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
 	{
-		TArray<FYurayuPhysicsModifyBone>& Bones = ModifyBoneChains[ChainIndex].BoneArray;
-		const FBoneFrame* Frames = BoneFrames.GetData() + ChainFirstFrames[ChainIndex];
+		const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
+		TArray<FYurayuPhysicsModifyBone>& Records = ModifyBoneChains[ChainIndex].BoneArray;
+		check(Records.Num() == Bones.Num());
 		// Four bones at a time: their turns are worked out side by side first, then their entries
 		// are made in order (BM_StandardWorkload_MeshNode).
 		for (int32 First = 0; First < Bones.Num(); First += 4)
@@ -717,16 +873,16 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			// A bone with a single child turns from its animated direction toward the child's
 			// simulated one; with none or several it keeps its animated rotation, and so it does
 			// when the step kept the child's point because the child's bone is not required now.
-			const FYurayuPhysicsModifyBone* TurnBones[4];
-			const FYurayuPhysicsModifyBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+			const FYurayuMeshPhysicsHotBone* TurnBones[4];
+			const FYurayuMeshPhysicsHotBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
 			for (int32 Lane = 0; Lane < 4; ++Lane)
 			{
 				// Lanes past the chain's end repeat its first bone, with no turn.
-				const FYurayuPhysicsModifyBone& Bone = Bones[Lane < Count ? First + Lane : First];
+				const FYurayuMeshPhysicsHotBone& Bone = Bones[Lane < Count ? First + Lane : First];
 				TurnBones[Lane] = &Bone;
-				if (Lane < Count && Bone.ChildIndexs.Num() == 1 && Frames[Bone.ChildIndexs[0]].bSimulated)
+				if (Lane < Count && Bone.OnlyChild != INDEX_NONE && Bones[Bone.OnlyChild].bSimulated)
 				{
-					OnlyChildren[Lane] = &Bones[Bone.ChildIndexs[0]];
+					OnlyChildren[Lane] = &Bones[Bone.OnlyChild];
 				}
 			}
 #if defined(__SSE2__)
@@ -739,7 +895,15 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 
 			for (int32 Lane = 0; Lane < Count; ++Lane)
 			{
-				FYurayuPhysicsModifyBone& Bone = Bones[First + Lane];
+				const FYurayuMeshPhysicsHotBone& Bone = Bones[First + Lane];
+				FYurayuPhysicsModifyBone& Record = Records[First + Lane];
+				// The point's state this frame, published for whatever reads the records.
+				Record.Location = Bone.Location;
+				Record.PrevLocation = Bone.PrevLocation;
+				Record.PoseLocation = Bone.PoseLocation;
+				Record.PoseRotation = Bone.PoseRotation;
+				Record.PoseScale = Bone.PoseScale;
+
 				FQuat NewRotation = FQuat::Identity;
 				const bool bTurned = OnlyChildren[Lane] != nullptr;
 				if (bTurned)
@@ -753,11 +917,11 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 						// Unchanged direction: the bone gets no entry at all, its animated transform stands.
 						continue;
 					}
-					Bone.PrevRotation = NewRotation;
+					Record.PrevRotation = NewRotation;
 				}
 
 				// Dummy bones and bones outside the current level of detail have no pose index to write to.
-				const FCompactPoseBoneIndex CompactIndex(Frames[First + Lane].CompactIndex);
+				const FCompactPoseBoneIndex CompactIndex(Bone.CompactIndex);
 				if (!CompactIndex.IsValid())
 				{
 					continue;
@@ -766,7 +930,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
 				Entry.BoneIndex = CompactIndex;
 				Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
-					Bone.BoneRef.BoneIndex >= 0 && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
+					Bone.bHasBone && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
 			}
 		}
 	}
@@ -790,28 +954,6 @@ FYurayuPhysicsModifyBone& FAnimNode_YurayuMeshPhysics::GetLockedBone(const FVect
 	const int32 ChainIndex = static_cast<int32>(Position.X);
 	const int32 ElementIndex = static_cast<int32>(Position.Y);
 	return ModifyBoneChains[ChainIndex].BoneArray[ElementIndex];
-}
-
-namespace
-{
-	// A follow bone carries a reference distance only when resolution found a real driver for it;
-	// MasterBone is written together with LengthFromMaster.
-	bool HasLengthFromMaster(const FYurayuPhysicsModifyBone& Bone)
-	{
-		return Bone.MasterBone.BoneIndex != INDEX_NONE;
-	}
-
-	bool NamesAnyBone(const TArray<FBoneReference>& Bones, const FName& Name)
-	{
-		for (const FBoneReference& Bone : Bones)
-		{
-			if (Bone.BoneName == Name)
-			{
-				return true;
-			}
-		}
-		return false;
-	}
 }
 
 void FAnimNode_YurayuMeshPhysics::InitHorizontalBoneLocks(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
@@ -910,24 +1052,16 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 		Segment.Radius = Capsule.Radius;
 	}
 
-	for (const FHorzontalModifyBoneLock& Lock : HorizontalModifyBoneLocks)
+	// The pairs are the locks' follows with a reference distance, lock by lock (BuildLockPairs).
+	for (const FYurayuMeshPhysicsLockPair& Pair : LockPairs)
 	{
-		FYurayuPhysicsModifyBone& Driver = GetLockedBone(Lock.DriverBoneIndex);
-		for (const FVector2D& FollowPosition : Lock.FollowBoneIndexes)
+		FYurayuMeshPhysicsHotBone& Driver = HotChains[Pair.DriverChain].Bones[Pair.DriverElement];
+		FYurayuMeshPhysicsHotBone& Follow = HotChains[Pair.FollowChain].Bones[Pair.FollowElement];
+		for (const FYurayuCapsuleSegment& Capsule : LockCapsules)
 		{
-			FYurayuPhysicsModifyBone& Follow = GetLockedBone(FollowPosition);
-			// Without a reference distance there is no spacing to keep.
-			if (!HasLengthFromMaster(Follow))
-			{
-				continue;
-			}
-
-			for (const FYurayuCapsuleSegment& Capsule : LockCapsules)
-			{
-				// Only the driver's radius inflates the capsule.
-				YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Follow.LengthFromMaster, Capsule.Top,
-					Capsule.Bottom, Capsule.Radius + Driver.PhysicsSettings.Radius);
-			}
+			// Only the driver's radius inflates the capsule.
+			YurayuPhysics::AdjustLockedPairByCapsule(Driver.Location, Follow.Location, Pair.LengthFromMaster, Capsule.Top, Capsule.Bottom,
+				Capsule.Radius + Driver.PhysicsSettings.Radius);
 		}
 	}
 }

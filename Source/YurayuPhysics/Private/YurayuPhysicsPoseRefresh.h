@@ -74,8 +74,7 @@ FORCEINLINE bool ReadBonePose(FRecord& Bone, FCSPose<FCompactPose>& Pose, int32 
 // whether the record has at most one child, and whether the step moves the point (see
 // IsBoneSimulated); the node asks for it whenever these may have changed (records built, bone
 // references initialized), and otherwise the records keep what they took. The full records are
-// only read. (The mesh node refreshes its records in a pass of its own, which keeps each record's
-// compact index for its step and write-back.)
+// only read. (The mesh node refreshes its own hot records in a pass of its own.)
 void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhysicsModifyBone>& Records, bool bReadReferences,
 	FCSPose<FCompactPose>& Pose, const FBoneContainer& BoneContainer, float DummyBoneLength, EBoneForwardAxis BoneForwardAxis);
 } // namespace YurayuPhysics

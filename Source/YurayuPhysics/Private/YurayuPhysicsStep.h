@@ -35,6 +35,14 @@ inline bool IsBoneSimulated(const TArray<FYurayuPhysicsHotBone>& Bones, const FY
 	return Bone.bSimulated;
 }
 
+// And for the other nodes' solver-side records, whose pose refresh answers it in the same field
+// (the mesh node's FYurayuMeshPhysicsHotBone).
+template <typename FHotRecord>
+inline bool IsBoneSimulated(const TArray<FHotRecord>& Bones, const FHotRecord& Bone, const FBoneContainer& BoneContainer)
+{
+	return Bone.bSimulated;
+}
+
 enum class EGravityMethod : uint8
 {
 	HalfGTimesDtSquared, // displacement 1/2 G dt^2 per step

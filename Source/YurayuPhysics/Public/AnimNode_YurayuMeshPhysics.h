@@ -102,6 +102,75 @@ struct FHorzontalModifyBoneLock
 	TArray<FVector2D> FollowBoneIndexes;
 };
 
+/**
+ * The mesh node's solver-side record of a point (not reflected): what the per-frame passes (pose
+ * refresh, step, locks, write-back) read and write, 104 bytes against the 208 of
+ * FYurayuPhysicsModifyBone, which also carries the bone's name and references, the child list on
+ * the heap and the lock fields. The node keeps one per record of each chain's BoneArray, index for
+ * index, and publishes into the records after every evaluation what a reader sees there: Location,
+ * PrevLocation, the pose, PrevRotation of the bones it turned, and PhysicsSettings when they change.
+ *
+ * ModifyBoneChains stays the source of what the node is built of: the hot records are made from it
+ * when the chains are collected and whenever the number of chains or of a chain's records changes
+ * from outside (an editor empties the chains to have them collected again; a copy of the node made
+ * through its reflected fields alone has none). Each record's BoneRef and ChildIndexs are read when
+ * the hot records are made and at the first pose refresh after the node's bone references are
+ * initialized (the engine does it whenever the required bones change). Point state written into
+ * the records from outside between evaluations, with the numbers unchanged, is not read back: the
+ * node goes on from its own records. The locks' distances are read from the follow records when
+ * the hot records are made and whenever the locks are resolved again.
+ *
+ * The fields the step functions read are named as in FYurayuPhysicsModifyBone, so that the shared
+ * step and collision templates take either record.
+ */
+struct FYurayuMeshPhysicsHotBone
+{
+	FVector Location = FVector::ZeroVector;
+	FVector PrevLocation = FVector::ZeroVector;
+	// This frame's animated transform in component space, in the order of FTransform's components.
+	FQuat PoseRotation = FQuat::Identity;
+	FVector PoseLocation = FVector::ZeroVector;
+	FVector PoseScale = FVector::OneVector;
+	FYurayuPhysicsSettings PhysicsSettings;
+	int32 ParentIndex = -1;
+	// The index of the record's only child; INDEX_NONE with none or several (the write-back turns a
+	// bone toward an only child).
+	int32 OnlyChild = INDEX_NONE;
+	// The bone's compact pose index (INDEX_NONE for a bone outside the required bones and for a dummy).
+	int32 CompactIndex = INDEX_NONE;
+	bool bDummy = false;
+	// The record names a skeleton bone (BoneRef.BoneIndex >= 0).
+	bool bHasBone = false;
+	// The step moves the point: its bone (a dummy's end bone) is required (see YurayuPhysics::IsBoneSimulated).
+	bool bSimulated = false;
+};
+// The pose refresh, the step's gather and scatter, the locks and the write-back walk these records
+// of every chain every frame (BM_StandardWorkload_MeshNode).
+static_assert(sizeof(FYurayuMeshPhysicsHotBone) <= 104, "the mesh node's hot record is at most 104 bytes");
+
+// The hot records of one chain of ModifyBoneChains, and what the node holds for the chain as a whole.
+struct FYurayuMeshPhysicsHotChain
+{
+	TArray<FYurayuMeshPhysicsHotBone> Bones;
+	// Every point is moved by the step this frame (set with the references).
+	bool bAllSimulated = false;
+	// The records hold UniformSettings, the node's clamped settings, as no curve applies to the
+	// chain: while they stay the same, the settings along the chain are left alone.
+	bool bUniformSettings = false;
+	FYurayuPhysicsSettings UniformSettings;
+};
+
+// One follow bone of a lock with its reference distance, as the lock step visits them: locks in
+// order, follows in order, only the follows that have a reference distance.
+struct FYurayuMeshPhysicsLockPair
+{
+	int32 DriverChain = 0;
+	int32 DriverElement = 0;
+	int32 FollowChain = 0;
+	int32 FollowElement = 0;
+	float LengthFromMaster = 0.0f;
+};
+
 USTRUCT(BlueprintType)
 struct YURAYUPHYSICS_API FAnimNode_YurayuMeshPhysics : public FAnimNode_SkeletalControlBase
 {
@@ -296,18 +365,15 @@ private:
 	int32 LaneChains[8] = {};
 	int32 NumLaneChains = 0;
 
-	// What the pose refresh finds out about each record this frame, for the step and the
-	// write-back of the same evaluation: every chain's records in turn (a chain's first at
-	// ChainFirstFrames of its index), and per chain whether the step moves all of its points.
-	// The storage only grows.
-	struct FBoneFrame
-	{
-		int32 CompactIndex; // BoneRef's compact pose index (INDEX_NONE: a dummy, or a bone not required)
-		bool bSimulated;    // YurayuPhysics::IsBoneSimulated
-	};
-	TArray<FBoneFrame> BoneFrames;
-	TArray<int32> ChainFirstFrames;
-	TArray<uint8> ChainsSimulated;
+	// The solver's records, one chain per chain of ModifyBoneChains (see FYurayuMeshPhysicsHotBone).
+	TArray<FYurayuMeshPhysicsHotChain> HotChains;
+	// The records' bone references are to be read again at the next pose refresh: they were
+	// built, or the bone references were initialized.
+	bool bHotReferencesDue = true;
+	// The locks' pairs as the lock step visits them, made from HorizontalModifyBoneLocks and the
+	// follow records; LockPairsFrom is the number of locks they were made from.
+	TArray<FYurayuMeshPhysicsLockPair> LockPairs;
+	int32 LockPairsFrom = 0;
 
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
@@ -376,6 +442,13 @@ private:
 
 	void ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
+
+	// Hot records
+	bool AreHotChainsCurrent() const;
+	void BuildHotChains();
+	void BuildLockPairs();
+	void RefreshHotReferences(const FBoneContainer& BoneContainer);
+	void TakeChainSettings(int32 ChainIndex);
 
 	// Horizontal bone locks
 	void InitHorizontalBoneLocks(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
