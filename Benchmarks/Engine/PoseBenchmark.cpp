@@ -102,6 +102,78 @@ static void BM_BlendEveryBone(benchmark::State& State)
 }
 BENCHMARK(BM_BlendEveryBone)->Arg(16)->Arg(64)->Arg(256);
 
+// The blends of the standard workload's single-tree nodes: a root with Arg anchors, each followed
+// by a chain of 10 bones, every component-space transform cached as the nodes' pose reads leave
+// them; per chain an anchor and its 10 bones listed, the list written as a node writes it (each
+// entry added whole, then its parent's rotation and its own translation set part by part) just
+// before the blend, so the blend reads entries some of whose stores may still be on their way.
+static void BM_BlendChainsAsNodesWriteThem(benchmark::State& State)
+{
+	constexpr int32 BonesPerChain = 10;
+	const int32 NumChains = static_cast<int32>(State.range(0));
+	FReferenceSkeleton RefSkeleton;
+	{
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		Modifier.AddBone(FName(TEXT("root")), INDEX_NONE, FTransform::Identity);
+		for (int32 Chain = 0; Chain < NumChains; ++Chain)
+		{
+			int32 Parent = Modifier.AddBone(FName(*(FString(TEXT("anchor_")) + FString::FromInt(Chain))), 0,
+				FTransform(FVector(10.f * static_cast<float>(Chain), 0.f, 150.f)));
+			for (int32 Bone = 0; Bone < BonesPerChain; ++Bone)
+			{
+				Parent = Modifier.AddBone(FName(*(FString(TEXT("chain_")) + FString::FromInt(Chain) + TEXT("_") + FString::FromInt(Bone))),
+					Parent, FTransform(FVector(0.f, 0.f, -10.f)));
+			}
+		}
+	}
+	USkeleton* Skeleton = NewObject<USkeleton>();
+	Skeleton->SetReferenceSkeleton(RefSkeleton);
+	TArray<FBoneIndexType> All;
+	for (int32 Bone = 0; Bone < RefSkeleton.GetNum(); ++Bone)
+	{
+		All.Add(static_cast<FBoneIndexType>(Bone));
+	}
+	FBoneContainer Container;
+	Container.InitializeTo(All, *Skeleton);
+	FCSPose<FCompactPose> Pose;
+	Pose.InitPose(&Container);
+	Pose.CalculateAllComponentSpaceTransforms();
+	std::vector<FTransform> Simulated;
+	for (int32 Bone = 0; Bone < RefSkeleton.GetNum(); ++Bone)
+	{
+		FTransform Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+		Transform.SetRotation(FQuat(FVector(0.f, 1.f, 0.f), 0.01f * static_cast<float>(Bone % 7)));
+		Transform.AddToTranslation(FVector(0.f, 0.5f, 0.f));
+		Simulated.push_back(Transform);
+	}
+	TArray<FBoneTransform> List;
+	List.Reserve(BonesPerChain + 1);
+	for (auto _ : State)
+	{
+		for (int32 Chain = 0; Chain < NumChains; ++Chain)
+		{
+			const int32 Anchor = 1 + Chain * (BonesPerChain + 1);
+			List.Reset();
+			for (int32 Bone = Anchor; Bone <= Anchor + BonesPerChain; ++Bone)
+			{
+				const FTransform& Animated = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+				List.Emplace(FCompactPoseBoneIndex(Bone), FTransform(Animated.GetRotation(), Animated.GetTranslation(), Animated.GetScale3D()));
+			}
+			for (int32 Entry = 1; Entry <= BonesPerChain; ++Entry)
+			{
+				List[Entry - 1].Transform.SetRotation(Simulated[Anchor + Entry - 1].GetRotation());
+				List[Entry].Transform.SetTranslation(Simulated[Anchor + Entry].GetTranslation());
+			}
+			Pose.LocalBlendCSBoneTransforms(List, 1.0f);
+		}
+		benchmark::DoNotOptimize(Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(RefSkeleton.GetNum() - 1)));
+	}
+	State.counters["per_bone"] = benchmark::Counter(static_cast<double>(NumChains * (BonesPerChain + 1)),
+		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	Skeleton->ConditionalBeginDestroy();
+}
+BENCHMARK(BM_BlendChainsAsNodesWriteThem)->Arg(100);
+
 static void BM_HostTick(benchmark::State& State)
 {
 	FAnimHostRuntime Host(MakeChain(static_cast<int32>(State.range(0))));
@@ -117,7 +189,8 @@ static void BM_HostTick(benchmark::State& State)
 BENCHMARK(BM_HostTick)->Arg(16)->Arg(64)->Arg(256);
 
 // A child relative to a parent of unit scale, as the pose blend asks for every written bone: the
-// inline path (Arg 1) against the general formula with its safe reciprocals (Arg 0).
+// inline path (Arg 1) against the general formula with its safe reciprocals (Arg 0), and four
+// inline ones at a time, a bone in each lane (Arg 2, where SSE is there).
 static void BM_GetRelativeTransform(benchmark::State& State)
 {
 	const bool bInline = State.range(0) != 0;
@@ -129,8 +202,24 @@ static void BM_GetRelativeTransform(benchmark::State& State)
 		Children.emplace_back(FQuat(FVector(0.f, 1.f, 0.f), A), FVector(A, 2.f * A, 3.f), FVector(1.f, 1.f, 1.f));
 		Parents.emplace_back(FQuat(FVector(1.f, 0.f, 0.f), 2.f * A), FVector(-A, 1.f, A), FVector(1.f, 1.f, 1.f));
 	}
+	std::vector<FTransform> Out(Children.size());
 	for (auto _ : State)
 	{
+#if YURAYU_TRANSFORM_SSE
+		if (State.range(0) == 2)
+		{
+			for (size_t I = 0; I < Children.size(); I += 4)
+			{
+				FTransform* const O[4] = {&Out[I], &Out[I + 1], &Out[I + 2], &Out[I + 3]};
+				const FTransform* const B[4] = {&Children[I], &Children[I + 1], &Children[I + 2], &Children[I + 3]};
+				const FTransform* const P[4] = {&Parents[I], &Parents[I + 1], &Parents[I + 2], &Parents[I + 3]};
+				FTransform::GetFourRelativeTransformsWholeParts(O, B, P);
+			}
+			benchmark::DoNotOptimize(Out.data());
+			benchmark::ClobberMemory();
+			continue;
+		}
+#endif
 		for (size_t I = 0; I < Children.size(); ++I)
 		{
 			FTransform Relative = bInline ? Children[I].GetRelativeTransform(Parents[I]) : Children[I].GetRelativeTransformGeneral(Parents[I]);
@@ -140,4 +229,4 @@ static void BM_GetRelativeTransform(benchmark::State& State)
 	State.counters["per_call"] = benchmark::Counter(static_cast<double>(Children.size()),
 		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GetRelativeTransform)->Arg(0)->Arg(1);
+BENCHMARK(BM_GetRelativeTransform)->Arg(0)->Arg(1)->Arg(2);

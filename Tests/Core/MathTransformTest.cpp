@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -428,6 +429,66 @@ TEST(MathTransform, PathDecisionsAtTheirEdgesAreTheScalarOnes)
 		}
 	}
 }
+
+#if YURAYU_TRANSFORM_SSE
+// Four relative transforms side by side, one lane each: every lane must give the bits of its own
+// single call, with the lanes mixed so that a lane taking another's operand, result or decision
+// shows: each group of four takes children and parents from different places of the probe lists,
+// parents of unit scale (the inline path) beside parents of other scales, not normalised, with a
+// NaN or a negative part, and children with negative or NaN scales (the general path).
+TEST(MathTransform, FourRelativeTransformsAreFourSingleCallsBitForBit)
+{
+	FRandomInputs Random(37);
+	const std::vector<FTransform> Children = ProbeTransforms(Random, false);
+	std::vector<FTransform> Parents = ProbeTransforms(Random, true);
+	const size_t NumUnitParents = Parents.size();
+	const FTransform Unusual[] = {
+		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, 1.0000001f)),
+		FTransform(FQuat(0.f, 0.f, 0.3f, 2.f), Random.Vector(10.f)), // not normalised
+		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(-1.f, 1.f, 1.f)),
+		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, std::numeric_limits<float>::quiet_NaN(), 1.f)),
+		FTransform(FQuat(std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f, 1.f), Random.Vector(10.f)),
+		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(2.f, 2.f, 2.f)),
+	};
+	for (const FTransform& Parent : Unusual)
+	{
+		Parents.push_back(Parent);
+	}
+	std::vector<FTransform> OddChildren = Children;
+	OddChildren.emplace_back(Random.Rotation(), Random.Vector(10.f), FVector(1.f, -0.5f, 1.f));
+	OddChildren.emplace_back(Random.Rotation(), Random.Vector(10.f), FVector(-0.f, 1.f, std::numeric_limits<float>::quiet_NaN()));
+	int32 UnusualGroups = 0;
+	for (size_t Group = 0; Group < 4 * OddChildren.size(); ++Group)
+	{
+		const FTransform* Base[4];
+		const FTransform* Other[4];
+		FTransform Lanes[4];
+		FTransform* Out[4];
+		bool bUnusual = false;
+		for (int Lane = 0; Lane < 4; ++Lane)
+		{
+			Base[Lane] = &OddChildren[(Group + 13 * Lane) % OddChildren.size()];
+			// Mostly unit-scale parents; every fifth lane-group an unusual one in a moving lane.
+			const size_t ParentIndex = (Group % 5 == 0 && Lane == static_cast<int>(Group / 5) % 4)
+				? NumUnitParents + (Group / 5) % std::size(Unusual)
+				: (3 * Group + 7 * Lane) % NumUnitParents;
+			bUnusual = bUnusual || ParentIndex >= NumUnitParents;
+			Other[Lane] = &Parents[ParentIndex];
+			Out[Lane] = &Lanes[Lane];
+		}
+		UnusualGroups += bUnusual ? 1 : 0;
+		FTransform::GetFourRelativeTransformsWholeParts(Out, Base, Other);
+		for (int Lane = 0; Lane < 4; ++Lane)
+		{
+			FTransform Single;
+			FTransform::GetRelativeTransformWholeParts(&Single, Base[Lane], Other[Lane]);
+			ASSERT_EQ(std::memcmp(&Lanes[Lane], &Single, sizeof(FTransform)), 0)
+				<< "group " << Group << ", lane " << Lane << ": " << *Base[Lane]->ToString() << " / " << *Other[Lane]->ToString();
+		}
+	}
+	EXPECT_GT(UnusualGroups, 0);
+}
+#endif
 
 TEST(MathTransform, RotationsMatricesAndBlending)
 {

@@ -7,6 +7,7 @@
 #include "BonePose.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace EngineTest;
 
@@ -175,4 +176,107 @@ TEST_F(PoseBlendTest, APoseCopiedIntoAFreshOneBlendsLikeTheOriginal)
 		EXPECT_EQ(std::memcmp(&Copy.GetPose()[C(Bone)], &Pose.GetPose()[C(Bone)], sizeof(FTransform)), 0) << Bone;
 		EXPECT_EQ(std::memcmp(&Copy.GetComponentSpaceTransform(C(Bone)), &Pose.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0) << Bone;
 	}
+}
+
+// At full weight a listed bone whose parent was set just before it gets its local transform from
+// the two entries alone, and those are made several at a time; whatever the list, the pose must
+// end as setting the entries one by one leaves it, every local and component-space bit alike.
+// The skeleton has a chain long enough for two groups of four and a spare, a branch off its first
+// bone listed after another chain, and that other chain. Each entry is a different transform, so
+// a lane that takes another's parent, base or result shows; the odd entries put a parent of
+// non-unit scale, a negative scale and a rotation that is not normalised into lanes.
+TEST(PoseBlendChainTest, FullWeightBlendIsSettingTheEntriesOneByOne)
+{
+	YurayuTest::FTestSkeletonBuilder Builder;
+	Builder.Add({FName("root"), INDEX_NONE});
+	for (int32 Bone = 1; Bone <= 9; ++Bone) // 1 .. 9: a chain
+	{
+		Builder.Add({FName(*FString::Printf(TEXT("a%d"), Bone)), Bone - 1, FVector(0.f, 0.f, -10.f), QuatFromDegrees(FVector(1.f, 0.f, 0.f), 5.f * Bone)});
+	}
+	Builder.Add({FName("b1"), 0, FVector(20.f, 0.f, 0.f)}); // 10
+	Builder.Add({FName("b2"), 10, FVector(0.f, 0.f, -10.f)}); // 11
+	Builder.Add({FName("a1_twig"), 1, FVector(3.f, 0.f, 0.f)}); // 12: a branch of the first chain
+	for (int32 Bone = 13; Bone <= 16; ++Bone) // 13 .. 16: the second chain goes on
+	{
+		Builder.Add({FName(*FString::Printf(TEXT("b%d"), Bone - 10)), Bone == 13 ? 11 : Bone - 1, FVector(0.f, 0.f, -10.f)});
+	}
+	USkeleton* Skeleton = NewObject<USkeleton>();
+	Skeleton->SetReferenceSkeleton(Builder.Get());
+	TArray<FBoneIndexType> All;
+	for (int32 Bone = 0; Bone < 17; ++Bone)
+	{
+		All.Add(static_cast<FBoneIndexType>(Bone));
+	}
+	const FBoneContainer Container(All, *Skeleton);
+
+	enum class EOdd { None, ParentScale, NegativeScale, NotNormalized };
+	struct FListed
+	{
+		int32 Bone;
+		EOdd Odd = EOdd::None;
+	};
+	const struct
+	{
+		const char* Label;
+		std::vector<FListed> List;
+	} Cases[] = {
+		{"a chain", {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}}},
+		{"a chain from the root", {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}}},
+		{"a parent of other scale", {{1}, {2}, {3, EOdd::ParentScale}, {4}, {5}, {6}, {7}, {8}, {9}}},
+		{"a negative scale", {{1}, {2}, {3}, {4}, {5}, {6, EOdd::NegativeScale}, {7}, {8}, {9}}},
+		{"a rotation not normalised", {{1}, {2}, {3}, {4}, {5, EOdd::NotNormalized}, {6}, {7}, {8}, {9}}},
+		{"a bone listed twice", {{1}, {2}, {3}, {3}, {4}, {5}, {6}, {7}}},
+		{"listed twice after a full group", {{1}, {2}, {3}, {4}, {5}, {5}, {6}, {7}, {8}}},
+		{"every other bone", {{1}, {3}, {5}, {7}, {9}}},
+		{"a chain, a branch and another chain", {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}}},
+		{"everything, odd ones too",
+			{{0}, {1}, {2, EOdd::NotNormalized}, {3}, {4}, {5, EOdd::ParentScale}, {6}, {7, EOdd::NegativeScale}, {8}, {9}, {10}, {11}, {12},
+				{13}, {14}, {15}, {16}}},
+	};
+	for (const auto& Case : Cases)
+	{
+		for (const bool bCachedFirst : {true, false})
+		{
+			SCOPED_TRACE(testing::Message() << Case.Label << (bCachedFirst ? ", parents cached" : ", nothing cached"));
+			TArray<FBoneTransform> List;
+			for (size_t Entry = 0; Entry < Case.List.size(); ++Entry)
+			{
+				const float A = 0.1f * static_cast<float>(Entry + 1);
+				FVector Scale(1.f, 1.f, 1.f);
+				FQuat Rotation = QuatFromDegrees(FVector(A, 1.f - A, 0.5f), 40.f * A);
+				switch (Case.List[Entry].Odd)
+				{
+				case EOdd::None: break;
+				case EOdd::ParentScale: Scale = FVector(1.f, 1.5f, 1.f); break;
+				case EOdd::NegativeScale: Scale = FVector(1.f, -1.f, 1.f); break;
+				case EOdd::NotNormalized: Rotation = FQuat(Rotation.X * 1.2f, Rotation.Y * 1.2f, Rotation.Z * 1.2f, Rotation.W * 1.2f); break;
+				}
+				List.Add(FBoneTransform(FCompactPoseBoneIndex(Case.List[Entry].Bone),
+					FTransform(Rotation, FVector(3.f * A, -7.f * A, 100.f - 9.f * A), Scale)));
+			}
+			FCSPose<FCompactPose> Pose;
+			Pose.InitPose(&Container);
+			if (bCachedFirst)
+			{
+				Pose.CalculateAllComponentSpaceTransforms();
+			}
+			FCSPose<FCompactPose> OneByOne;
+			OneByOne.CopyPose(Pose);
+
+			Pose.LocalBlendCSBoneTransforms(List, 1.0f);
+			for (const FBoneTransform& Entry : List)
+			{
+				OneByOne.SetComponentSpaceTransform(Entry.BoneIndex, Entry.Transform);
+			}
+			for (int32 Bone = 0; Bone < 17; ++Bone)
+			{
+				const FCompactPoseBoneIndex Index(Bone);
+				EXPECT_EQ(std::memcmp(&Pose.GetPose()[Index], &OneByOne.GetPose()[Index], sizeof(FTransform)), 0)
+					<< "local of bone " << Bone << ": " << *Pose.GetPose()[Index].ToString() << " vs " << *OneByOne.GetPose()[Index].ToString();
+				EXPECT_EQ(std::memcmp(&Pose.GetComponentSpaceTransform(Index), &OneByOne.GetComponentSpaceTransform(Index), sizeof(FTransform)), 0)
+					<< "component space of bone " << Bone;
+			}
+		}
+	}
+	Skeleton->ConditionalBeginDestroy();
 }

@@ -232,4 +232,35 @@ TEST(SingleTreeWriteBack, ForwardVectorIsTheChosenAxisOfTheRotation)
 	}
 	EXPECT_EQ(YurayuPhysics::GetBoneForwardVector(FQuat::Identity, EBoneForwardAxis::Z_Negative), FVector(0.0f, 0.0f, -1.0f));
 }
+
+// The hot record keeps its pose in FTransform's layout and is copied to and from transforms whole:
+// every part must land in its own field, in both directions, bit for bit (distinct values in every
+// component, so that a swapped or shifted part shows).
+TEST(SingleTreeWriteBack, PoseIsCopiedWholeAsATransformPartByPart)
+{
+	const FQuat Rotation(0.1f, -0.2f, 0.3f, 0.9f);
+	const FVector Translation(11.0f, -12.0f, 13.0f);
+	const FVector Scale(1.5f, -2.5f, 3.5f);
+	FYurayuPhysicsHotBone Bone;
+	Bone.Location = FVector(-1.0f, -2.0f, -3.0f);
+	Bone.PrevLocation = FVector(-4.0f, -5.0f, -6.0f);
+	Bone.ParentIndex = 7;
+	YurayuPhysics::CopyPoseTransform(Bone, FTransform(Rotation, Translation, Scale));
+	EXPECT_EQ(Bone.PoseRotation, Rotation);
+	EXPECT_EQ(Bone.PoseLocation, Translation);
+	EXPECT_EQ(Bone.PoseScale, Scale);
+	// Nothing around the pose is written.
+	EXPECT_EQ(Bone.Location, FVector(-1.0f, -2.0f, -3.0f));
+	EXPECT_EQ(Bone.PrevLocation, FVector(-4.0f, -5.0f, -6.0f));
+	EXPECT_EQ(Bone.ParentIndex, 7);
+
+	Bone.PoseRotation = FQuat(-0.5f, 0.5f, -0.5f, 0.5f);
+	Bone.PoseLocation = FVector(21.0f, 22.0f, -23.0f);
+	Bone.PoseScale = FVector(0.25f, 0.5f, -0.75f);
+	FTransform Transform;
+	YurayuPhysics::CopyPoseTransform(Transform, Bone);
+	EXPECT_EQ(Transform.GetRotation(), Bone.PoseRotation);
+	EXPECT_EQ(Transform.GetTranslation(), Bone.PoseLocation);
+	EXPECT_EQ(Transform.GetScale3D(), Bone.PoseScale);
+}
 } // namespace

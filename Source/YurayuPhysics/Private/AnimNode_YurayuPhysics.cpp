@@ -441,7 +441,12 @@ FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPh
 	Record.PoseLocation = Bone.PoseLocation;
 	Record.PoseRotation = Bone.PoseRotation;
 	Record.PoseScale = Bone.PoseScale;
-	OutBoneTransforms.Emplace(FCompactPoseBoneIndex(Bone.CompactIndex), FTransform(Bone.PoseRotation, Bone.PoseLocation, Bone.PoseScale));
+	// Copied whole from the record, not built aside and copied in: a transform put together part
+	// by part and then copied is read back in pieces that straddle the stores of its parts
+	// (BM_StandardWorkload_SingleTreeNodes).
+	FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+	Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
+	YurayuPhysics::CopyPoseTransform(Entry.Transform, Bone);
 	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 }
 

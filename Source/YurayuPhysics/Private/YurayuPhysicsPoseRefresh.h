@@ -4,6 +4,10 @@
 #include "CoreMinimal.h"
 #include "AnimNode_YurayuPhysics.h"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 namespace YurayuPhysics
 {
 // The bone's forward direction: the chosen local axis of Rotation, in the space of Rotation.
@@ -22,6 +26,22 @@ FORCEINLINE void PlaceDummy(TArray<FRecord>& Bones, int32 Index, float DummyBone
 	Bone.PoseScale = Parent.PoseScale;
 }
 
+// The hot record's pose as one FTransform (see FYurayuPhysicsHotBone), copied whole in either
+// direction. The pose's component-space transforms are stored in three pieces (16, 16 and 8 bytes;
+// see FTransform::MultiplyWholeParts), usually just before the pose refresh reads them, and a copy
+// of the whole transform reads them in the same pieces, which the stores hand straight on; read
+// component by component, the first two components of the scale straddle two of those stores and
+// the load waits for both to reach memory (BM_StandardWorkload_SingleTreeNodes).
+FORCEINLINE void CopyPoseTransform(FYurayuPhysicsHotBone& Bone, const FTransform& Transform)
+{
+	std::memcpy(reinterpret_cast<uint8*>(&Bone) + offsetof(FYurayuPhysicsHotBone, PoseRotation), &Transform, sizeof(FTransform));
+}
+
+FORCEINLINE void CopyPoseTransform(FTransform& Transform, const FYurayuPhysicsHotBone& Bone)
+{
+	std::memcpy(&Transform, reinterpret_cast<const uint8*>(&Bone) + offsetof(FYurayuPhysicsHotBone, PoseRotation), sizeof(FTransform));
+}
+
 // A bone's pose from its compact index this frame: the incoming component-space transform, or
 // the origin, identity and unit scale for a bone not required. Returns whether it is required.
 template <typename FRecord>
@@ -35,9 +55,16 @@ FORCEINLINE bool ReadBonePose(FRecord& Bone, FCSPose<FCompactPose>& Pose, int32 
 		return false;
 	}
 	const FTransform& Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(CompactIndex));
-	Bone.PoseLocation = Transform.GetTranslation();
-	Bone.PoseRotation = Transform.GetRotation();
-	Bone.PoseScale = Transform.GetScale3D();
+	if constexpr (std::is_same_v<FRecord, FYurayuPhysicsHotBone>)
+	{
+		CopyPoseTransform(Bone, Transform);
+	}
+	else
+	{
+		Bone.PoseLocation = Transform.GetTranslation();
+		Bone.PoseRotation = Transform.GetRotation();
+		Bone.PoseScale = Transform.GetScale3D();
+	}
 	return true;
 }
 

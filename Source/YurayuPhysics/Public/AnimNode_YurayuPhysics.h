@@ -6,6 +6,10 @@
 #include "BonePose.h"
 #include "BoneControllers/AnimNode_SkeletalControlBase.h"
 #include "BoneControllers/AnimNode_AnimDynamics.h"
+
+#include <cstddef>
+#include <type_traits>
+
 #include "AnimNode_YurayuPhysics.generated.h"
 
 namespace YurayuPhysics
@@ -406,6 +410,13 @@ struct FYurayuPhysicsHotBone
 // by bone every frame: at most 112 bytes (seven 16-byte units) keeps what they touch near half of
 // what the full records would make them touch.
 static_assert(sizeof(FYurayuPhysicsHotBone) <= 112, "the single-tree node's hot record is at most 112 bytes");
+// The pose is kept as FTransform keeps its parts (rotation, translation, scale, with no gaps), so
+// that it is copied from the pose and into the output as one transform
+// (YurayuPhysics::CopyPoseTransform; the order of FTransform's parts is checked by the write-back tests).
+static_assert(offsetof(FYurayuPhysicsHotBone, PoseLocation) == offsetof(FYurayuPhysicsHotBone, PoseRotation) + sizeof(FQuat)
+		&& offsetof(FYurayuPhysicsHotBone, PoseScale) == offsetof(FYurayuPhysicsHotBone, PoseLocation) + sizeof(FVector)
+		&& sizeof(FTransform) == sizeof(FQuat) + 2 * sizeof(FVector) && std::is_trivially_copyable_v<FTransform>,
+	"the hot record's pose is laid out as an FTransform");
 
 /**
  * What the write-back does to a point's parent (not reflected). A lockstep group works it out for

@@ -249,10 +249,9 @@ struct FCSPose
 
 		// One pass in bone order from the first listed bone to the last bone of their subtrees: a
 		// listed bone is rewritten against its parent, whose component-space transform is current
-		// because parents come first; a bone below a changed bone loses its cached transform.
-		// Changed marks the bones moved so far (only entries written in this pass are read).
-		// The indices met are the listed ones (checked above), their descendants and parents, so
-		// the arrays are checked once for the whole pose instead of at every access.
+		// because parents come first (VisitBlendRange). The indices met are the listed ones
+		// (checked above), their descendants and parents, so the arrays are checked once for the
+		// whole pose instead of at every access.
 		const int32 NumBones = Pose.GetNumBones();
 		checkf(ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones && Changed.Num() == NumBones &&
 				BoneContainer.GetCompactParentIndices().Num() == NumBones,
@@ -264,44 +263,14 @@ struct FCSPose
 		const FBoneTransform* Entries = BoneTransforms.GetData();
 		const int32 NumEntries = BoneTransforms.Num();
 		const int32 First = Entries[0].BoneIndex.GetInt();
-		int32 Next = 0;
-		// The bone set last and its new transform, which is also its cached one: a chain's
-		// parent is read from the list rather than from the copy just stored.
-		int32 LastSetIndex = INDEX_NONE;
-		const FTransform* LastSet = nullptr;
-		for (int32 Index = First; Index <= Last; ++Index)
+		if (bFullWeight)
 		{
-			const int32 Parent = Parents[Index];
-			if (Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index)
-			{
-				for (; Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index; ++Next)
-				{
-					if (bFullWeight)
-					{
-						const FTransform* ParentTransform = Parent == INDEX_NONE ? nullptr
-							: Parent == LastSetIndex							 ? LastSet
-																				 : &GetComponentSpaceTransform(BoneIndexType(Parent));
-						SetBoneFromBlend(Index, ParentTransform, Entries[Next].Transform);
-						LastSetIndex = Index;
-						LastSet = &Entries[Next].Transform;
-					}
-					else
-					{
-						BlendBone(BoneIndexType(Index), BoneIndexType(Parent), Entries[Next].Transform, Alpha);
-					}
-				}
-				ChangedData[Index] = 1;
-			}
-			else if (Parent >= First && ChangedData[Parent] != 0)
-			{
-				Flags[Index] = 0;
-				ChangedData[Index] = 1;
-			}
-			else
-			{
-				ChangedData[Index] = 0;
-			}
+			BlendAtFullWeight(Entries, NumEntries, First, Last, Parents, ChangedData, Flags);
+			return;
 		}
+		VisitBlendRange(Entries, NumEntries, First, Last, Parents, ChangedData, Flags,
+			[this, Alpha](int32 Index, int32 Parent, const FTransform& NewTransform) __attribute__((always_inline))
+			{ BlendBone(BoneIndexType(Index), BoneIndexType(Parent), NewTransform, Alpha); });
 	}
 
 	/** Sets the listed bones' component-space transforms; the bones below them follow. */
@@ -355,26 +324,122 @@ private:
 	}
 
 	/**
-	 * Gives a bone (a valid index) the new component-space transform of a blend at full weight:
-	 * the local transform becomes the one that gives it under the parent's current component-space
-	 * transform (null for a root).
+	 * The pass of LocalBlendCSBoneTransforms at full weight over the bones First .. Last (see
+	 * there). A listed bone whose parent was set just before it (a chain: the parent's new transform
+	 * is the previous entry) gets a local transform that depends on the two entries alone, so those
+	 * are made four at a time (FTransform::GetFourRelativeTransformsWholeParts) while the pass goes
+	 * on with the caches and flags. Nothing in the pass reads a listed bone's local transform once
+	 * the bone is set (its component-space transform is cached from then on), except a later entry
+	 * of the same bone, which is written after the waiting lanes.
 	 */
-	FORCEINLINE void SetBoneFromBlend(int32 Index, const FTransform* ParentTransform, const FTransform& NewTransform)
+	void BlendAtFullWeight(const FBoneTransform* Entries, int32 NumEntries, int32 First, int32 Last, const int32* Parents,
+		uint8* ChangedData, uint8* Flags)
 	{
-		FTransform& Local = Pose[BoneIndexType(Index)];
-		// Written in place (see FTransform::GetRelativeTransform(FTransform*, ...)). The new
-		// transforms are copies in the control's list, and the parent's is kept here or is one of them.
-		if (ParentTransform != nullptr)
-		{
-			FTransform::GetRelativeTransformWholeParts(&Local, &NewTransform, ParentTransform);
-		}
-		else
-		{
-			Local = NewTransform;
-		}
-		ComponentSpaceTransforms.GetData()[Index] = NewTransform;
-		ComponentSpaceFlags.GetData()[Index] = 1;
+		FTransform* const Locals = &Pose[BoneIndexType(0)];
+		FTransform* const Cached = ComponentSpaceTransforms.GetData();
+		FRelativeLanes Lanes;
+		// The bone set last and its new transform, which is also its cached one: a chain's
+		// parent is read from the list rather than from the copy just stored.
+		int32 LastSetIndex = INDEX_NONE;
+		const FTransform* LastSet = nullptr;
+		VisitBlendRange(Entries, NumEntries, First, Last, Parents, ChangedData, Flags,
+			[&](int32 Index, int32 Parent, const FTransform& NewTransform) __attribute__((always_inline))
+			{
+				if (Parent != INDEX_NONE && Parent == LastSetIndex)
+				{
+					Lanes.Add(&Locals[Index], &NewTransform, LastSet);
+				}
+				else
+				{
+					if (LastSetIndex == Index)
+					{
+						Lanes.Flush(); // the bone's earlier entry may be waiting
+					}
+					if (Parent != INDEX_NONE)
+					{
+						// The new transforms are copies in the control's list, and the parent's is kept here.
+						FTransform::GetRelativeTransformWholeParts(&Locals[Index], &NewTransform, &GetComponentSpaceTransform(BoneIndexType(Parent)));
+					}
+					else
+					{
+						Locals[Index] = NewTransform;
+					}
+				}
+				Cached[Index] = NewTransform;
+				Flags[Index] = 1;
+				LastSetIndex = Index;
+				LastSet = &NewTransform;
+			});
+		Lanes.Flush();
 	}
+
+	/**
+	 * The blend's pass in bone order from the first listed bone, First, to the last bone of the
+	 * listed bones' subtrees, Last: OnEntry(Index, Parent, NewTransform) for each entry in list
+	 * order; a bone below a changed bone loses its cached transform. Changed marks the bones moved
+	 * so far (only entries written in this pass are read).
+	 */
+	template <typename FOnEntry>
+	FORCEINLINE void VisitBlendRange(const FBoneTransform* Entries, int32 NumEntries, int32 First, int32 Last, const int32* Parents,
+		uint8* ChangedData, uint8* Flags, FOnEntry&& OnEntry)
+	{
+		int32 Next = 0;
+		for (int32 Index = First; Index <= Last; ++Index)
+		{
+			const int32 Parent = Parents[Index];
+			if (Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index)
+			{
+				do
+				{
+					OnEntry(Index, Parent, Entries[Next].Transform);
+					++Next;
+				} while (Next < NumEntries && Entries[Next].BoneIndex.GetInt() == Index);
+				ChangedData[Index] = 1;
+			}
+			else if (Parent >= First && ChangedData[Parent] != 0)
+			{
+				Flags[Index] = 0;
+				ChangedData[Index] = 1;
+			}
+			else
+			{
+				ChangedData[Index] = 0;
+			}
+		}
+	}
+
+	/** Relative transforms (FTransform::GetRelativeTransformWholeParts) gathered and made four at a time. */
+	struct FRelativeLanes
+	{
+		FTransform* Out[4];
+		const FTransform* Base[4];
+		const FTransform* Other[4];
+		int32 Num = 0;
+
+		FORCEINLINE void Add(FTransform* InOut, const FTransform* InBase, const FTransform* InOther)
+		{
+#if YURAYU_TRANSFORM_SSE
+			Out[Num] = InOut;
+			Base[Num] = InBase;
+			Other[Num] = InOther;
+			if (++Num == 4)
+			{
+				FTransform::GetFourRelativeTransformsWholeParts(Out, Base, Other);
+				Num = 0;
+			}
+#else
+			FTransform::GetRelativeTransformWholeParts(InOut, InBase, InOther);
+#endif
+		}
+		FORCEINLINE void Flush()
+		{
+			for (int32 Lane = 0; Lane < Num; ++Lane)
+			{
+				FTransform::GetRelativeTransformWholeParts(Out[Lane], Base[Lane], Other[Lane]);
+			}
+			Num = 0;
+		}
+	};
 
 	/** Moves one bone's local transform Alpha of the way toward the one that gives a new component-space transform. */
 	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, float Alpha)

@@ -236,6 +236,101 @@ public:
 	{
 		GetRelativeTransformImpl<true>(OutTransform, Base, Other);
 	}
+#if YURAYU_TRANSFORM_SSE
+	/**
+	 * Four GetRelativeTransformWholeParts(Out[L], Base[L], Other[L]) at once, lane L of the SSE
+	 * registers holding the components of transform L, so that the products of four bones share
+	 * instructions instead of one bone filling four lanes. Every lane performs the unit-scale
+	 * path's operations in its order, on the same operands in the same places (FQuat::operator*,
+	 * FQuat::RotateVector as Simd computes them), and takes that path exactly when a single call
+	 * would; a lane outside it is then made by that single call. The bits are those of the four
+	 * calls. All inputs are read before the first store, but no Out may be another lane's input.
+	 */
+	static FORCEINLINE void GetFourRelativeTransformsWholeParts(FTransform* const Out[4], const FTransform* const Base[4], const FTransform* const Other[4])
+	{
+		using Load = Simd::TLoad<true>;
+		__m128 BX = Load::Rotation(Base[0]), BY = Load::Rotation(Base[1]), BZ = Load::Rotation(Base[2]), BW = Load::Rotation(Base[3]);
+		_MM_TRANSPOSE4_PS(BX, BY, BZ, BW);
+		__m128 OX = Load::Rotation(Other[0]), OY = Load::Rotation(Other[1]), OZ = Load::Rotation(Other[2]), OW = Load::Rotation(Other[3]);
+		_MM_TRANSPOSE4_PS(OX, OY, OZ, OW);
+		// Translations with the scale's X behind them, as the whole-part loads give them.
+		__m128 BTX = Load::Translation(Base[0]), BTY = Load::Translation(Base[1]), BTZ = Load::Translation(Base[2]),
+			   BSX = Load::Translation(Base[3]);
+		_MM_TRANSPOSE4_PS(BTX, BTY, BTZ, BSX);
+		__m128 OTX = Load::Translation(Other[0]), OTY = Load::Translation(Other[1]), OTZ = Load::Translation(Other[2]),
+			   OSX = Load::Translation(Other[3]);
+		_MM_TRANSPOSE4_PS(OTX, OTY, OTZ, OSX);
+		// The scales' Y and Z, 8 bytes at offset 32.
+		__m128 BScaleYZ[4];
+		__m128 OScaleYZ[4];
+		for (int Lane = 0; Lane < 4; ++Lane)
+		{
+			BScaleYZ[Lane] = Simd::LoadScaleYZ(Base[Lane]);
+			OScaleYZ[Lane] = Simd::LoadScaleYZ(Other[Lane]);
+		}
+		const __m128 BYZ01 = _mm_unpacklo_ps(BScaleYZ[0], BScaleYZ[1]); // Y0 Y1 Z0 Z1
+		const __m128 BYZ23 = _mm_unpacklo_ps(BScaleYZ[2], BScaleYZ[3]);
+		const __m128 OYZ01 = _mm_unpacklo_ps(OScaleYZ[0], OScaleYZ[1]);
+		const __m128 OYZ23 = _mm_unpacklo_ps(OScaleYZ[2], OScaleYZ[3]);
+		const __m128 BSY = _mm_movelh_ps(BYZ01, BYZ23), BSZ = _mm_movehl_ps(BYZ23, BYZ01);
+		const __m128 OSY = _mm_movelh_ps(OYZ01, OYZ23), OSZ = _mm_movehl_ps(OYZ23, OYZ01);
+
+		// The single call's test: Other's scale exactly one, no part of Base's below zero (both
+		// ordered comparisons, false for a NaN) and |1 - (((X X + Y Y) + Z Z) + W W)| below the
+		// threshold of FQuat::IsNormalized.
+		const __m128 One = _mm_set1_ps(1.f);
+		const __m128 Zero = _mm_setzero_ps();
+		const __m128 UnitScale = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(OSX, One), _mm_cmpeq_ps(OSY, One)), _mm_cmpeq_ps(OSZ, One));
+		const __m128 NegativeScale = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(BSX, Zero), _mm_cmplt_ps(BSY, Zero)), _mm_cmplt_ps(BSZ, Zero));
+		const __m128 SizeSquared = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OX, OX), _mm_mul_ps(OY, OY)), _mm_mul_ps(OZ, OZ)), _mm_mul_ps(OW, OW));
+		const __m128 Distance = _mm_andnot_ps(_mm_set1_ps(-0.f), _mm_sub_ps(One, SizeSquared));
+		const __m128 Normalized = _mm_cmplt_ps(Distance, _mm_set1_ps(THRESH_QUAT_NORMALIZED));
+		const int FastLanes = _mm_movemask_ps(_mm_andnot_ps(NegativeScale, _mm_and_ps(UnitScale, Normalized)));
+
+		// Inverse (IX, IY, IZ, OW) = Other.Rotation with X, Y, Z negated; -IX is OX again.
+		const __m128 Sign = _mm_set1_ps(-0.f);
+		const __m128 IX = _mm_xor_ps(OX, Sign), IY = _mm_xor_ps(OY, Sign), IZ = _mm_xor_ps(OZ, Sign);
+		// Simd::QuatProduct(Inverse, Base): lane by lane W B + signed X, Y and Z terms, left to right.
+		const __m128 RX = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BX), _mm_mul_ps(IX, BW)), _mm_mul_ps(IY, BZ)), _mm_mul_ps(OZ, BY));
+		const __m128 RY = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BY), _mm_mul_ps(OX, BZ)), _mm_mul_ps(IY, BW)), _mm_mul_ps(IZ, BX));
+		const __m128 RZ = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BZ), _mm_mul_ps(IX, BY)), _mm_mul_ps(OY, BX)), _mm_mul_ps(IZ, BW));
+		const __m128 RW = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BW), _mm_mul_ps(OX, BX)), _mm_mul_ps(OY, BY)), _mm_mul_ps(OZ, BZ));
+		// Simd::RotateVector(Inverse, Base.Translation - Other.Translation).
+		const __m128 VX = _mm_sub_ps(BTX, OTX), VY = _mm_sub_ps(BTY, OTY), VZ = _mm_sub_ps(BTZ, OTZ);
+		const __m128 Two = _mm_set1_ps(2.f);
+		const __m128 TX = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IY, VZ), _mm_mul_ps(IZ, VY)), Two);
+		const __m128 TY = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IZ, VX), _mm_mul_ps(IX, VZ)), Two);
+		const __m128 TZ = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IX, VY), _mm_mul_ps(IY, VX)), Two);
+		__m128 PX = _mm_add_ps(_mm_add_ps(VX, _mm_mul_ps(TX, OW)), _mm_sub_ps(_mm_mul_ps(IY, TZ), _mm_mul_ps(IZ, TY)));
+		__m128 PY = _mm_add_ps(_mm_add_ps(VY, _mm_mul_ps(TY, OW)), _mm_sub_ps(_mm_mul_ps(IZ, TX), _mm_mul_ps(IX, TZ)));
+		__m128 PZ = _mm_add_ps(_mm_add_ps(VZ, _mm_mul_ps(TZ, OW)), _mm_sub_ps(_mm_mul_ps(IX, TY), _mm_mul_ps(IY, TX)));
+
+		// Back to one transform per register, stored as Simd::Store does: the scale is Base's.
+		__m128 Q0 = RX, Q1 = RY, Q2 = RZ, Q3 = RW;
+		_MM_TRANSPOSE4_PS(Q0, Q1, Q2, Q3);
+		__m128 ScaleX = BSX;
+		_MM_TRANSPOSE4_PS(PX, PY, PZ, ScaleX);
+		const __m128 Rotations[4] = {Q0, Q1, Q2, Q3};
+		const __m128 Translations[4] = {PX, PY, PZ, ScaleX};
+		for (int Lane = 0; Lane < 4; ++Lane)
+		{
+			float* Floats = reinterpret_cast<float*>(Out[Lane]);
+			_mm_storeu_ps(Floats, Rotations[Lane]);
+			_mm_storeu_ps(Floats + 4, Translations[Lane]);
+			_mm_storel_pi(reinterpret_cast<__m64*>(Floats + 8), BScaleYZ[Lane]);
+		}
+		if (FastLanes != 0xF)
+		{
+			for (int Lane = 0; Lane < 4; ++Lane)
+			{
+				if (!((FastLanes >> Lane) & 1))
+				{
+					GetRelativeTransformWholeParts(Out[Lane], Base[Lane], Other[Lane]);
+				}
+			}
+		}
+	}
+#endif
 	/** GetRelativeTransform for any scale, negative scales through matrices. */
 	CORE_API FTransform GetRelativeTransformGeneral(const FTransform& Other) const;
 	/** The R with this * R == Other (exact for uniform scale): undo this transform, then apply Other. */
@@ -443,6 +538,11 @@ private:
 				return _mm_setr_ps(T->Scale3D.X, T->Scale3D.Y, T->Scale3D.Z, 0.f);
 			}
 		};
+		/** The scale's Y and Z in the low lanes: the 8 bytes at offset 32, as Store writes them. */
+		static FORCEINLINE __m128 LoadScaleYZ(const FTransform* T)
+		{
+			return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(reinterpret_cast<const float*>(T) + 8));
+		}
 		static FORCEINLINE void Store(FTransform* T, __m128 Rotation, __m128 Translation, __m128 Scale)
 		{
 			float* Out = reinterpret_cast<float*>(T);
