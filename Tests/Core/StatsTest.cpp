@@ -226,7 +226,8 @@ TEST(Stats, AChainedScopeCompilesAndCountsAsAScope)
 		}
 		FChainedScopeCycleCounterShared Lanes(Scopes, 8);
 	}
-	const FStatSnapshot* Stat = FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain");
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
+	const FStatSnapshot* Stat = FindStat(Stats, "STAT_CoreTest_Chain");
 	ASSERT_NE(Stat, nullptr);
 #if STATS
 	EXPECT_EQ(Stat->CallCount, 12u);

@@ -254,6 +254,25 @@ inline namespace StatsEnabled
 		friend class FChainedScopeCycleCounter;
 		friend class FChainedScopeCycleCounterShared;
 
+		// The first scope reads the counter; the others start at the last read.
+		FORCEINLINE void BeginScope()
+		{
+			if (Data && !bStarted)
+			{
+				Last = FPlatformTime::Cycles64();
+				bStarted = true;
+			}
+		}
+
+		// The ending scope's cycles; the read is the next scope's start. With a stat only.
+		FORCEINLINE uint64 EndScope()
+		{
+			const uint64 Now = FPlatformTime::Cycles64();
+			const uint64 Cycles = Now - Last;
+			Last = Now;
+			return Cycles;
+		}
+
 		FStatData* Data;
 		StatsPrivate::FSlot* Slot;
 		uint64 Last = 0;
@@ -264,22 +283,12 @@ inline namespace StatsEnabled
 	class FChainedScopeCycleCounter
 	{
 	public:
-		explicit FChainedScopeCycleCounter(FScopeCycleCounterChain& InChain) : Chain(InChain)
-		{
-			if (Chain.Data && !Chain.bStarted)
-			{
-				Chain.Last = FPlatformTime::Cycles64();
-				Chain.bStarted = true;
-			}
-		}
+		explicit FChainedScopeCycleCounter(FScopeCycleCounterChain& InChain) : Chain(InChain) { Chain.BeginScope(); }
 		~FChainedScopeCycleCounter()
 		{
 			if (Chain.Data)
 			{
-				const uint64 Now = FPlatformTime::Cycles64();
-				const uint64 Cycles = Now - Chain.Last;
-				Chain.Last = Now;
-				StatsPrivate::AddScope(*Chain.Data, Chain.Slot, Cycles);
+				StatsPrivate::AddScope(*Chain.Data, Chain.Slot, Chain.EndScope());
 			}
 		}
 		FChainedScopeCycleCounter(const FChainedScopeCycleCounter&) = delete;
@@ -299,20 +308,13 @@ inline namespace StatsEnabled
 		FChainedScopeCycleCounterShared(FScopeCycleCounterChain& InChain, uint32 InNumEntries)
 			: Chain(InChain), NumEntries(InNumEntries)
 		{
-			if (Chain.Data && !Chain.bStarted)
-			{
-				Chain.Last = FPlatformTime::Cycles64();
-				Chain.bStarted = true;
-			}
+			Chain.BeginScope();
 		}
 		~FChainedScopeCycleCounterShared()
 		{
 			if (Chain.Data)
 			{
-				const uint64 Now = FPlatformTime::Cycles64();
-				const uint64 Cycles = Now - Chain.Last;
-				Chain.Last = Now;
-				StatsPrivate::AddSharedScope(*Chain.Data, Chain.Slot, Cycles, NumEntries);
+				StatsPrivate::AddSharedScope(*Chain.Data, Chain.Slot, Chain.EndScope(), NumEntries);
 			}
 		}
 		FChainedScopeCycleCounterShared(const FChainedScopeCycleCounterShared&) = delete;
