@@ -210,3 +210,183 @@ TEST(Stats, SharedScopesOfEndedThreadsAndOfStatsPastTheBlocksStayCounted)
 	EXPECT_EQ(FindStat(Stats, Name.c_str())->ScopeCount, 1u);
 }
 #endif
+
+DECLARE_CYCLE_STAT(TEXT("CoreTest_Chain"), STAT_CoreTest_Chain, STATGROUP_Anim);
+DECLARE_CYCLE_STAT(TEXT("CoreTest_Inner"), STAT_CoreTest_Inner, STATGROUP_Anim);
+
+TEST(Stats, AChainedScopeCompilesAndCountsAsAScope)
+{
+	// Compiled both ways: with the stats out the chain and its scopes are empty.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		for (int I = 0; I < 4; ++I)
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+		}
+		FChainedScopeCycleCounterShared Lanes(Scopes, 8);
+	}
+	const FStatSnapshot* Stat = FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain");
+	ASSERT_NE(Stat, nullptr);
+#if STATS
+	EXPECT_EQ(Stat->CallCount, 12u);
+	EXPECT_EQ(Stat->ScopeCount, 5u);
+#endif
+}
+
+#if STATS
+namespace
+{
+	void Sleep(int Milliseconds)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+	}
+
+	double Seconds(const char* Name)
+	{
+		return FindStat(GetStatSnapshots(), Name)->InclusiveSeconds;
+	}
+
+	uint64 Calls(const char* Name)
+	{
+		return FindStat(GetStatSnapshots(), Name)->CallCount;
+	}
+}
+
+TEST(Stats, AChainCountsTheTimeOfItsScopesAndNothingAroundThem)
+{
+	// Scopes of 100, 1 and 1 ms back to back: their time is the span from the first one's start
+	// to the last one's end, about 102 ms (each scope timed from the chain's first read would make
+	// it three times that). Time before the first scope and after the last one, while the chain
+	// lives, is no scope's; an ordinary scope around it all (another stat) holds it.
+	ResetStats();
+	{
+		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Inner);
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		Sleep(300);
+		for (const int Milliseconds : {100, 1, 1})
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(Milliseconds);
+		}
+		Sleep(300);
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 3u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain")->ScopeCount, 3u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.101);
+	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.2);
+	EXPECT_GE(Seconds("STAT_CoreTest_Inner"), 0.701);
+}
+
+TEST(Stats, AChainEndedEarlyCountsTheScopesEnteredAndTheirTimeOnly)
+{
+	// A loop left by break or return after two of five scopes, and one with a continue: every
+	// entered scope has counted itself by its end, and nothing waits in the chain.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		for (int I = 0; I < 5; ++I)
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(10);
+			if (I == 1)
+			{
+				break;
+			}
+		}
+		EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 2u) << "counted before the chain ends";
+		Sleep(300);
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 2u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.019);
+	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.3);
+
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		for (int I = 0; I < 6; ++I)
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			if (I % 2 == 0)
+			{
+				continue;
+			}
+			Sleep(10);
+		}
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 6u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.029);
+}
+
+TEST(Stats, ScopesNestInChainedScopesAndChainsInScopes)
+{
+	// In each scope of the outer chain: an ordinary scope of another stat and a loop of scopes of
+	// a chain of that stat of its own. The outer chain holds all of it; an ordinary scope of the
+	// chain's own stat around the loop adds its own call and time (at least the chain's again).
+	ResetStats();
+	{
+		SCOPE_CYCLE_COUNTER(STAT_CoreTest_Chain);
+		FScopeCycleCounterChain Outer(GET_STATID(STAT_CoreTest_Chain));
+		for (int I = 0; I < 4; ++I)
+		{
+			FChainedScopeCycleCounter Scope(Outer);
+			{
+				SCOPE_CYCLE_COUNTER(STAT_CoreTest_Inner);
+				Sleep(5);
+			}
+			FScopeCycleCounterChain Inner(GET_STATID(STAT_CoreTest_Inner));
+			for (int J = 0; J < 3; ++J)
+			{
+				FChainedScopeCycleCounter InnerScope(Inner);
+				Sleep(2);
+			}
+		}
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 5u);
+	EXPECT_EQ(Calls("STAT_CoreTest_Inner"), 16u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Inner"), 0.043);
+	// The inner scopes lie in the outer chain's scopes, which lie in the ordinary scope.
+	EXPECT_LE(Seconds("STAT_CoreTest_Inner"), Seconds("STAT_CoreTest_Chain") / 2.0 * (1.0 + 1e-9));
+}
+
+TEST(Stats, ChainsOnManyThreadsAndOfStatsPastTheBlocksLoseNoCall)
+{
+	// Each thread's chain counts into its own block (or, for a stat with no slot, the shared
+	// totals); ended threads fold theirs in. A chain of no stat counts nothing.
+	FStatData* Past = nullptr;
+	static std::deque<std::string> Fillers;
+	for (int I = 0; Past == nullptr || Past->Slot != INDEX_NONE; ++I)
+	{
+		Fillers.push_back("STAT_CoreTest_ChainFiller_" + std::to_string(I));
+		Past = &FStatRegistry::Get().FindOrAdd(Fillers.back().c_str(), Fillers.back().c_str(), "STATGROUP_Anim", "Anim", "STATCAT_Advanced");
+	}
+	ResetStats();
+	std::vector<std::thread> Threads;
+	for (int T = 0; T < 4; ++T)
+	{
+		Threads.emplace_back([Past]
+		{
+			FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+			FScopeCycleCounterChain PastScopes(TStatId{Past});
+			FScopeCycleCounterChain NoStat{TStatId()};
+			for (int I = 0; I < 1000; ++I)
+			{
+				FChainedScopeCycleCounter Scope(Scopes);
+				FChainedScopeCycleCounter PastScope(PastScopes);
+				FChainedScopeCycleCounter Nothing(NoStat);
+			}
+			FChainedScopeCycleCounterShared Lanes(Scopes, 8);
+			FChainedScopeCycleCounterShared PastLanes(PastScopes, 3);
+		});
+	}
+	for (std::thread& Thread : Threads)
+	{
+		Thread.join();
+	}
+	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
+	EXPECT_EQ(FindStat(Stats, "STAT_CoreTest_Chain")->CallCount, 4u * 1008u);
+	EXPECT_EQ(FindStat(Stats, "STAT_CoreTest_Chain")->ScopeCount, 4u * 1001u);
+	EXPECT_EQ(FindStat(Stats, Fillers.back().c_str())->CallCount, 4u * 1003u);
+	EXPECT_EQ(FindStat(Stats, Fillers.back().c_str())->ScopeCount, 4u * 1001u);
+}
+#endif

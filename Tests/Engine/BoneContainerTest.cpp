@@ -115,6 +115,9 @@ TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 		EXPECT_TRANSFORM_NEAR(Container.GetRefPoseTransform(Compact), Container.GetRefPoseArray()[Case.Bone]);
 		EXPECT_EQ(Container.GetBoneIndicesArray()[Case.Compact], static_cast<FBoneIndexType>(Case.Bone));
 	}
+	// Depth by depth, in index order within a depth: the tail (under the pelvis) before the arm.
+	const TArray<int32> ByDepth = {0, 1, 2, 5, 3, 4};
+	EXPECT_EQ(Container.GetCompactBonesByDepth(), ByDepth);
 	// The skeleton-indexed reference pose still covers every bone, the dropped head included.
 	EXPECT_EQ(Container.GetRefPoseArray().Num(), static_cast<int32>(NumBones));
 	EXPECT_EQ(Container.GetParentBoneIndex(static_cast<int32>(Head)), static_cast<int32>(Spine));

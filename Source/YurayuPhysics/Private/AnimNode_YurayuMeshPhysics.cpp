@@ -457,9 +457,10 @@ void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 			// is nothing to copy (the per-bone scopes are still entered, where stats are compiled in).
 			if (HotChain.bUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotChain.UniformSettings))
 			{
+				FScopeCycleCounterChain Scopes(PerBoneStat);
 				for (int32 Index = 0; Index < Chain.BoneArray.Num(); ++Index)
 				{
-					FScopeCycleCounter Scope(PerBoneStat);
+					FChainedScopeCycleCounter Scope(Scopes);
 				}
 				continue;
 			}

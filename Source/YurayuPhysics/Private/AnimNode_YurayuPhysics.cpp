@@ -279,9 +279,10 @@ void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
 		const FYurayuPhysicsSettings Clamped = YurayuPhysics::ClampSettings(PhysicsSettings);
 		if (bHotUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotUniformSettings))
 		{
+			FScopeCycleCounterChain Scopes(PerBoneStat);
 			for (int32 Index = 0; Index < HotBones.Num(); ++Index)
 			{
-				FScopeCycleCounter Scope(PerBoneStat);
+				FChainedScopeCycleCounter Scope(Scopes);
 			}
 			return;
 		}

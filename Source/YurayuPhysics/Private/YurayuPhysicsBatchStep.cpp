@@ -175,9 +175,10 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 	const uint32 ChunkMask = (1u << hn::Lanes(D)) - 1u;
 	const uint32 Entries = static_cast<uint32>(__builtin_popcount((Data.CountedLanes >> C.Offset) & ChunkMask));
 
+	FScopeCycleCounterChain BoneScopes(Data.BoneStat);
 	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
 	{
-		FScopeCycleCounterShared BoneScope(Data.BoneStat, Entries);
+		FChainedScopeCycleCounterShared BoneScope(BoneScopes, Entries);
 		float* Rows = Data.Bones + static_cast<size_t>(Bone) * BoneRows * Lanes;
 		FVec3 Location = C.Load3(Rows, LocX);
 		const FVec3 Pose = C.Load3(Rows, PoseX);

@@ -115,9 +115,10 @@ namespace
 void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
+	FScopeCycleCounterChain CycleCounters(PerLimitStat);
 	for (FSphericalLimit& Limit : Limits)
 	{
-		FScopeCycleCounter CycleCounter(PerLimitStat);
+		FChainedScopeCycleCounter CycleCounter(CycleCounters);
 		// A sphere has no orientation that matters, so without a driving bone its Rotation keeps
 		// whatever it held.
 		if (!PlaceOnDrivingBone(Limit, Output, BoneContainer, ComponentTransform, Limit.Location, Limit.Rotation))
@@ -130,9 +131,10 @@ void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseCo
 void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
+	FScopeCycleCounterChain CycleCounters(PerLimitStat);
 	for (FCapsuleLimit& Limit : Limits)
 	{
-		FScopeCycleCounter CycleCounter(PerLimitStat);
+		FChainedScopeCycleCounter CycleCounter(CycleCounters);
 		if (!PlaceOnDrivingBone(Limit, Output, BoneContainer, ComponentTransform, Limit.Location, Limit.Rotation))
 		{
 			Limit.Location = Limit.OffsetLocation;
@@ -144,9 +146,10 @@ void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContex
 void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
+	FScopeCycleCounterChain CycleCounters(PerLimitStat);
 	for (FPlanarLimit& Limit : Limits)
 	{
-		FScopeCycleCounter CycleCounter(PerLimitStat);
+		FChainedScopeCycleCounter CycleCounter(CycleCounters);
 		if (!PlaceOnDrivingBone(Limit, Output, BoneContainer, ComponentTransform, Limit.Location, Limit.Rotation))
 		{
 			Limit.Location = Limit.OffsetLocation;

@@ -36,16 +36,18 @@ void UpdatePhysicsSettingsAlongChain(TArray<FYurayuPhysicsModifyBone>& Bones, fl
 	{
 		// Every bone gets the same clamped values: worked out once, copied to each.
 		const FYurayuPhysicsSettings Clamped = ClampSettings(NodeSettings);
+		FScopeCycleCounterChain Scopes(PerBoneStat);
 		for (FYurayuPhysicsModifyBone& Bone : Bones)
 		{
-			FScopeCycleCounter Scope(PerBoneStat);
+			FChainedScopeCycleCounter Scope(Scopes);
 			Bone.PhysicsSettings = Clamped;
 		}
 		return;
 	}
+	FScopeCycleCounterChain Scopes(PerBoneStat);
 	for (FYurayuPhysicsModifyBone& Bone : Bones)
 	{
-		FScopeCycleCounter Scope(PerBoneStat);
+		FChainedScopeCycleCounter Scope(Scopes);
 		// 0 at the root, 1 at the farthest point.
 		const float Rate = Bone.LengthFromRoot / TotalBoneLength;
 		FYurayuPhysicsSettings& Out = Bone.PhysicsSettings;

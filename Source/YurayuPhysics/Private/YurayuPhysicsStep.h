@@ -221,9 +221,10 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 	// The last bone whose location this step wrote, and that location.
 	int32 LastIndex = INDEX_NONE;
 	FVector LastLocation = FVector::ZeroVector;
+	FScopeCycleCounterChain BoneScopes(Stats.Bone);
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
-		FScopeCycleCounter BoneScope(Stats.Bone);
+		FChainedScopeCycleCounter BoneScope(BoneScopes);
 		FRecord& Bone = Bones[Index];
 
 		if (!IsBoneSimulated(Bones, Bone, BoneContainer))

@@ -62,6 +62,31 @@ void FBoneContainer::InitializeTo(const TArray<FBoneIndexType>& InRequiredBoneIn
 			CompactLastDescendants[CompactParent] = FMath::Max(CompactLastDescendants[CompactParent], CompactLastDescendants[CompactIndex]);
 		}
 	}
+
+	// Depths from the parents' (which come first), then the bones bucketed by depth in index order.
+	TArray<int32> Depths;
+	Depths.SetNum(NumRequired);
+	TArray<int32> LevelStarts;
+	for (int32 CompactIndex = 0; CompactIndex < NumRequired; ++CompactIndex)
+	{
+		const int32 CompactParent = CompactParents[CompactIndex];
+		const int32 Depth = CompactParent == INDEX_NONE ? 0 : Depths[CompactParent] + 1;
+		Depths[CompactIndex] = Depth;
+		while (LevelStarts.Num() <= Depth + 1)
+		{
+			LevelStarts.Add(0);
+		}
+		++LevelStarts[Depth + 1];
+	}
+	for (int32 Level = 1; Level < LevelStarts.Num(); ++Level)
+	{
+		LevelStarts[Level] += LevelStarts[Level - 1];
+	}
+	CompactBonesByDepth.SetNum(NumRequired);
+	for (int32 CompactIndex = 0; CompactIndex < NumRequired; ++CompactIndex)
+	{
+		CompactBonesByDepth[LevelStarts[Depths[CompactIndex]]++] = CompactIndex;
+	}
 }
 
 bool FBoneReference::Initialize(const FBoneContainer& RequiredBones)

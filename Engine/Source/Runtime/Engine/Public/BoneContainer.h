@@ -83,6 +83,12 @@ public:
 	int32 GetLastDescendantIndex(const FCompactPoseBoneIndex& BoneIndex) const { return CompactLastDescendants[BoneIndex.GetInt()]; }
 	/** Compact parent index of every compact bone (INDEX_NONE for a root), for passes over a whole pose. */
 	const TArray<int32>& GetCompactParentIndices() const { return CompactParents; }
+	/**
+	 * Every compact index, roots first, then their children, then theirs (in index order within a
+	 * depth): a bone's parent comes before it, and the bones between a bone and its parent belong
+	 * to other paths, so work along the paths of a pose can be interleaved.
+	 */
+	const TArray<int32>& GetCompactBonesByDepth() const { return CompactBonesByDepth; }
 	/** Parent of a skeleton bone as a skeleton index; INDEX_NONE for the root. */
 	int32 GetParentBoneIndex(int32 BoneIndex) const { return GetReferenceSkeleton().GetParentIndex(BoneIndex); }
 
@@ -108,6 +114,8 @@ private:
 	TArray<int32> CompactParents;
 	/** Highest compact index of each compact bone's subtree. */
 	TArray<int32> CompactLastDescendants;
+	/** The compact indices by depth, then index. */
+	TArray<int32> CompactBonesByDepth;
 	TArray<FTransform> RefPoseCompact;
 };
 

@@ -194,15 +194,41 @@ struct FCSPose
 	}
 
 
-	/** Every bone's component-space transform, those not cached computed first (parents come first). */
+	/**
+	 * Every bone's component-space transform, those not cached computed first. They are composed
+	 * depth by depth (FBoneContainer::GetCompactBonesByDepth), so that the products of one depth
+	 * do not wait for one another as the products along one path would; each bone's parent is
+	 * current by then, so the bits are those of composing on demand.
+	 */
 	const TArray<FTransform>& CalculateAllComponentSpaceTransforms()
 	{
+		const TArray<int32>& ByDepth = Pose.GetBoneContainer().GetCompactBonesByDepth();
 		const int32 NumBones = Pose.GetNumBones();
-		for (int32 Index = 0; Index < NumBones; ++Index)
+		checkf(ByDepth.Num() == NumBones && ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones,
+			"A component-space pose of %d bones over %d with caches of %d and %d", NumBones, ByDepth.Num(), ComponentSpaceFlags.Num(),
+			ComponentSpaceTransforms.Num());
+		if (NumBones == 0)
 		{
-			if (ComponentSpaceFlags[Index] == 0)
+			return ComponentSpaceTransforms;
+		}
+		const int32* Parents = Pose.GetBoneContainer().GetCompactParentIndices().GetData();
+		const FTransform* const Locals = &Pose[BoneIndexType(0)];
+		FTransform* const Cached = ComponentSpaceTransforms.GetData();
+		uint8* const Flags = ComponentSpaceFlags.GetData();
+		for (const int32 Index : ByDepth)
+		{
+			if (Flags[Index] == 0)
 			{
-				CalculateComponentSpaceTransform(BoneIndexType(Index));
+				const int32 Parent = Parents[Index];
+				if (Parent != INDEX_NONE)
+				{
+					FTransform::MultiplyWholeParts(&Cached[Index], &Locals[Index], &Cached[Parent]);
+				}
+				else
+				{
+					Cached[Index] = Locals[Index];
+				}
+				Flags[Index] = 1;
 			}
 		}
 		return ComponentSpaceTransforms;

@@ -211,6 +211,10 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 	Proxy.SetDeltaSeconds(DeltaTime);
 
 	BuildInputPose(LocalPose);
+	// Every bone's component-space transform is composed anyway, by the nodes that read the pose
+	// or for the results, and composed depth by depth the products of different paths overlap
+	// instead of each waiting for its parent's (the blends then recompose only what they move).
+	PoseContext.Pose.CalculateAllComponentSpaceTransforms();
 
 	const FAnimationUpdateContext UpdateContext(&Proxy, DeltaTime);
 	for (FNodeEntry& Entry : Nodes)

@@ -11,6 +11,11 @@
 // is timed by one shared scope that counts all of them as calls: the stat's calls and time are
 // then those the entries would have had with a scope each, while the stat also counts the scopes
 // actually entered (the counter-read pairs), which is what the instrumentation costs.
+// Scopes entered back to back in a loop (one per bone, nothing measured between one's end and the
+// next one's start) may share their boundary reads through a chain: each scope of the chain starts
+// at the previous one's end, so it reads the counter once instead of twice and still adds its own
+// time and its call. On this project's development machine a counter read costs more than the
+// rest of a scope together (BM_CycleCounterScope: ns_per_chained_scope against ns_per_scope).
 // Built with STATS=0 the scopes compile to nothing.
 #pragma once
 
@@ -95,9 +100,10 @@ namespace StatsPrivate
 		return Block != nullptr && Data.Slot >= 0 ? &Block->Slots[Data.Slot] : nullptr;
 	}
 
-	inline void AddScope(FStatData& Data, uint64 Cycles)
+	/** One scope into Slot (this thread's slot of the stat), or with no slot into the shared totals. */
+	inline void AddScope(FStatData& Data, FSlot* Slot, uint64 Cycles)
 	{
-		if (FSlot* Slot = FindSlot(Data))
+		if (Slot)
 		{
 			Add(Slot->Cycles, Cycles);
 			Add(Slot->Calls, 1);
@@ -107,10 +113,15 @@ namespace StatsPrivate
 		Data.RetiredCalls.fetch_add(1, std::memory_order_relaxed);
 	}
 
-	/** One shared scope: Cycles measured once for Calls entries of the stat (Calls may be 0). */
-	inline void AddSharedScope(FStatData& Data, uint64 Cycles, uint64 Calls)
+	inline void AddScope(FStatData& Data, uint64 Cycles)
 	{
-		if (FSlot* Slot = FindSlot(Data))
+		AddScope(Data, FindSlot(Data), Cycles);
+	}
+
+	/** One shared scope: Cycles measured once for Calls entries of the stat (Calls may be 0). */
+	inline void AddSharedScope(FStatData& Data, FSlot* Slot, uint64 Cycles, uint64 Calls)
+	{
+		if (Slot)
 		{
 			Add(Slot->Cycles, Cycles);
 			Add(Slot->Calls, Calls);
@@ -122,6 +133,11 @@ namespace StatsPrivate
 		Data.RetiredCalls.fetch_add(Calls, std::memory_order_relaxed);
 		Data.RetiredSharedCalls.fetch_add(Calls, std::memory_order_relaxed);
 		Data.RetiredSharedScopes.fetch_add(1, std::memory_order_relaxed);
+	}
+
+	inline void AddSharedScope(FStatData& Data, uint64 Cycles, uint64 Calls)
+	{
+		AddSharedScope(Data, FindSlot(Data), Cycles, Calls);
 	}
 }
 
@@ -213,6 +229,99 @@ inline namespace StatsEnabled
 		uint32 NumEntries;
 		uint64 Start;
 	};
+
+	/**
+	 * The scopes of one stat entered one after another, each ending where the next begins (a
+	 * per-bone loop whose body opens with the scope). The chain finds this thread's slot once and
+	 * keeps the last counter read: its first scope reads the counter at its start, and every scope
+	 * reads it at its end, which is also the start of the next one. Every scope counts its call
+	 * and its time as an ordinary scope does; whatever runs between one scope's end and the next
+	 * one's start (the loop's own step) falls to the next scope. A chain belongs to the thread that
+	 * made it, and its scopes do not nest in one another (scopes of other stats and other chains
+	 * may nest in them).
+	 */
+	class FScopeCycleCounterChain
+	{
+	public:
+		explicit FScopeCycleCounterChain(TStatId Stat)
+			: Data(Stat.Data), Slot(Data ? StatsPrivate::FindSlot(*Data) : nullptr)
+		{
+		}
+		FScopeCycleCounterChain(const FScopeCycleCounterChain&) = delete;
+		FScopeCycleCounterChain& operator=(const FScopeCycleCounterChain&) = delete;
+
+	private:
+		friend class FChainedScopeCycleCounter;
+		friend class FChainedScopeCycleCounterShared;
+
+		FStatData* Data;
+		StatsPrivate::FSlot* Slot;
+		uint64 Last = 0;
+		bool bStarted = false;
+	};
+
+	/** One scope of a chain (see FScopeCycleCounterChain). */
+	class FChainedScopeCycleCounter
+	{
+	public:
+		explicit FChainedScopeCycleCounter(FScopeCycleCounterChain& InChain) : Chain(InChain)
+		{
+			if (Chain.Data && !Chain.bStarted)
+			{
+				Chain.Last = FPlatformTime::Cycles64();
+				Chain.bStarted = true;
+			}
+		}
+		~FChainedScopeCycleCounter()
+		{
+			if (Chain.Data)
+			{
+				const uint64 Now = FPlatformTime::Cycles64();
+				const uint64 Cycles = Now - Chain.Last;
+				Chain.Last = Now;
+				StatsPrivate::AddScope(*Chain.Data, Chain.Slot, Cycles);
+			}
+		}
+		FChainedScopeCycleCounter(const FChainedScopeCycleCounter&) = delete;
+		FChainedScopeCycleCounter& operator=(const FChainedScopeCycleCounter&) = delete;
+
+	private:
+		FScopeCycleCounterChain& Chain;
+	};
+
+	/**
+	 * One shared scope of a chain: as FScopeCycleCounterShared, NumEntries calls sharing the
+	 * scope's time and one scope entered, the time starting where the chain's previous scope ended.
+	 */
+	class FChainedScopeCycleCounterShared
+	{
+	public:
+		FChainedScopeCycleCounterShared(FScopeCycleCounterChain& InChain, uint32 InNumEntries)
+			: Chain(InChain), NumEntries(InNumEntries)
+		{
+			if (Chain.Data && !Chain.bStarted)
+			{
+				Chain.Last = FPlatformTime::Cycles64();
+				Chain.bStarted = true;
+			}
+		}
+		~FChainedScopeCycleCounterShared()
+		{
+			if (Chain.Data)
+			{
+				const uint64 Now = FPlatformTime::Cycles64();
+				const uint64 Cycles = Now - Chain.Last;
+				Chain.Last = Now;
+				StatsPrivate::AddSharedScope(*Chain.Data, Chain.Slot, Cycles, NumEntries);
+			}
+		}
+		FChainedScopeCycleCounterShared(const FChainedScopeCycleCounterShared&) = delete;
+		FChainedScopeCycleCounterShared& operator=(const FChainedScopeCycleCounterShared&) = delete;
+
+	private:
+		FScopeCycleCounterChain& Chain;
+		uint32 NumEntries;
+	};
 }
 
 #define DECLARE_CYCLE_STAT(CounterName, StatId, GroupId) \
@@ -242,6 +351,24 @@ inline namespace StatsDisabled
 	{
 	public:
 		FScopeCycleCounterShared(TStatId, uint32) {}
+	};
+
+	class FScopeCycleCounterChain
+	{
+	public:
+		explicit FScopeCycleCounterChain(TStatId) {}
+	};
+
+	class FChainedScopeCycleCounter
+	{
+	public:
+		explicit FChainedScopeCycleCounter(FScopeCycleCounterChain&) {}
+	};
+
+	class FChainedScopeCycleCounterShared
+	{
+	public:
+		FChainedScopeCycleCounterShared(FScopeCycleCounterChain&, uint32) {}
 	};
 }
 
