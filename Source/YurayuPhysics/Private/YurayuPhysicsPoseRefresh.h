@@ -26,20 +26,34 @@ FORCEINLINE void PlaceDummy(TArray<FRecord>& Bones, int32 Index, float DummyBone
 	Bone.PoseScale = Parent.PoseScale;
 }
 
-// The hot record's pose as one FTransform (see FYurayuPhysicsHotBone), copied whole in either
-// direction. The pose's component-space transforms are stored in three pieces (16, 16 and 8 bytes;
-// see FTransform::MultiplyWholeParts), usually just before the pose refresh reads them, and a copy
-// of the whole transform reads them in the same pieces, which the stores hand straight on; read
-// component by component, the first two components of the scale straddle two of those stores and
-// the load waits for both to reach memory (BM_StandardWorkload_SingleTreeNodes).
-FORCEINLINE void CopyPoseTransform(FYurayuPhysicsHotBone& Bone, const FTransform& Transform)
+// A hot record's pose as one FTransform (see FYurayuPhysicsHotBone and FYurayuMeshPhysicsHotBone,
+// whose PoseRotation, PoseLocation and PoseScale follow each other as FTransform's parts do), copied
+// whole in either direction. The pose's component-space transforms are stored in three pieces (16,
+// 16 and 8 bytes; see FTransform::MultiplyWholeParts), usually just before the pose refresh reads
+// them, and a copy of the whole transform reads them in the same pieces, which the stores hand
+// straight on; read component by component, the first two components of the scale straddle two of
+// those stores and the load waits for both to reach memory (BM_StandardWorkload_SingleTreeNodes,
+// BM_StandardWorkload_MeshNode).
+template <typename FRecord>
+constexpr bool HasPoseLaidOutAsTransform()
 {
-	std::memcpy(reinterpret_cast<uint8*>(&Bone) + offsetof(FYurayuPhysicsHotBone, PoseRotation), &Transform, sizeof(FTransform));
+	return offsetof(FRecord, PoseLocation) == offsetof(FRecord, PoseRotation) + sizeof(FQuat)
+		&& offsetof(FRecord, PoseScale) == offsetof(FRecord, PoseLocation) + sizeof(FVector)
+		&& sizeof(FTransform) == sizeof(FQuat) + 2 * sizeof(FVector) && std::is_trivially_copyable_v<FTransform>;
 }
 
-FORCEINLINE void CopyPoseTransform(FTransform& Transform, const FYurayuPhysicsHotBone& Bone)
+template <typename FRecord>
+FORCEINLINE void CopyPoseTransform(FRecord& Bone, const FTransform& Transform)
 {
-	std::memcpy(&Transform, reinterpret_cast<const uint8*>(&Bone) + offsetof(FYurayuPhysicsHotBone, PoseRotation), sizeof(FTransform));
+	static_assert(HasPoseLaidOutAsTransform<FRecord>(), "the record's pose is laid out as an FTransform");
+	std::memcpy(reinterpret_cast<uint8*>(&Bone) + offsetof(FRecord, PoseRotation), &Transform, sizeof(FTransform));
+}
+
+template <typename FRecord>
+FORCEINLINE void CopyPoseTransform(FTransform& Transform, const FRecord& Bone)
+{
+	static_assert(HasPoseLaidOutAsTransform<FRecord>(), "the record's pose is laid out as an FTransform");
+	std::memcpy(&Transform, reinterpret_cast<const uint8*>(&Bone) + offsetof(FRecord, PoseRotation), sizeof(FTransform));
 }
 
 // A bone's pose from its compact index this frame: the incoming component-space transform, or
@@ -55,16 +69,7 @@ FORCEINLINE bool ReadBonePose(FRecord& Bone, FCSPose<FCompactPose>& Pose, int32 
 		return false;
 	}
 	const FTransform& Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(CompactIndex));
-	if constexpr (std::is_same_v<FRecord, FYurayuPhysicsHotBone>)
-	{
-		CopyPoseTransform(Bone, Transform);
-	}
-	else
-	{
-		Bone.PoseLocation = Transform.GetTranslation();
-		Bone.PoseRotation = Transform.GetRotation();
-		Bone.PoseScale = Transform.GetScale3D();
-	}
+	CopyPoseTransform(Bone, Transform);
 	return true;
 }
 

@@ -147,6 +147,11 @@ struct FYurayuMeshPhysicsHotBone
 // The pose refresh, the step's gather and scatter, the locks and the write-back walk these records
 // of every chain every frame (BM_StandardWorkload_MeshNode).
 static_assert(sizeof(FYurayuMeshPhysicsHotBone) <= 104, "the mesh node's hot record is at most 104 bytes");
+// The pose is kept as FTransform keeps its parts (rotation, translation, scale, with no gaps), so
+// that the pose refresh copies it from the pose as one transform (YurayuPhysics::CopyPoseTransform).
+static_assert(offsetof(FYurayuMeshPhysicsHotBone, PoseLocation) == offsetof(FYurayuMeshPhysicsHotBone, PoseRotation) + sizeof(FQuat)
+		&& offsetof(FYurayuMeshPhysicsHotBone, PoseScale) == offsetof(FYurayuMeshPhysicsHotBone, PoseLocation) + sizeof(FVector),
+	"the mesh node's hot record's pose is laid out as an FTransform");
 
 // The hot records of one chain of ModifyBoneChains, and what the node holds for the chain as a whole.
 struct FYurayuMeshPhysicsHotChain
