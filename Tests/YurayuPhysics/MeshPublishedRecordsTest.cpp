@@ -9,6 +9,7 @@
 // records of its own: a change to how the node stores its per-frame state must leave them as they
 // are. Changing one is a deliberate, reviewed act.
 #include "MeshPhysicsTestFixture.h"
+#include "BitHash.h"
 
 #include "Curves/CurveFloat.h"
 #include "UObject/UObjectGlobals.h"
@@ -25,43 +26,11 @@ namespace
 {
 using namespace MeshPhysicsTest;
 
-// FNV-1a over raw bits: a sign of zero or a NaN payload changes the hash.
-class FRecordHash
+// Every reflected field of the records, the names and references included.
+class FRecordHash : public YurayuTest::FBitHash
 {
 public:
-	void Add(uint32 Bits)
-	{
-		for (int32 Byte = 0; Byte < 4; ++Byte)
-		{
-			Value = (Value ^ ((Bits >> (8 * Byte)) & 0xffu)) * 1099511628211ull;
-		}
-	}
-	void Add(int32 Number) { Add(static_cast<uint32>(Number)); }
-	void Add(bool bFlag) { Add(bFlag ? 1u : 0u); }
-	void Add(float Number)
-	{
-		uint32 Bits;
-		std::memcpy(&Bits, &Number, sizeof(Bits));
-		Add(Bits);
-	}
-	void Add(const FVector& V)
-	{
-		Add(V.X);
-		Add(V.Y);
-		Add(V.Z);
-	}
-	void Add(const FVector2D& V)
-	{
-		Add(V.X);
-		Add(V.Y);
-	}
-	void Add(const FQuat& Q)
-	{
-		Add(Q.X);
-		Add(Q.Y);
-		Add(Q.Z);
-		Add(Q.W);
-	}
+	using FBitHash::Add;
 	void Add(const FName& Name)
 	{
 		const FString Text = Name.ToString();
@@ -112,10 +81,6 @@ public:
 		Add(Bone.BoneChainIndex);
 	}
 
-	uint64 Get() const { return Value; }
-
-private:
-	uint64 Value = 14695981039346656037ull;
 };
 
 void AddFrame(FRecordHash& Hash, const FMeshNodeHost& Mesh)

@@ -17,6 +17,7 @@
 #include "AnimNode_YurayuPhysics.h"
 #include "ScopedConsoleVariable.h"
 #include "StandardWorkload.h"
+#include "BitHash.h"
 
 #include "Demo/DemoScene.h"
 #include "Scene/JsonWriter.h"
@@ -33,59 +34,22 @@
 
 namespace
 {
-// FNV-1a over the raw bits of every float, so that any change of any bit (a sign of zero
-// included) changes the hash.
-class FBitHash
+// The pinned part of a record: its simulated point and its rotation.
+class FResultHash : public YurayuTest::FBitHash
 {
 public:
-	void Add(uint32 Bits)
-	{
-		for (int32 Byte = 0; Byte < 4; ++Byte)
-		{
-			Value = (Value ^ ((Bits >> (8 * Byte)) & 0xffu)) * 1099511628211ull;
-		}
-	}
-	void Add(float Number)
-	{
-		uint32 Bits;
-		std::memcpy(&Bits, &Number, sizeof(Bits));
-		Add(Bits);
-	}
-	void Add(const FVector& V)
-	{
-		Add(V.X);
-		Add(V.Y);
-		Add(V.Z);
-	}
-	void Add(const FQuat& Q)
-	{
-		Add(Q.X);
-		Add(Q.Y);
-		Add(Q.Z);
-		Add(Q.W);
-	}
-	void Add(const FTransform& T)
-	{
-		Add(T.GetRotation());
-		Add(T.GetTranslation());
-		Add(T.GetScale3D());
-	}
+	using FBitHash::Add;
 	void Add(const FYurayuPhysicsModifyBone& Bone)
 	{
 		Add(Bone.Location);
 		Add(Bone.PrevLocation);
 		Add(Bone.Rotation);
 	}
-
-	uint64 Get() const { return Value; }
-
-private:
-	uint64 Value = 14695981039346656037ull;
 };
 
 // Folds in what the host's nodes hold and return after a frame: each node's simulated points in
 // order, its output transforms, and the pose after the last node.
-void AddFrame(FBitHash& Hash, const FAnimHostRuntime& Host)
+void AddFrame(FResultHash& Hash, const FAnimHostRuntime& Host)
 {
 	for (int32 NodeIndex = 0; NodeIndex < Host.GetNumNodes(); ++NodeIndex)
 	{
@@ -136,7 +100,7 @@ uint64 HashStandardWorkload(YurayuBench::EStandardWorkloadNodes Nodes, int32 Old
 	const YurayuTest::FScopedConsoleVariable Gravity(GravityVariableName, OldGravityMethod);
 	YurayuBench::FStandardWorkload Workload(Nodes);
 	Workload.Host.Initialize();
-	FBitHash Hash;
+	FResultHash Hash;
 	TArray<FTransform> Pose;
 	double Time = 0.0;
 	for (int32 Frame = 0; Frame < WorkloadFrames; ++Frame)
@@ -158,7 +122,7 @@ uint64 HashScene(Yurayu::FScene Scene, int32 OldGravityMethod)
 	Variables.emplace_back(GravityVariableName, OldGravityMethod);
 
 	Yurayu::FSceneRunner Runner(Scene);
-	FBitHash Hash;
+	FResultHash Hash;
 	for (int32 Frame = 0; Frame < Scene.GetTotalFrames(); ++Frame)
 	{
 		Runner.Step(Frame);
