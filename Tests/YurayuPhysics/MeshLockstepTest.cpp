@@ -54,24 +54,9 @@ void Configure(FNode& Node, bool bWind)
 	Node.PhysicsSettings.LimitAngle = 25.0f;
 	Node.PhysicsSettings.Damping = 0.05f;
 	Node.PlanarConstraint = EPlanarConstraint::X;
-	FSphericalLimit& Outer = Node.SphericalLimits.AddDefaulted_GetRef();
-	Outer.DrivingBone = FBoneReference(FName("hip"));
-	Outer.OffsetLocation = FVector(12, 3, -18);
-	Outer.Radius = 6.0f;
-	FSphericalLimit& Inner = Node.SphericalLimits.AddDefaulted_GetRef();
-	Inner.OffsetLocation = FVector(0, 0, 85);
-	Inner.Radius = 24.0f;
-	Inner.LimitType = ESphericalLimitType::Inner;
-	FCapsuleLimit& Capsule = Node.CapsuleLimits.AddDefaulted_GetRef();
-	Capsule.DrivingBone = FBoneReference(FName("hip"));
-	Capsule.OffsetLocation = FVector(0, 4, -12);
-	Capsule.OffsetRotation = FRotator(90, 0, 0);
-	Capsule.Radius = 4.0f;
-	Capsule.Length = 30.0f;
+	AddHipLimits(Node);
 	FCapsuleLimit& Idle = Node.CapsuleLimits.AddDefaulted_GetRef(); // no length: the bones ignore it
 	Idle.Length = 0.0f;
-	FPlanarLimit& Plane = Node.PlanarLimits.AddDefaulted_GetRef();
-	Plane.OffsetLocation = FVector(0, 0, 82);
 }
 
 // The mesh node of a case and, for each of its chains, a single-tree node on the chain's root in a

@@ -189,4 +189,29 @@ namespace MeshPhysicsTest
 		FAnimNode_YurayuMeshPhysics Node;
 		FAnimHostRuntime Host;
 	};
+
+	/**
+	 * The limits of the fixture's body for either kind of node: an outer sphere and a capsule on
+	 * the hip that swinging chains run into, an inner sphere around them all, and a floor plane.
+	 */
+	template <typename NodeType>
+	void AddHipLimits(NodeType& Node)
+	{
+		FSphericalLimit& Outer = Node.SphericalLimits.AddDefaulted_GetRef();
+		Outer.DrivingBone = FBoneReference(FName("hip"));
+		Outer.OffsetLocation = FVector(12, 3, -18);
+		Outer.Radius = 6.0f;
+		FSphericalLimit& Inner = Node.SphericalLimits.AddDefaulted_GetRef();
+		Inner.OffsetLocation = FVector(0, 0, 85);
+		Inner.Radius = 24.0f;
+		Inner.LimitType = ESphericalLimitType::Inner;
+		FCapsuleLimit& Capsule = Node.CapsuleLimits.AddDefaulted_GetRef();
+		Capsule.DrivingBone = FBoneReference(FName("hip"));
+		Capsule.OffsetLocation = FVector(0, 4, -12);
+		Capsule.OffsetRotation = FRotator(90, 0, 0);
+		Capsule.Radius = 4.0f;
+		Capsule.Length = 30.0f;
+		FPlanarLimit& Plane = Node.PlanarLimits.AddDefaulted_GetRef();
+		Plane.OffsetLocation = FVector(0, 0, 82);
+	}
 }

@@ -126,27 +126,6 @@ UCurveFloat* RisingCurve(float From, float To)
 	return Curve;
 }
 
-// The limits every scene has: an outer sphere and a capsule on the hip that the swinging chains
-// run into, an inner sphere around them all, and a floor plane.
-void AddLimits(FAnimNode_YurayuMeshPhysics& Node)
-{
-	FSphericalLimit& Outer = Node.SphericalLimits.AddDefaulted_GetRef();
-	Outer.DrivingBone = FBoneReference(FName("hip"));
-	Outer.OffsetLocation = FVector(12, 3, -18);
-	Outer.Radius = 6.0f;
-	FSphericalLimit& Inner = Node.SphericalLimits.AddDefaulted_GetRef();
-	Inner.OffsetLocation = FVector(0, 0, 85);
-	Inner.Radius = 24.0f;
-	Inner.LimitType = ESphericalLimitType::Inner;
-	FCapsuleLimit& Capsule = Node.CapsuleLimits.AddDefaulted_GetRef();
-	Capsule.DrivingBone = FBoneReference(FName("hip"));
-	Capsule.OffsetLocation = FVector(0, 4, -12);
-	Capsule.OffsetRotation = FRotator(90, 0, 0);
-	Capsule.Radius = 4.0f;
-	Capsule.Length = 30.0f;
-	FPlanarLimit& Plane = Node.PlanarLimits.AddDefaulted_GetRef();
-	Plane.OffsetLocation = FVector(0, 0, 82);
-}
 
 struct FPublishedCase
 {
@@ -213,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		{
 			Mesh.SetChains(AllChains);
 			Mesh.SetLocks({{"a1", {"c1", "b1"}}, {"a2", {"c2"}}, {"nobody", {"h1"}}});
-			AddLimits(Mesh.Node);
+			AddHipLimits(Mesh.Node);
 			Mesh.Node.Gravity = FVector(0, 0, -980);
 			Mesh.Node.PhysicsSettings.Radius = 1.5f;
 		},
@@ -224,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		[](FMeshNodeHost& Mesh)
 		{
 			Mesh.SetChains(AllChains);
-			AddLimits(Mesh.Node);
+			AddHipLimits(Mesh.Node);
 			Mesh.Node.Gravity = FVector(0, 0, -980);
 			Mesh.Node.bEnableWind = true;
 			FSceneWindSource Wind;
@@ -255,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		[](FMeshNodeHost& Mesh)
 		{
 			Mesh.SetChains(AllChains);
-			AddLimits(Mesh.Node);
+			AddHipLimits(Mesh.Node);
 			Mesh.Node.Gravity = FVector(0, 0, -980);
 			Mesh.Node.PhysicsSettings.Stiffness = 0.2f;
 			Mesh.Node.PhysicsSettings.LimitAngle = 20.0f;
@@ -290,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		{
 			Mesh.SetChains(AllChains);
 			Mesh.SetLocks({{"a1", {"c1"}}});
-			AddLimits(Mesh.Node);
+			AddHipLimits(Mesh.Node);
 			Mesh.Node.Gravity = FVector(0, 0, -980);
 			Mesh.Node.PhysicsSettings.LimitAngle = 40.0f;
 			Mesh.Node.PlanarConstraint = EPlanarConstraint::X;
@@ -318,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MeshPublishedRecords, testing::Values(
 		{
 			Mesh.SetChains(AllChains);
 			Mesh.SetLocks({{"a1", {"c1", "b1"}}});
-			AddLimits(Mesh.Node);
+			AddHipLimits(Mesh.Node);
 			Mesh.Node.Gravity = FVector(0, 0, -980);
 		},
 		[](FMeshNodeHost& Mesh, int32 Frame)
@@ -360,7 +339,7 @@ TEST_P(MeshRecordsChangedFromOutside, AreTakenAsTheyAreAtTheNextEvaluation)
 	auto MakeNode = [](FMeshNodeHost& Mesh)
 	{
 		Mesh.SetChains(AllChains);
-		AddLimits(Mesh.Node);
+		AddHipLimits(Mesh.Node);
 		Mesh.Node.Gravity = FVector(0, 0, -980);
 		Mesh.Node.PhysicsSettings.LimitAngle = 30.0f;
 	};
