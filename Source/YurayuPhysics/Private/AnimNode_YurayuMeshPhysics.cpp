@@ -304,15 +304,7 @@ void FAnimNode_YurayuMeshPhysics::BuildHotChains()
 		HotChain.bUniformSettings = false;
 		for (const FYurayuPhysicsModifyBone& Bone : ModifyBoneChains[ChainIndex].BoneArray)
 		{
-			FYurayuMeshPhysicsHotBone& Hot = HotChain.Bones.AddDefaulted_GetRef();
-			Hot.Location = Bone.Location;
-			Hot.PrevLocation = Bone.PrevLocation;
-			Hot.PoseRotation = Bone.PoseRotation;
-			Hot.PoseLocation = Bone.PoseLocation;
-			Hot.PoseScale = Bone.PoseScale;
-			Hot.PhysicsSettings = Bone.PhysicsSettings;
-			Hot.ParentIndex = Bone.ParentIndex;
-			Hot.bDummy = Bone.bDummy;
+			YurayuPhysics::CopyRecordIntoHot(HotChain.Bones.AddDefaulted_GetRef(), Bone);
 		}
 	}
 	bHotReferencesDue = true;

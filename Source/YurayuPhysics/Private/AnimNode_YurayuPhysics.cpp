@@ -232,15 +232,7 @@ void FAnimNode_YurayuPhysics::BuildHotBones()
 	HotBones.Reset();
 	for (const FYurayuPhysicsModifyBone& Bone : ModifyBones)
 	{
-		FYurayuPhysicsHotBone& Hot = HotBones.AddDefaulted_GetRef();
-		Hot.Location = Bone.Location;
-		Hot.PrevLocation = Bone.PrevLocation;
-		Hot.PoseRotation = Bone.PoseRotation;
-		Hot.PoseLocation = Bone.PoseLocation;
-		Hot.PoseScale = Bone.PoseScale;
-		Hot.PhysicsSettings = Bone.PhysicsSettings;
-		Hot.ParentIndex = Bone.ParentIndex;
-		Hot.bDummy = Bone.bDummy;
+		YurayuPhysics::CopyRecordIntoHot(HotBones.AddDefaulted_GetRef(), Bone);
 	}
 	StepTurns.SetNum(HotBones.Num(), false);
 	bHotUniformSettings = false;

@@ -56,6 +56,22 @@ FORCEINLINE void CopyPoseTransform(FTransform& Transform, const FRecord& Bone)
 	std::memcpy(&Transform, reinterpret_cast<const uint8*>(&Bone) + offsetof(FRecord, PoseRotation), sizeof(FTransform));
 }
 
+// What either node's hot record takes from its reflected record when the hot records are made:
+// the point state, the last pose, the settings and the record's place in its chain. The rest of
+// a hot record (references, children, what is simulated) is set with the bone references.
+template <typename FHotRecord, typename FRecord>
+void CopyRecordIntoHot(FHotRecord& Hot, const FRecord& Bone)
+{
+	Hot.Location = Bone.Location;
+	Hot.PrevLocation = Bone.PrevLocation;
+	Hot.PoseRotation = Bone.PoseRotation;
+	Hot.PoseLocation = Bone.PoseLocation;
+	Hot.PoseScale = Bone.PoseScale;
+	Hot.PhysicsSettings = Bone.PhysicsSettings;
+	Hot.ParentIndex = Bone.ParentIndex;
+	Hot.bDummy = Bone.bDummy;
+}
+
 // A bone's pose from its compact index this frame: the incoming component-space transform, or
 // the origin, identity and unit scale for a bone not required. Returns whether it is required.
 template <typename FRecord>
