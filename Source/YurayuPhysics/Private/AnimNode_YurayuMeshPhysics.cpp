@@ -861,14 +861,8 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolv
 	// The write-back's turns while the rows are at hand, eight chains at a time instead of four
 	// bones at a time in the write-back (BM_StandardWorkload_MeshNode). Every chain in the lanes
 	// has all its points moved, so each bone with an only child turns toward it in the write-back.
-	YurayuPhysics::FBatchTurnData TurnData;
-	TurnData.NumBones = LaneParents.Num();
-	TurnData.Parents = LaneParents.GetData();
-	TurnData.Bones = LaneBones.GetData();
-	TurnData.Rotations = LaneRotations.GetData();
-	TurnData.Turned = LaneTurnedRows.GetData();
-	TurnData.TurnedLanes = LaneTurnedLanes.GetData();
-	YurayuPhysics::TurnLanes(TurnData);
+	YurayuPhysics::TurnLanes(YurayuPhysics::FBatchTurnData{LaneParents.Num(), LaneParents.GetData(), LaneBones.GetData(),
+		LaneRotations.GetData(), LaneTurnedRows.GetData(), LaneTurnedLanes.GetData()});
 
 	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
 	const int32 NumBones = LaneParents.Num();
