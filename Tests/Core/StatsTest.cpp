@@ -319,6 +319,71 @@ TEST(Stats, AChainEndedEarlyCountsTheScopesEnteredAndTheirTimeOnly)
 	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.029);
 }
 
+TEST(Stats, ARestartedChainLeavesTheWorkBeforeItsNextScopeToTheScopesThere)
+{
+	// Two runs of one chain's scopes (20 and 1 ms each) with 300 ms between them, 100 of which an
+	// ordinary scope of the same stat times (as a chain of that stat's own does, between the
+	// runs of the mesh node's unchanged settings). Restarted, the next scope starts with a read of
+	// its own: about 142 ms in all. Without the restart the 300 ms would fall to that scope too,
+	// the 100 of them twice.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		for (const int Milliseconds : {20, 1})
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(Milliseconds);
+		}
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Chain);
+			Sleep(100);
+		}
+		Sleep(200);
+		Scopes.Restart();
+		for (const int Milliseconds : {20, 1})
+		{
+			FChainedScopeCycleCounterShared Scope(Scopes, 2);
+			Sleep(Milliseconds);
+		}
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 7u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain")->ScopeCount, 5u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.142);
+	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.4);
+}
+
+TEST(Stats, AChainMadeWithoutItsStatCountsFromItsFirstScopeOn)
+{
+	// The stat named in every pass of the loop: the chain takes it at its first scope and times
+	// the scopes as a chain made with it does (the span from the first scope's start, about 41 ms,
+	// not the 300 ms before it).
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes;
+		Sleep(300);
+		for (const int Milliseconds : {20, 20, 1})
+		{
+			FChainedScopeCycleCounter Scope(Scopes.Of(GET_STATID(STAT_CoreTest_Chain)));
+			Sleep(Milliseconds);
+		}
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 3u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain")->ScopeCount, 3u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.041);
+	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.3);
+}
+
+TEST(StatsDeathTest, AChainTakesTheScopesOfOneStatOnly)
+{
+	EXPECT_DEATH(
+		{
+			FScopeCycleCounterChain Scopes;
+			FChainedScopeCycleCounter First(Scopes.Of(GET_STATID(STAT_CoreTest_Chain)));
+			FChainedScopeCycleCounter Second(Scopes.Of(GET_STATID(STAT_CoreTest_Inner)));
+		},
+		"Data == Stat.Data");
+}
+
 TEST(Stats, ScopesNestInChainedScopesAndChainsInScopes)
 {
 	// In each scope of the outer chain: an ordinary scope of another stat and a loop of scopes of
