@@ -252,6 +252,16 @@ namespace
 	{
 		return FindStat(GetStatSnapshots(), Name)->CallCount;
 	}
+
+	// The chain test stat's calls, scopes entered and time (at least MinSeconds, under MaxSeconds).
+	void ExpectChainStat(uint64 ExpectedCalls, uint64 ExpectedScopes, double MinSeconds, double MaxSeconds)
+	{
+		const FStatSnapshot Stat = *FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain");
+		EXPECT_EQ(Stat.CallCount, ExpectedCalls);
+		EXPECT_EQ(Stat.ScopeCount, ExpectedScopes);
+		EXPECT_GE(Stat.InclusiveSeconds, MinSeconds);
+		EXPECT_LT(Stat.InclusiveSeconds, MaxSeconds);
+	}
 }
 
 TEST(Stats, AChainCountsTheTimeOfItsScopesAndNothingAroundThem)
@@ -346,10 +356,7 @@ TEST(Stats, ARestartedChainLeavesTheWorkBeforeItsNextScopeToTheScopesThere)
 			Sleep(Milliseconds);
 		}
 	}
-	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 7u);
-	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain")->ScopeCount, 5u);
-	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.142);
-	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.4);
+	ExpectChainStat(7, 5, 0.142, 0.4);
 }
 
 TEST(Stats, AChainMadeWithoutItsStatCountsFromItsFirstScopeOn)
@@ -367,10 +374,7 @@ TEST(Stats, AChainMadeWithoutItsStatCountsFromItsFirstScopeOn)
 			Sleep(Milliseconds);
 		}
 	}
-	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 3u);
-	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain")->ScopeCount, 3u);
-	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.041);
-	EXPECT_LT(Seconds("STAT_CoreTest_Chain"), 0.3);
+	ExpectChainStat(3, 3, 0.041, 0.3);
 }
 
 TEST(StatsDeathTest, AChainTakesTheScopesOfOneStatOnly)
