@@ -419,8 +419,8 @@ static_assert(offsetof(FYurayuPhysicsHotBone, PoseLocation) == offsetof(FYurayuP
 	"the hot record's pose is laid out as an FTransform");
 
 /**
- * What the write-back does to a point's parent (not reflected). A lockstep group works it out for
- * every point of a node before the node's output transforms are written.
+ * What the write-back does to a point's parent (not reflected): the node's own write-back and a
+ * lockstep group's, which works it out for all of its lanes at once, both write it the same way.
  */
 struct FYurayuParentTurn
 {
@@ -676,9 +676,6 @@ private:
 	// built, or the bone references were initialized (which the engine does whenever the required
 	// bones change).
 	bool bHotReferencesDue = true;
-	// The turns of the parents toward their points as a lockstep group works them out, one per
-	// record, for WriteBackTurnedPoints (storage kept between frames).
-	TArray<FYurayuParentTurn> StepTurns;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
@@ -726,8 +723,5 @@ private:
 	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
 
 	void ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
-	// ApplySimuateResult with the parents' turns taken from StepTurns: the output transforms and
-	// the published records (a lockstep group works out the turns of its lanes together).
-	void WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
 };
