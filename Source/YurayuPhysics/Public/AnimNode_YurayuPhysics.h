@@ -679,6 +679,9 @@ private:
 	// The turns of the parents toward their points as a lockstep group works them out, one per
 	// record, for WriteBackTurnedPoints (storage kept between frames).
 	TArray<FYurayuParentTurn> StepTurns;
+	// The node's own step of this evaluation has worked out the turns into StepTurns as it went
+	// (every point it moved), for the write-back that follows it.
+	bool bStepTurnsDue = false;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
