@@ -8,6 +8,8 @@
 #include "HAL/IConsoleManager.h"
 #include "Animation/AnimHostRuntime.h"
 #include "AnimNode_YurayuPhysics.h"
+#include "Curves/CurveFloat.h"
+#include "UObject/UObjectGlobals.h"
 #include "YurayuPhysicsBatch.h"
 #include "ScopedConsoleVariable.h"
 #include "StandardWorkload.h"
@@ -471,6 +473,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchedGrid, ::testing::Values(
 			// Chain 2 for the 30 frames its end bones are not required, every node in the still frame.
 			EXPECT_EQ(C.Feature, 30 + 10);
 			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 30);
+		}},
+	// What a group keeps in its rows from one lockstep frame to the next goes stale when the nodes
+	// change between frames: their settings (uniform, then along a curve, then uniform again), an
+	// angle limit, a planar constraint, wind, the target frame rate (the pull's exponent), records
+	// emptied from outside (collected again), a capsule switched off and on (another shape for a
+	// while), and a point written into from outside (not read back: the node goes on from its own).
+	FGridCase{"NodesChangedBetweenFrames", 10, 0, 0,
+		[](int32 Chain, FAnimNode_YurayuPhysics& Node)
+		{
+			Node.PhysicsSettings.Stiffness = 0.02f + 0.01f * static_cast<float>(Chain);
+		},
+		[](int32 Frame, FAnimHostRuntime& Host)
+		{
+			auto NodeOf = [&Host](int32 Chain) -> FAnimNode_YurayuPhysics& { return *static_cast<FAnimNode_YurayuPhysics*>(Host.GetNode(Chain)); };
+			if (Frame == 0)
+			{
+				FSceneWindSource Wind;
+				Wind.Direction = FVector(1.0f, 0.2f, 0.0f);
+				Wind.Speed = 300.0f;
+				Host.SetWindSource(Wind);
+			}
+			switch (Frame)
+			{
+			case 20:
+				NodeOf(0).PhysicsSettings.Damping = 0.4f;
+				NodeOf(1).PhysicsSettings.Stiffness = 0.3f;
+				NodeOf(2).PhysicsSettings.Radius = 9.0f;
+				NodeOf(3).PhysicsSettings.WorldDampingLocation = 0.1f;
+				break;
+			case 30:
+				NodeOf(4).PhysicsSettings.LimitAngle = 5.0f;
+				break;
+			case 40:
+				NodeOf(6).bEnableWind = true;
+				// In the other group, whose lanes have no angle limit that runs the constraints.
+				NodeOf(9).PlanarConstraint = EPlanarConstraint::Y;
+				break;
+			case 55:
+				NodeOf(6).bEnableWind = false;
+				NodeOf(7).TargetFramerate = 30;
+				break;
+			case 60:
+			{
+				UCurveFloat* Curve = NewObject<UCurveFloat>();
+				Curve->FloatCurve.AddKey(0.0f, 1.0f);
+				Curve->FloatCurve.AddKey(1.0f, 0.25f);
+				NodeOf(8).StiffnessCurve = Curve;
+				NodeOf(1).DampingCurve = Curve;
+				break;
+			}
+			case 75:
+				NodeOf(8).StiffnessCurve = nullptr;
+				NodeOf(1).DampingCurve = nullptr;
+				break;
+			case 80:
+				NodeOf(9).ModifyBones.Empty();
+				NodeOf(0).ModifyBones[4].Location += FVector(0.0f, 0.0f, 30.0f);
+				NodeOf(0).ModifyBones[4].PrevLocation += FVector(5.0f, 0.0f, 0.0f);
+				break;
+			case 90:
+				NodeOf(2).CapsuleLimits[0].Radius = 0.0f;
+				break;
+			case 100:
+				NodeOf(2).CapsuleLimits[0].Radius = 12.0f;
+				NodeOf(4).PhysicsSettings.LimitAngle = 0.0f;
+				NodeOf(9).PlanarConstraint = EPlanarConstraint::None;
+				break;
+			default:
+				break;
+			}
+		},
+		[](const FYurayuPhysicsBatchCounts& C)
+		{
+			EXPECT_EQ(C.OtherShape, 10);
+			EXPECT_EQ(C.Lockstep, 10 * GridFrames - 10);
 		}},
 	// No limit at all: the rows' corrections are the angle limits alone (none set), and still every
 	// bone below a root enters the corrections' scope, as in the node's own step.

@@ -137,6 +137,33 @@ TEST(MeshStep, ZeroDeltaTimeChangesNothing)
 	}
 }
 
+// A step with no time still reads the frame's pose: the records publish it (dummy tips placed from
+// it) and the write-back works from it. Chains a and c share lanes, b (with dummies) is another shape.
+TEST(MeshStep, ZeroDeltaTimeStillTakesTheFramesPose)
+{
+	FMeshNodeHost Mesh;
+	Mesh.SetChains({{"a0", 0.0f}, {"c0", 0.0f}, {"b0", 4.0f}});
+	Mesh.Tick(5);
+	const TArray<FModifyBoneChain> Before = Mesh.Node.ModifyBoneChains;
+
+	TArray<FTransform> Pose = Mesh.Host.GetReferenceSkeleton().GetRefBonePose();
+	const FVector Raise(0, 0, 30);
+	Pose[Mesh.BoneIndex("hip")].AddToTranslation(Raise);
+	Mesh.Tick(1, 0.0f, &Pose);
+
+	ASSERT_EQ(Mesh.Node.ModifyBoneChains.Num(), Before.Num());
+	for (int32 ChainIndex = 0; ChainIndex < Before.Num(); ++ChainIndex)
+	{
+		const TArray<FYurayuPhysicsModifyBone>& Bones = Mesh.Node.ModifyBoneChains[ChainIndex].BoneArray;
+		ASSERT_EQ(Bones.Num(), Before[ChainIndex].BoneArray.Num());
+		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		{
+			const FVector Moved = Bones[Index].PoseLocation - Before[ChainIndex].BoneArray[Index].PoseLocation;
+			EXPECT_TRUE(Near(Moved, Raise, Cm{ToleranceCm})) << "chain " << ChainIndex << ", point " << Index;
+		}
+	}
+}
+
 // ---- Write-back ------------------------------------------------------------------------------
 
 struct FWriteBackCase

@@ -246,33 +246,44 @@ void FAnimNode_YurayuMeshPhysics::EvaluateSkeletalControl_AnyThread(FComponentSp
 
 void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer)
 {
-	// The compact indices are looked up only when the references may have changed, and the pose
-	// is read into the hot records (BM_StandardWorkload_MeshNode).
+	// The compact indices are looked up only when the references may have changed.
 	if (bHotReferencesDue)
 	{
 		RefreshHotReferences(BoneContainer);
 		bHotReferencesDue = false;
 	}
-	const int32 NumPoseBones = Output.Pose.GetPose().GetNumBones();
-	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
+	// The pose is read into the hot records chain by chain as the step takes each chain (GatherLane,
+	// the scalar step), so that each record is touched once before the step instead of once here and
+	// once in the step (BM_StandardWorkload_MeshNode). Nothing reads the records' poses in between;
+	// a frame without a step reads them after it (SimulateModifyBoneChains).
+	bPosesDue = true;
+}
+
+FORCEINLINE void FAnimNode_YurayuMeshPhysics::ReadPointPose(TArray<FYurayuMeshPhysicsHotBone>& Bones, int32 Index, FCSPose<FCompactPose>& Pose,
+	int32 NumPoseBones, float DummyBoneLength, int32 ChainIndex) const
+{
+	FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
+	if (Bone.bDummy)
 	{
-		TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
-		const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
-		for (int32 Index = 0; Index < Bones.Num(); ++Index)
-		{
-			FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
-			if (Bone.bDummy)
-			{
-				// A dummy goes with its end bone, which comes first and has just been refreshed.
-				YurayuPhysics::PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
-			}
-			else
-			{
-				checkf(Bone.CompactIndex < NumPoseBones, "Point %d of chain %d reads bone %d of a pose of %d bones", Index, ChainIndex,
-					Bone.CompactIndex, NumPoseBones);
-				YurayuPhysics::ReadBonePose(Bone, Output.Pose, Bone.CompactIndex);
-			}
-		}
+		// A dummy goes with its end bone, which comes first and has just been read.
+		YurayuPhysics::PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
+	}
+	else
+	{
+		checkf(Bone.CompactIndex < NumPoseBones, "Point %d of chain %d reads bone %d of a pose of %d bones", Index, ChainIndex,
+			Bone.CompactIndex, NumPoseBones);
+		YurayuPhysics::ReadBonePose(Bone, Pose, Bone.CompactIndex);
+	}
+}
+
+void FAnimNode_YurayuMeshPhysics::ReadChainPoses(int32 ChainIndex, FCSPose<FCompactPose>& Pose)
+{
+	TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
+	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
+	const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
+	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	{
+		ReadPointPose(Bones, Index, Pose, NumPoseBones, DummyBoneLength, ChainIndex);
 	}
 }
 
@@ -306,6 +317,10 @@ void FAnimNode_YurayuMeshPhysics::BuildHotChains()
 		{
 			YurayuPhysics::CopyRecordIntoHot(HotChain.Bones.AddDefaulted_GetRef(), Bone);
 		}
+		HotChain.LaneTurns.SetNum(HotChain.Bones.Num(), false);
+		HotChain.LaneTurned.Reset();
+		HotChain.LaneTurned.SetNumZeroed(HotChain.Bones.Num(), false);
+		HotChain.bLaneTurns = false;
 	}
 	bHotReferencesDue = true;
 	BuildLockPairs();
@@ -527,11 +542,11 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 		{
 			// A chain of another shape sends the lanes filled so far on their way and starts new ones.
-			ELaneGather Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
+			ELaneGather Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats);
 			if (Gather == ELaneGather::OtherShape)
 			{
 				StepAndScatterLanes(Stats);
-				Gather = GatherLane(ChainIndex, BoneContainer, Step, LanePull, bPlanarConstraint, Stats);
+				Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats);
 			}
 			if (Gather == ELaneGather::Gathered)
 			{
@@ -540,6 +555,10 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 					StepAndScatterLanes(Stats);
 				}
 				continue;
+			}
+			if (bPosesDue)
+			{
+				ReadChainPoses(ChainIndex, Output.Pose);
 			}
 			YurayuPhysics::StepBones(HotChains[ChainIndex].Bones, BoneContainer, Step, WindRandomState, Stats,
 				[&](YurayuPhysics::TMovingPoint<FYurayuMeshPhysicsHotBone>& Bone, FYurayuMeshPhysicsHotBone& Parent)
@@ -572,9 +591,20 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		{
 			StepAndScatterLanes(Stats);
 		}
+		// Every chain has been gathered or stepped alone, its pose read either way.
+		bPosesDue = false;
 
 		AdjustByHorizontalLock(Output, BoneContainer, ComponentTransform);
 	});
+	// No step this frame (see PrepareStep): the write-back still takes this frame's pose.
+	if (bPosesDue)
+	{
+		for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
+		{
+			ReadChainPoses(ChainIndex, Output.Pose);
+		}
+		bPosesDue = false;
+	}
 }
 
 // ---- Lockstep step of chains ---------------------------------------------------------------
@@ -677,16 +707,17 @@ void FAnimNode_YurayuMeshPhysics::FillSharedLanes(const YurayuPhysics::FStepCont
 	}
 }
 
-FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer,
+FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, FCSPose<FCompactPose>& Pose,
 	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint,
 	const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
-	const FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
-	const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChain.Bones;
+	FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+	const int32 NumBones = HotChain.Bones.Num();
+	FYurayuMeshPhysicsHotBone* Bones = HotChain.Bones.GetData();
 	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
 	const bool bNewShape = NumLaneChains == 0;
-	if (!bNewShape && Bones.Num() != LaneParents.Num())
+	if (!bNewShape && NumBones != LaneParents.Num())
 	{
 		return ELaneGather::OtherShape;
 	}
@@ -697,39 +728,64 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	{
 		return ELaneGather::Unfit;
 	}
-	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
-		if (!(Bone.ParentIndex < Index))
+		if (!(Bones[Index].ParentIndex < Index))
 		{
 			return ELaneGather::Unfit;
-		}
-		if (!bNewShape && LaneParents[Index] != Bone.ParentIndex)
-		{
-			return ELaneGather::OtherShape;
 		}
 	}
 	if (bNewShape)
 	{
-		LaneParents.SetNumUninitialized(Bones.Num(), false);
+		LaneParents.SetNumUninitialized(NumBones, false);
+		for (int32 Index = 0; Index < NumBones; ++Index)
+		{
+			LaneParents[Index] = Bones[Index].ParentIndex;
+		}
 		LaneConstrained.Reset();
-		LaneConstrained.SetNumZeroed(Bones.Num(), false);
-		SizeLanes(LaneBones, Bones.Num(), BoneRows);
+		LaneConstrained.SetNumZeroed(NumBones, false);
+		SizeLanes(LaneBones, NumBones, BoneRows);
+		SizeLanes(LaneRotations, NumBones, RotationRows);
+		SizeLanes(LaneTurnedRows, NumBones, RotationRows);
+		LaneTurnedLanes.SetNumUninitialized(NumBones, false);
+	}
+	else
+	{
+		const int32* Parents = LaneParents.GetData();
+		for (int32 Index = 0; Index < NumBones; ++Index)
+		{
+			if (Parents[Index] != Bones[Index].ParentIndex)
+			{
+				return ELaneGather::OtherShape;
+			}
+		}
 	}
 
 	// The gather is the bones' own work of the step as much as their rows are (the step's entries
-	// of the bone scope are counted there).
+	// of the bone scope are counted there). The chain's pose is read here, as each bone is taken,
+	// when the pose refresh left it to the step (see UpdateChainPoses).
 	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
 	const int32 Lane = NumLaneChains;
-	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	const bool bReadPoses = bPosesDue;
+	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
+	const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
+	float* Rows = LaneBones.GetData();
+	float* Rotations = LaneRotations.GetData();
+	uint8* Constrained = LaneConstrained.GetData();
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
-		if (bNewShape)
+		FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
+		if (bReadPoses)
 		{
-			LaneParents[Index] = Bone.ParentIndex;
+			ReadPointPose(HotChain.Bones, Index, Pose, NumPoseBones, DummyBoneLength, ChainIndex);
 		}
 		const int32 Base = Index * BoneRows;
-		Layout::PutBoneLanes(LaneBones.GetData(), Base, Lane, Bone);
+		Layout::PutBoneLanes(Rows, Base, Lane, Bone);
+		const int32 RotationBase = Index * RotationRows;
+		Layout::LaneAt(Rotations, RotationBase + RotX, Lane) = Bone.PoseRotation.X;
+		Layout::LaneAt(Rotations, RotationBase + RotY, Lane) = Bone.PoseRotation.Y;
+		Layout::LaneAt(Rotations, RotationBase + RotZ, Lane) = Bone.PoseRotation.Z;
+		Layout::LaneAt(Rotations, RotationBase + RotW, Lane) = Bone.PoseRotation.W;
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
 		// The wind's push starts from -0, which added to the velocity leaves it as it is.
 		FVector Wind(-0.0f, -0.0f, -0.0f);
@@ -744,11 +800,11 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 			BonePull = Pull.Get(Settings.Stiffness);
 			if (bPlanarConstraint || Settings.LimitAngle != 0.0f)
 			{
-				LaneConstrained[Index] = 1;
+				Constrained[Index] = 1;
 			}
 		}
-		PutLane3(LaneBones, Base + WindX, Lane, Wind);
-		LaneAt(LaneBones, Base + Layout::Pull, Lane) = BonePull;
+		Layout::PutLane3(Rows, Base + WindX, Lane, Wind);
+		Layout::LaneAt(Rows, Base + Layout::Pull, Lane) = BonePull;
 	}
 	LaneChains[NumLaneChains++] = ChainIndex;
 	return ELaneGather::Gathered;
@@ -802,16 +858,51 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolv
 	Data.CountedLanes = (1u << NumLaneChains) - 1u;
 	YurayuPhysics::StepLanes(Data);
 
+	// The write-back's turns while the rows are at hand, eight chains at a time instead of four
+	// bones at a time in the write-back (BM_StandardWorkload_MeshNode). Every chain in the lanes
+	// has all its points moved, so each bone with an only child turns toward it in the write-back.
+	YurayuPhysics::FBatchTurnData TurnData;
+	TurnData.NumBones = LaneParents.Num();
+	TurnData.Parents = LaneParents.GetData();
+	TurnData.Bones = LaneBones.GetData();
+	TurnData.Rotations = LaneRotations.GetData();
+	TurnData.Turned = LaneTurnedRows.GetData();
+	TurnData.TurnedLanes = LaneTurnedLanes.GetData();
+	YurayuPhysics::TurnLanes(TurnData);
+
 	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
+	const int32 NumBones = LaneParents.Num();
+	const int32* Parents = LaneParents.GetData();
+	const uint8* TurnedLanes = LaneTurnedLanes.GetData();
 	for (int32 Lane = 0; Lane < NumLaneChains; ++Lane)
 	{
-		TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[LaneChains[Lane]].Bones;
-		for (int32 Index = 0; Index < Bones.Num(); ++Index)
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[LaneChains[Lane]];
+		// Every chain in the lanes has the lanes' shape (GatherLane), and its turns are sized with it.
+		check(HotChain.Bones.Num() == NumBones && HotChain.LaneTurns.Num() == NumBones && HotChain.LaneTurned.Num() == NumBones);
+		FYurayuMeshPhysicsHotBone* Bones = HotChain.Bones.GetData();
+		FQuat* Turns = HotChain.LaneTurns.GetData();
+		uint8* Answered = HotChain.LaneTurned.GetData();
+		const float* Rows = LaneBones.GetData() + Lane;
+		const float* TurnedRows = LaneTurnedRows.GetData() + Lane;
+		for (int32 Index = 0; Index < NumBones; ++Index)
 		{
 			FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
-			Bone.Location = GetLane3(LaneBones, Index * BoneRows + LocX, Lane);
-			Bone.PrevLocation = GetLane3(LaneBones, Index * BoneRows + PrevX, Lane);
+			const float* Point = Rows + static_cast<size_t>(Index) * BoneRows * Lanes;
+			Bone.Location = FVector(Point[LocX * Lanes], Point[LocY * Lanes], Point[LocZ * Lanes]);
+			Bone.PrevLocation = FVector(Point[PrevX * Lanes], Point[PrevY * Lanes], Point[PrevZ * Lanes]);
+			// The lanes hold the turn of each point's parent in the point's rows; a bone whose only
+			// child is not its child in the lanes' shape is left to the scalar turn.
+			const int32 Child = Bone.OnlyChild;
+			const bool bAnswered = static_cast<uint32>(Child) < static_cast<uint32>(NumBones) && Parents[Child] == Index
+				&& ((TurnedLanes[Child] >> Lane) & 1u) != 0;
+			if (bAnswered)
+			{
+				const float* Turned = TurnedRows + static_cast<size_t>(Child) * RotationRows * Lanes;
+				Turns[Index] = FQuat(Turned[RotX * Lanes], Turned[RotY * Lanes], Turned[RotZ * Lanes], Turned[RotW * Lanes]);
+			}
+			Answered[Index] = bAnswered ? 1 : 0;
 		}
+		HotChain.bLaneTurns = true;
 	}
 	NumLaneChains = 0;
 }
@@ -850,22 +941,103 @@ FVector FAnimNode_YurayuMeshPhysics::GetBoneForwardVector(const FQuat& Rotation)
 
 // ---- Write-back ------------------------------------------------------------------------------
 
+namespace
+{
+	// The point's state this frame, published for whatever reads the records.
+	FORCEINLINE void PublishPoint(FYurayuPhysicsModifyBone& Record, const FYurayuMeshPhysicsHotBone& Bone)
+	{
+		Record.Location = Bone.Location;
+		Record.PrevLocation = Bone.PrevLocation;
+		Record.PoseLocation = Bone.PoseLocation;
+		Record.PoseRotation = Bone.PoseRotation;
+		Record.PoseScale = Bone.PoseScale;
+	}
+
+	// The write-back's list of entries, and whether their bone indices ascend so far (the list
+	// starts empty).
+	struct FPointEntries
+	{
+		TArray<FBoneTransform>& Entries;
+		int32 LastIndex = INDEX_NONE;
+		bool bAscending = true;
+
+		// The bone's entry: turned toward its only child (bTurned, to NewRotation) or with its
+		// animated rotation. Dummy bones and bones outside the current level of detail have no pose
+		// index to write to.
+		FORCEINLINE void Add(const FYurayuMeshPhysicsHotBone& Bone, bool bTurned, const FQuat& NewRotation)
+		{
+			const FCompactPoseBoneIndex CompactIndex(Bone.CompactIndex);
+			if (!CompactIndex.IsValid())
+			{
+				return;
+			}
+			bAscending &= LastIndex <= Bone.CompactIndex;
+			LastIndex = Bone.CompactIndex;
+			// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
+			FBoneTransform& Entry = Entries.AddDefaulted_GetRef();
+			Entry.BoneIndex = CompactIndex;
+			Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
+				Bone.bHasBone && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
+		}
+	};
+}
+
 void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
+	check(OutBoneTransforms.Num() == 0);
+	FPointEntries Entries{OutBoneTransforms};
 	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
 	{
-		const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+		const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChain.Bones;
 		TArray<FYurayuPhysicsModifyBone>& Records = ModifyBoneChains[ChainIndex].BoneArray;
 		check(Records.Num() == Bones.Num());
+		// A bone with a single child turns from its animated direction toward the child's simulated
+		// one; with none or several it keeps its animated rotation, and so it does when the step kept
+		// the child's point because the child's bone is not required now.
+		if (HotChain.bLaneTurns)
+		{
+			// The step's lanes worked the turns out (StepAndScatterLanes); what they left is turned here.
+			HotChain.bLaneTurns = false;
+			const int32 NumBones = Bones.Num();
+			check(HotChain.LaneTurns.Num() == NumBones && HotChain.LaneTurned.Num() == NumBones);
+			const FYurayuMeshPhysicsHotBone* HotBones = Bones.GetData();
+			FYurayuPhysicsModifyBone* RecordData = Records.GetData();
+			const FQuat* Turns = HotChain.LaneTurns.GetData();
+			const uint8* Answered = HotChain.LaneTurned.GetData();
+			for (int32 Index = 0; Index < NumBones; ++Index)
+			{
+				const FYurayuMeshPhysicsHotBone& Bone = HotBones[Index];
+				FYurayuPhysicsModifyBone& Record = RecordData[Index];
+				PublishPoint(Record, Bone);
+				const int32 Child = Bone.OnlyChild;
+				checkf(Child == INDEX_NONE || (Child >= 0 && Child < NumBones), "Point %d of chain %d has an only child %d of %d points", Index,
+					ChainIndex, Child, NumBones);
+				const bool bTurned = Child != INDEX_NONE && HotBones[Child].bSimulated;
+				FQuat NewRotation;
+				if (bTurned)
+				{
+					if (Answered[Index] != 0)
+					{
+						NewRotation = Turns[Index];
+					}
+					else if (!YurayuPhysics::TurnTowardOnlyChild(Bone, HotBones[Child], NewRotation))
+					{
+						// Unchanged direction: the bone gets no entry at all, its animated transform stands.
+						continue;
+					}
+					Record.PrevRotation = NewRotation;
+				}
+				Entries.Add(Bone, bTurned, NewRotation);
+			}
+			continue;
+		}
 		// Four bones at a time: their turns are worked out side by side first, then their entries
 		// are made in order (BM_StandardWorkload_MeshNode).
 		for (int32 First = 0; First < Bones.Num(); First += 4)
 		{
 			const int32 Count = FMath::Min(4, Bones.Num() - First);
-			// A bone with a single child turns from its animated direction toward the child's
-			// simulated one; with none or several it keeps its animated rotation, and so it does
-			// when the step kept the child's point because the child's bone is not required now.
 			const FYurayuMeshPhysicsHotBone* TurnBones[4];
 			const FYurayuMeshPhysicsHotBone* OnlyChildren[4] = {nullptr, nullptr, nullptr, nullptr};
 			for (int32 Lane = 0; Lane < 4; ++Lane)
@@ -890,14 +1062,8 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			{
 				const FYurayuMeshPhysicsHotBone& Bone = Bones[First + Lane];
 				FYurayuPhysicsModifyBone& Record = Records[First + Lane];
-				// The point's state this frame, published for whatever reads the records.
-				Record.Location = Bone.Location;
-				Record.PrevLocation = Bone.PrevLocation;
-				Record.PoseLocation = Bone.PoseLocation;
-				Record.PoseRotation = Bone.PoseRotation;
-				Record.PoseScale = Bone.PoseScale;
-
-				FQuat NewRotation = FQuat::Identity;
+				PublishPoint(Record, Bone);
+				FQuat NewRotation;
 				const bool bTurned = OnlyChildren[Lane] != nullptr;
 				if (bTurned)
 				{
@@ -912,29 +1078,13 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 					}
 					Record.PrevRotation = NewRotation;
 				}
-
-				// Dummy bones and bones outside the current level of detail have no pose index to write to.
-				const FCompactPoseBoneIndex CompactIndex(Bone.CompactIndex);
-				if (!CompactIndex.IsValid())
-				{
-					continue;
-				}
-				// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
-				FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-				Entry.BoneIndex = CompactIndex;
-				Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
-					Bone.bHasBone && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
+				Entries.Add(Bone, bTurned, NewRotation);
 			}
 		}
 	}
 
 	// Chains listed in skeleton order already give an ascending list; sorting it would only cost.
-	bool bAscending = true;
-	for (int32 Index = 1; Index < OutBoneTransforms.Num() && bAscending; ++Index)
-	{
-		bAscending = OutBoneTransforms[Index - 1].BoneIndex.GetInt() <= OutBoneTransforms[Index].BoneIndex.GetInt();
-	}
-	if (!bAscending)
+	if (!Entries.bAscending)
 	{
 		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
 	}
@@ -1050,6 +1200,9 @@ void FAnimNode_YurayuMeshPhysics::AdjustByHorizontalLock(FComponentSpacePoseCont
 	{
 		FYurayuMeshPhysicsHotBone& Driver = HotChains[Pair.DriverChain].Bones[Pair.DriverElement];
 		FYurayuMeshPhysicsHotBone& Follow = HotChains[Pair.FollowChain].Bones[Pair.FollowElement];
+		// The pair's points may move now: their chains' turns are worked out again from them.
+		HotChains[Pair.DriverChain].bLaneTurns = false;
+		HotChains[Pair.FollowChain].bLaneTurns = false;
 		for (const FYurayuCapsuleSegment& Capsule : LockCapsules)
 		{
 			// Only the driver's radius inflates the capsule.

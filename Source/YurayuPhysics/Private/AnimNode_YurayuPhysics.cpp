@@ -519,68 +519,33 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 	YurayuPhysics::AdjustByPlanarConstraint(Bone, ParentBone, PlanarConstraint);
 }
 
+
 namespace
 {
-// The write-back's steps per record, shared by the node's own write-back and the one that takes the
-// turns a lockstep group worked out. Entry i of the output belongs to record i until the invalid
-// entries are removed at the end.
-
-// The point's state this frame, published for whatever reads the records, and its entry with its
-// bone's animated transform, added to the output (not a default transform written over).
-FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
-	bool& bAnyInvalid)
+// The write-back after the node's own step, with the turns the step worked out (FSteppedTurns): the
+// same per-record steps as ApplySimuateResult's, in one pass.
+void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones,
+	const TArray<FYurayuParentTurn>& Turns, TArray<FBoneTransform>& OutBoneTransforms)
 {
-	Record.Location = Bone.Location;
-	Record.PrevLocation = Bone.PrevLocation;
-	Record.PoseLocation = Bone.PoseLocation;
-	Record.PoseRotation = Bone.PoseRotation;
-	Record.PoseScale = Bone.PoseScale;
-	// Copied whole from the record, not built aside and copied in: a transform put together part
-	// by part and then copied is read back in pieces that straddle the stores of its parts
-	// (BM_StandardWorkload_SingleTreeNodes).
-	FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-	Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
-	YurayuPhysics::CopyPoseTransform(Entry.Transform, Bone);
-	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
-}
-
-// What the turn of point Index's parent writes, into the entries of the point and of its parent
-// (which comes before it, so both are in the output already). A parent with a single child turns so
-// that its animated direction toward the child points at the child's simulated position; rotations
-// start from the animated one every frame, so they never accumulate. When the directions agree,
-// neither the parent's rotation nor the point's translation is written.
-FORCEINLINE void WriteTurn(TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
-	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation)
-{
-	if (Kind == FYurayuParentTurn::EKind::Unchanged)
+	check(HotBones.Num() == ModifyBones.Num() && Turns.Num() == HotBones.Num());
+	const int32 NumBones = HotBones.Num();
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		return;
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (YurayuPhysics::TurnsItsParent(Index, Bone))
+		{
+			// The step turned every point it moved below a root (a root after the first record has
+			// no parent to turn, and no turn from the step).
+			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
+		}
 	}
-	const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-	if (Kind == FYurayuParentTurn::EKind::Turned)
-	{
-		check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-		Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
-		ModifyBones[Bone.ParentIndex].PrevRotation = Rotation;
-	}
-	if (Bone.BoneIndex >= 0 && !Bone.bDummy)
-	{
-		Entries[Index].Transform.SetTranslation(Bone.Location);
-	}
-}
-
-void FinishEntries(TArray<FBoneTransform>& OutBoneTransforms, bool bAnyInvalid)
-{
-	if (bAnyInvalid)
-	{
-		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
-	}
-	// Records collected from the skeleton in depth-first order usually give strictly ascending
-	// indices already; then sorting cannot change the list (nor reorder equal indices).
-	if (!YurayuPhysics::IsStrictlyAscending(OutBoneTransforms))
-	{
-		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
-	}
+	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
 } // namespace
 
@@ -590,7 +555,7 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	if (bStepTurnsDue)
 	{
 		bStepTurnsDue = false;
-		WriteBackTurnedPoints(Output, BoneContainer, OutBoneTransforms);
+		WriteBackSteppedTurns(HotBones, ModifyBones, StepTurns, OutBoneTransforms);
 		return;
 	}
 	// A frame without a step (no time passed) turns the parents here, from the points as they are.
@@ -631,7 +596,7 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
 				Kind = YurayuPhysics::TurnParentToward(*LaneParents[Lane], *LanePoints[Lane], Rotations[Lane]);
 			}
-			WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotations[Lane]);
+			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotations[Lane]);
 		}
 		NumLanes = 0;
 	};
@@ -640,7 +605,7 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
 		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
 		if (!YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			continue;
@@ -648,7 +613,7 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
 		if (!YurayuPhysics::TurnsTowardOnlyChild(Parent))
 		{
-			WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
+			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
 			continue;
 		}
 		LaneParents[NumLanes] = &Parent;
@@ -663,28 +628,7 @@ void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Out
 	{
 		TurnLanes();
 	}
-	FinishEntries(OutBoneTransforms, bAnyInvalid);
-}
-
-void FAnimNode_YurayuPhysics::WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	TArray<FBoneTransform>& OutBoneTransforms)
-{
-	check(HotBones.Num() == ModifyBones.Num() && StepTurns.Num() == HotBones.Num());
-	const int32 NumBones = HotBones.Num();
-	const int32 FirstEntry = OutBoneTransforms.Num();
-	OutBoneTransforms.Reserve(FirstEntry + NumBones);
-	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
-	bool bAnyInvalid = false;
-	for (int32 Index = 0; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
-		if (YurayuPhysics::TurnsItsParent(Index, Bone))
-		{
-			WriteTurn(HotBones, ModifyBones, Entries, Index, StepTurns[Index].Kind, StepTurns[Index].Rotation);
-		}
-	}
-	FinishEntries(OutBoneTransforms, bAnyInvalid);
+	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
 
 FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)

@@ -155,6 +155,8 @@ void FBatchGroup::AddLane(FAnimNode_YurayuPhysics& Node)
 
 void FBatchGroup::Detach()
 {
+	// The nodes go on alone from their records.
+	SettlePendingLanes();
 	for (FAnimNode_YurayuPhysics* Node : Nodes)
 	{
 		// (Assigning a link copies nothing, by design: a copied node is in no group.)
@@ -167,28 +169,26 @@ void FBatchGroup::Detach()
 
 void FBatchGroup::SwapScratch(FBatchScratch& Scratch)
 {
-	std::swap(Parents, Scratch.Parents);
-	std::swap(Constrained, Scratch.Constrained);
-	std::swap(TurnedLanes, Scratch.TurnedLanes);
-	std::swap(Bones, Scratch.Bones);
 	std::swap(Step, Scratch.Step);
 	std::swap(Spheres, Scratch.Spheres);
 	std::swap(Capsules, Scratch.Capsules);
 	std::swap(Planes, Scratch.Planes);
 	std::swap(Rotations, Scratch.Rotations);
-	std::swap(Turned, Scratch.Turned);
 }
 
 bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms)
 {
 	FYurayuPhysicsBatchLink& Link = Node.BatchLink;
+	const uint32 LaneBit = 1u << Link.Lane;
 	if (Link.bDue)
 	{
 		RunFrame(Link.Lane, Output);
 		if (Link.bDue)
 		{
-			// The group runs one node after another this frame.
+			// The group runs one node after another this frame: the node's own step moves its
+			// points past what the rows hold.
 			Link.bDue = false;
+			KeptLanes &= ~LaneBit;
 			return false;
 		}
 	}
@@ -197,6 +197,7 @@ bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseCon
 	if (State == ELaneState::Idle)
 	{
 		// Evaluated again without an update: the node's own cycle, as it would run alone.
+		KeptLanes &= ~LaneBit;
 		return false;
 	}
 	if (State == ELaneState::Stepped)
@@ -205,7 +206,7 @@ bool FBatchGroup::Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseCon
 	}
 	else if (State == ELaneState::Turned)
 	{
-		Node.WriteBackTurnedPoints(Output, Output.Pose.GetPose().GetBoneContainer(), OutBoneTransforms);
+		WriteBackLane(Node, Link.Lane, OutBoneTransforms);
 	}
 	return true;
 }
@@ -297,12 +298,16 @@ bool FBatchGroup::AreIndependent(uint32 LaneMask, const FReferenceSkeleton& RefS
 	return bIndependent;
 }
 
-bool FBatchGroup::HasShape(const FAnimNode_YurayuPhysics& Node) const
+bool FBatchGroup::HasShape(const FAnimNode_YurayuPhysics& Node, bool bKeptRecords) const
 {
-	if (Node.HotBones.Num() != Parents.Num() || Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num() != NumSpheres ||
+	if (!bHasShape || Node.HotBones.Num() != Parents.Num() || Node.SphericalLimits.Num() + Node.SphericalLimitsData.Num() != NumSpheres ||
 		Node.StepCapsules.Num() != NumCapsules || Node.PlanarLimits.Num() + Node.PlanarLimitsData.Num() != NumPlanes)
 	{
 		return false;
+	}
+	if (bKeptRecords)
+	{
+		return true;
 	}
 	for (int32 Bone = 0; Bone < Parents.Num(); ++Bone)
 	{
@@ -329,15 +334,24 @@ void FBatchGroup::TakeShape(const FAnimNode_YurayuPhysics& Node)
 	Constrained.Init(0, NumBones);
 	TurnedLanes.Init(0, NumBones);
 	Size(Bones, NumBones, BoneRows);
+	Size(Turned, NumBones, RotationRows);
+	SizeFrameRows();
+	bHasShape = true;
+	// The rows of another shape are no lane's state.
+	KeptLanes = 0;
+}
+
+void FBatchGroup::SizeFrameRows()
+{
+	// The thread's scratch may last have been sized for another group's shape.
 	Size(Step, 1, StepRows);
 	Size(Spheres, NumSpheres, SphereRows);
 	Size(Capsules, NumCapsules, CapsuleRows);
 	Size(Planes, NumPlanes, PlaneRows);
-	Size(Rotations, NumBones, RotationRows);
-	Size(Turned, NumBones, RotationRows);
+	Size(Rotations, Parents.Num(), RotationRows);
 }
 
-FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
+FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
 {
 	// A frame without time steps nothing.
@@ -359,11 +373,17 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	AppendCapsuleSegments(Node.CapsuleLimits, Node.StepCapsules);
 	AppendCapsuleSegments(Node.CapsuleLimitsData, Node.StepCapsules);
 
-	if (!bShapeTaken)
+	// A lane kept from its last frame has the records it had then, of the group's shape.
+	const bool bKeptRecords = ((KeptLanes >> Lane) & 1u) != 0;
+	if (LockstepLanes == 0)
 	{
-		TakeShape(Node);
+		// The first lane to fit gives the frame's shape; lanes of it kept from the last frame stay.
+		if (!HasShape(Node, bKeptRecords))
+		{
+			TakeShape(Node);
+		}
 	}
-	else if (!HasShape(Node))
+	else if (!HasShape(Node, bKeptRecords))
 	{
 		return ELaneFit::OtherShape;
 	}
@@ -377,51 +397,109 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		}
 	}
 
-	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
 	// The pull of the lane's last stiffness is kept from frame to frame: a power per node-frame
 	// showed in BM_StandardWorkload_SingleTreeNodesBatched, and the same stiffness and exponent
 	// give the same pull.
 	FStiffnessPull& Pull = LanePulls[Lane];
-	if (!(Pull.Exponent == StepContext.StiffnessExponent))
+	const bool bSamePull = Pull.Exponent == StepContext.StiffnessExponent;
+	if (!bSamePull)
 	{
 		Pull = FStiffnessPull(StepContext.StiffnessExponent);
 	}
+	// What the rows hold of the lane since its last lockstep frame is not gathered again: its
+	// points' state (the step left it in the rows and the write-back in the records), and, while
+	// the node's settings stay uniform and the same and the pull's exponent stays, the settings and
+	// pulls; the wind's rows while there is none (BM_StandardWorkload_SingleTreeNodesBatched).
+	FLaneRows& Kept = LaneRows[Lane];
+	const bool bKeptPoints = ((KeptLanes >> Lane) & 1u) != 0;
+	const bool bKeptSettings = bKeptPoints && bSamePull && Kept.bUniformSettings && Node.bHotUniformSettings &&
+		AreSameSettings(Kept.Settings, Node.HotUniformSettings);
+	const bool bWind = StepContext.WindScene != nullptr;
+	const bool bKeptWindless = bKeptPoints && Kept.bWindless && !bWind;
+	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
+
 	// From here on the lane steps in lockstep. Its bones' gather is their own work of the step as
 	// much as their rows are, where their entries of the bone scope are counted; each wind draw is
 	// a scope of its own, as in the node's own step.
 	const FSolverStats Stats = GetSingleTreeBoneStats();
 	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
-	for (int32 Index = 0; Index < Records.Num(); ++Index)
+	// The pose, every frame; the count and the arrays' data taken once, as the stores into the
+	// rows leave the compiler unsure whether the arrays moved.
+	const int32 NumBones = Records.Num();
+	const FYurayuPhysicsHotBone* const Record = Records.GetData();
+	float* const BoneData = Bones.data();
+	float* const RotationData = Rotations.data();
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuPhysicsHotBone& Bone = Records[Index];
-		const int32 Base = Index * BoneRows;
-		PutBoneLanes(Bones.data(), Base, Lane, Bone);
-		float* Rotation = Rotations.data() + static_cast<size_t>(Index) * RotationRows * Lanes;
+		const FYurayuPhysicsHotBone& Bone = Record[Index];
+		PutLane3(BoneData, Index * BoneRows + PoseX, Lane, Bone.PoseLocation);
+		float* const Rotation = RotationData + static_cast<size_t>(Index) * RotationRows * Lanes;
 		LaneAt(Rotation, RotX, Lane) = Bone.PoseRotation.X;
 		LaneAt(Rotation, RotY, Lane) = Bone.PoseRotation.Y;
 		LaneAt(Rotation, RotZ, Lane) = Bone.PoseRotation.Z;
 		LaneAt(Rotation, RotW, Lane) = Bone.PoseRotation.W;
-		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
-		// The wind's draws and the pulls are taken bone by bone in the order the node's own step
-		// takes them; the root takes neither.
-		FVector Wind(-0.0f, -0.0f, -0.0f);
-		float BonePull = 0.0f;
-		if (Bone.ParentIndex >= 0)
+	}
+	if (bKeptPoints && bKeptSettings && bKeptWindless && !bPlanarConstraint)
+	{
+		return FinishGather(Node, Lane, StepContext);
+	}
+	uint8* const ConstrainedData = Constrained.GetData();
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = Record[Index];
+		const int32 Base = Index * BoneRows;
+		if (!bKeptPoints)
 		{
-			if (StepContext.WindScene != nullptr)
+			PutLane3(BoneData, Base + LocX, Lane, Bone.Location);
+			PutLane3(BoneData, Base + PrevX, Lane, Bone.PrevLocation);
+		}
+		const bool bRoot = Bone.ParentIndex < 0;
+		if (!bKeptSettings)
+		{
+			PutSettingsLanes(BoneData, Base, Lane, Bone);
+			// The pulls are taken bone by bone; the root takes none.
+			LaneAt(BoneData, Base + BatchLayout::Pull, Lane) = bRoot ? 0.0f : Pull.Get(Bone.PhysicsSettings.Stiffness);
+			if (!bRoot && Bone.PhysicsSettings.LimitAngle != 0.0f)
+			{
+				ConstrainedData[Index] = 1;
+			}
+		}
+		if (bRoot)
+		{
+			if (!bKeptWindless)
+			{
+				PutLane3(BoneData, Base + WindX, Lane, FVector(-0.0f, -0.0f, -0.0f));
+			}
+			continue;
+		}
+		if (bPlanarConstraint)
+		{
+			ConstrainedData[Index] = 1;
+		}
+		if (bWind)
+		{
+			// The wind's draws bone by bone in the order the node's own step takes them.
+			FVector Wind(-0.0f, -0.0f, -0.0f);
 			{
 				FScopeCycleCounter WindScope(Stats.Wind);
 				AddWind(Wind, Bone, StepContext, Node.WindRandomState);
 			}
-			BonePull = Pull.Get(Settings.Stiffness);
-			if (bPlanarConstraint || Settings.LimitAngle != 0.0f)
-			{
-				Constrained[Index] = 1;
-			}
+			PutLane3(BoneData, Base + WindX, Lane, Wind);
 		}
-		Put3(Bones, Base + WindX, Lane, Wind);
-		At(Bones, Base + BatchLayout::Pull, Lane) = BonePull;
+		else if (!bKeptWindless)
+		{
+			PutLane3(BoneData, Base + WindX, Lane, FVector(-0.0f, -0.0f, -0.0f));
+		}
 	}
+	return FinishGather(Node, Lane, StepContext);
+}
+
+FBatchGroup::ELaneFit FBatchGroup::FinishGather(const FAnimNode_YurayuPhysics& Node, int32 Lane, const FStepContext& StepContext)
+{
+	FLaneRows& Kept = LaneRows[Lane];
+	Kept.bUniformSettings = Node.bHotUniformSettings;
+	Kept.Settings = Node.HotUniformSettings;
+	Kept.bWindless = StepContext.WindScene == nullptr;
 
 	At(Step, InvPrevDeltaTime, Lane) = StepContext.InvPrevDeltaTime;
 	At(Step, DeltaTime, Lane) = StepContext.DeltaTime;
@@ -492,40 +570,83 @@ void FBatchGroup::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int
 	}
 }
 
-void FBatchGroup::ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const
+void FBatchGroup::ScatterPoints(FAnimNode_YurayuPhysics& Node, int32 Lane) const
 {
-	// The points' state, and the turns of the node's own write-back into StepTurns: the lanes' turns
-	// where they took the usual case, the scalar turn where they did not. A record's parent comes
-	// before it, so the parent's location is written when its point's turn reads it.
 	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
-	check(Node.StepTurns.Num() == Records.Num());
 	for (int32 Index = 0; Index < Records.Num(); ++Index)
 	{
-		FYurayuPhysicsHotBone& Bone = Records[Index];
-		Bone.Location = Get3(Bones, Index * BoneRows + LocX, Lane);
-		Bone.PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
+		Records[Index].Location = Get3(Bones, Index * BoneRows + LocX, Lane);
+		Records[Index].PrevLocation = Get3(Bones, Index * BoneRows + PrevX, Lane);
+	}
+}
+
+void FBatchGroup::SettlePendingLanes()
+{
+	for (int32 Lane = 0; Lane < Nodes.Num(); ++Lane)
+	{
+		if (LaneStates[Lane] == ELaneState::Turned)
+		{
+			ScatterPoints(*Nodes[Lane], Lane);
+			LaneStates[Lane] = ELaneState::Stepped;
+		}
+	}
+}
+
+void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArray<FBoneTransform>& OutBoneTransforms) const
+{
+	// The node's own write-back (ApplySimuateResult) record by record, each record first taking
+	// its point's state from the rows, and the parents' turns from the lanes' turns where they took
+	// the usual case, from the scalar turn where they did not (the same bits either way). A
+	// record's parent comes before it, so the parent's location is in its record when the point's
+	// turn reads it. One pass over the records instead of a scatter after the step and the
+	// write-back's own later (BM_StandardWorkload_SingleTreeNodesBatched).
+	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
+	TArray<FYurayuPhysicsModifyBone>& Published = Node.ModifyBones;
+	check(Records.Num() == Published.Num() && Records.Num() == Parents.Num());
+	const int32 NumBones = Records.Num();
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	// The arrays' data taken once: the stores of the loop leave the compiler unsure whether the
+	// arrays moved.
+	FYurayuPhysicsHotBone* const Record = Records.GetData();
+	FYurayuPhysicsModifyBone* const PublishedRecord = Published.GetData();
+	const float* const BoneData = Bones.data();
+	const float* const TurnedData = Turned.data();
+	const uint8* const TurnedLaneBits = TurnedLanes.GetData();
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		FYurayuPhysicsHotBone& Bone = Record[Index];
+		const FVector Location = GetLane3(BoneData, Index * BoneRows + LocX, Lane);
+		const FVector PrevLocation = GetLane3(BoneData, Index * BoneRows + PrevX, Lane);
+		Bone.Location = Location;
+		Bone.PrevLocation = PrevLocation;
+		PublishAndAddEntry(Bone, Location, PrevLocation, PublishedRecord[Index], OutBoneTransforms, bAnyInvalid);
 		if (!TurnsItsParent(Index, Bone))
 		{
 			continue;
 		}
-		const FYurayuPhysicsHotBone& Parent = Records[Bone.ParentIndex];
-		FYurayuParentTurn& Turn = Node.StepTurns[Index];
+		const FYurayuPhysicsHotBone& Parent = Record[Bone.ParentIndex];
+		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::None;
+		FQuat Rotation = FQuat::Identity;
 		if (!TurnsTowardOnlyChild(Parent))
 		{
-			Turn.Kind = FYurayuParentTurn::EKind::None;
+			Kind = FYurayuParentTurn::EKind::None;
 		}
-		else if ((TurnedLanes[Index] >> Lane) & 1u)
+		else if ((TurnedLaneBits[Index] >> Lane) & 1u)
 		{
-			const float* Rotation = Turned.data() + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
-			Turn.Kind = FYurayuParentTurn::EKind::Turned;
-			Turn.Rotation = FQuat(Rotation[RotX * Lanes], Rotation[RotY * Lanes], Rotation[RotZ * Lanes], Rotation[RotW * Lanes]);
+			const float* Row = TurnedData + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
+			Kind = FYurayuParentTurn::EKind::Turned;
+			Rotation = FQuat(Row[RotX * Lanes], Row[RotY * Lanes], Row[RotZ * Lanes], Row[RotW * Lanes]);
 		}
 		else
 		{
-			Turn.Kind = TurnParentToward(Parent, Bone, Turn.Rotation);
+			Kind = TurnParentToward(Parent, Bone, Rotation);
 		}
+		WriteTurn(Records, Published, Entries, Index, Kind, Rotation, Location);
 	}
-	Node.PrevFrameDeltaTime = Node.FrameDeltaTime;
+	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
 
 void FBatchGroup::CopyLane(int32 From, int32 To)
@@ -541,6 +662,8 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	FAnimInstanceProxy& Proxy = *Output.AnimInstanceProxy;
 	const FBoneContainer& BoneContainer = Output.Pose.GetPose().GetBoneContainer();
 	const FReferenceSkeleton& RefSkeleton = BoneContainer.GetSkeletonAsset()->GetReferenceSkeleton();
+	// The rows are this frame's from here on.
+	SettlePendingLanes();
 
 	// The lanes still to be evaluated this frame that the host will evaluate (the same test as
 	// the host's before it asks a node for its output).
@@ -561,6 +684,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	{
 		// One node after another: each runs its own cycle when the host evaluates it.
 		Counts.Overlap += NumLanes;
+		KeptLanes &= ~Mask;
 		for (int32 Lane = FirstLane + 1; Lane < Nodes.Num(); ++Lane)
 		{
 			if ((Mask >> Lane) & 1u)
@@ -581,6 +705,11 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 		}
 		FAnimNode_YurayuPhysics& Node = *Nodes[Lane];
 		Node.BatchLink.bDue = false;
+		// Points dropped, collected or made anew are not the ones the rows hold.
+		if (Node.bResetPending || Node.ModifyBones.Num() == 0 || Node.HotBones.Num() != Node.ModifyBones.Num())
+		{
+			KeptLanes &= ~(1u << Lane);
+		}
 		if (FSingleTreeFrame::Prepare(Node, Output, ComponentTransforms[Lane]))
 		{
 			Prepared |= 1u << Lane;
@@ -594,7 +723,11 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 
 	// The lanes of the first fitting lane's shape step together; the others step alone.
 	const FScratchLease Lease(*this);
-	uint32 Lockstep = 0;
+	if (bHasShape)
+	{
+		SizeFrameRows();
+	}
+	LockstepLanes = 0;
 	int32 FirstLockstep = INDEX_NONE;
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
@@ -608,17 +741,21 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
 			FScopeCycleCounterShared GatherScope(GetSingleTreeStepStat(), 0);
-			Fit = GatherLane(Node, Lane, FirstLockstep != INDEX_NONE, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane]);
 		}
 		if (Fit == ELaneFit::Lockstep)
 		{
-			Lockstep |= 1u << Lane;
+			LockstepLanes |= 1u << Lane;
 			FirstLockstep = FirstLockstep == INDEX_NONE ? Lane : FirstLockstep;
 			continue;
 		}
 		++(Fit == ELaneFit::OtherShape ? Counts.OtherShape : Counts.Feature);
 		FSingleTreeFrame::Step(Node, Output, BoneContainer, ComponentTransforms[Lane]);
 	}
+	// Only the lanes stepped in lockstep now keep their state in the rows: the others step alone
+	// or not at all, and their rows are overwritten below.
+	const uint32 Lockstep = LockstepLanes;
+	KeptLanes = Lockstep;
 	if (Lockstep == 0)
 	{
 		return;
@@ -653,7 +790,6 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	Data.BoneStat = Stats.Bone;
 	Data.AdjustStat = Stats.Adjust;
 	Data.CountedLanes = Lockstep;
-	LockstepLanes = Lockstep;
 	{
 		FScopeCycleCounterShared StepScope(GetSingleTreeStepStat(), static_cast<uint32>(__builtin_popcount(Lockstep)));
 		StepLanes(Data);
@@ -672,7 +808,8 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	{
 		if ((Lockstep >> Lane) & 1u)
 		{
-			ScatterLane(*Nodes[Lane], Lane);
+			// The points' state goes into the records with the node's write-back (WriteBackLane).
+			Nodes[Lane]->PrevFrameDeltaTime = Nodes[Lane]->FrameDeltaTime;
 			LaneStates[Lane] = ELaneState::Turned;
 			++Counts.Lockstep;
 		}

@@ -64,19 +64,26 @@ namespace BatchLayout
 		return FVector(Rows[I], Rows[I + Lanes], Rows[I + 2 * Lanes]);
 	}
 
-	// A bone's positions and settings into its rows (Base = the bone's first row); its wind and
-	// pull are the caller's, drawn in the scalar step's order.
+	// A bone's settings into its rows (Base = the bone's first row); its wind and pull are the
+	// caller's, drawn in the scalar step's order.
+	template <typename RecordType>
+	void PutSettingsLanes(float* Rows, int32 Base, int32 Lane, const RecordType& Bone)
+	{
+		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
+		LaneAt(Rows, Base + Damping, Lane) = Settings.Damping;
+		LaneAt(Rows, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
+		LaneAt(Rows, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
+		LaneAt(Rows, Base + Radius, Lane) = Settings.Radius;
+	}
+
+	// A bone's positions and settings into its rows.
 	template <typename RecordType>
 	void PutBoneLanes(float* Rows, int32 Base, int32 Lane, const RecordType& Bone)
 	{
 		PutLane3(Rows, Base + LocX, Lane, Bone.Location);
 		PutLane3(Rows, Base + PrevX, Lane, Bone.PrevLocation);
 		PutLane3(Rows, Base + PoseX, Lane, Bone.PoseLocation);
-		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
-		LaneAt(Rows, Base + Damping, Lane) = Settings.Damping;
-		LaneAt(Rows, Base + WorldDampingLocation, Lane) = Settings.WorldDampingLocation;
-		LaneAt(Rows, Base + WorldDampingRotation, Lane) = Settings.WorldDampingRotation;
-		LaneAt(Rows, Base + Radius, Lane) = Settings.Radius;
+		PutSettingsLanes(Rows, Base, Lane, Bone);
 	}
 }
 
@@ -141,21 +148,18 @@ void StepLanes(const FBatchStepData& Data);
 void TurnLanes(const FBatchTurnData& Data);
 const char* GetStepInstructionSetName();
 
-// A frame's step data of a group. There is one set per thread, lent to each group for the part of
-// its frame from the gather to the scatter: a crowd of groups then works in a few kilobytes that
-// stay in the cache instead of each group keeping its own (BM_Crowd_1000x50_Batched).
+// The part of a group's step data that lives for one frame's step (the step rows, the limits, the
+// animated rotations). There is one set per thread, lent to each group from its gather to its
+// turns: a crowd of groups then works on it in a few kilobytes that stay in the cache instead of
+// each group keeping its own (BM_Crowd_1000x50_Batched). The rows of the points, which carry the
+// lanes' state from frame to frame, are the group's own.
 struct FBatchScratch
 {
-	TArray<int32> Parents;
-	TArray<uint8> Constrained;
-	TArray<uint8> TurnedLanes;
-	std::vector<float> Bones;
 	std::vector<float> Step;
 	std::vector<float> Spheres;
 	std::vector<float> Capsules;
 	std::vector<float> Planes;
 	std::vector<float> Rotations;
-	std::vector<float> Turned;
 };
 
 class FBatchGroup
@@ -169,7 +173,7 @@ public:
 	// The node's evaluation (the node is one of the group's): false when the group does not take
 	// this frame of it, and the node runs its own cycle.
 	bool Evaluate(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, TArray<FBoneTransform>& OutBoneTransforms);
-	// Exchanges the group's step data with Scratch (moves of the arrays, no copy).
+	// Exchanges the group's frame data with Scratch (moves of the arrays, no copy).
 	void SwapScratch(FBatchScratch& Scratch);
 
 private:
@@ -186,6 +190,18 @@ private:
 		bool operator==(const FFootprint& Other) const;
 	};
 
+	// What a lane's rows hold of its node besides its points' state, so that a frame gathers only
+	// what changed since the lane's last lockstep frame.
+	struct FLaneRows
+	{
+		// The settings rows and the pull hold the node's uniform settings Settings (every record
+		// holds them, FAnimNode_YurayuPhysics::HotUniformSettings) and the pull of its stiffness.
+		bool bUniformSettings = false;
+		FYurayuPhysicsSettings Settings;
+		// The wind rows hold -0 (no wind).
+		bool bWindless = false;
+	};
+
 	void RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output);
 	void MakeFootprint(const FAnimNode_YurayuPhysics& Node, const FReferenceSkeleton& RefSkeleton, FFootprint& Out) const;
 	bool AreIndependent(uint32 LaneMask, const FReferenceSkeleton& RefSkeleton);
@@ -198,19 +214,32 @@ private:
 	// Prepares the node's step as its own step does and fills lane Lane of the step data from
 	// it; a node that does not fit changes no more than its own step would have changed before
 	// its bone loop.
-	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, bool bShapeTaken, const FAnimInstanceProxy* Proxy,
-		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform);
+	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy, const FBoneContainer& BoneContainer,
+		const FTransform& ComponentTransform);
+	// The rest of a lockstep lane's gather: the step's rows and the limits, and what the rows now
+	// hold of the node.
+	ELaneFit FinishGather(const FAnimNode_YurayuPhysics& Node, int32 Lane, const FStepContext& StepContext);
 	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
-	void ScatterLane(FAnimNode_YurayuPhysics& Node, int32 Lane) const;
+	// The node's write-back from lane Lane after a lockstep step: its points' state from the rows
+	// into its records, then what its own write-back publishes and outputs, with the lanes' turns.
+	void WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArray<FBoneTransform>& OutBoneTransforms) const;
+	// The points' state of lane Lane from the rows into the node's records.
+	void ScatterPoints(FAnimNode_YurayuPhysics& Node, int32 Lane) const;
+	// Lanes stepped in lockstep whose write-back has not come yet hand their points' state to
+	// their records, and their write-back becomes the node's own (the same bits).
+	void SettlePendingLanes();
 	void CopyLane(int32 From, int32 To);
-	bool HasShape(const FAnimNode_YurayuPhysics& Node) const;
+	// Whether the node's points and limits are of the group's shape; bKeptRecords: the node's
+	// records are the ones of its last lockstep frame (their parents are the shape's).
+	bool HasShape(const FAnimNode_YurayuPhysics& Node, bool bKeptRecords) const;
 	void TakeShape(const FAnimNode_YurayuPhysics& Node);
+	void SizeFrameRows();
 
 	enum class ELaneState : uint8
 	{
 		Idle,    // nothing run for the lane this frame
 		Stepped, // run up to its write-back
-		Turned,  // run up to its write-back, the parents' turns worked out
+		Turned,  // run up to its write-back in lockstep, the parents' turns worked out in the rows
 		Ended,   // its cycle ended before the step (a root bone not evaluable)
 	};
 
@@ -220,6 +249,11 @@ private:
 	FTransform ComponentTransforms[BatchLayout::Lanes];
 	ELaneState LaneStates[BatchLayout::Lanes] = {};
 	FStiffnessPull LanePulls[BatchLayout::Lanes];
+	FLaneRows LaneRows[BatchLayout::Lanes];
+	// The lanes whose rows hold their node's points' state (locations and previous locations, which
+	// the records hold too): each stepped in lockstep in its last frame, and neither its node nor
+	// another lane has changed them since.
+	uint32 KeptLanes = 0;
 
 	// The last verdict on which lanes may run their stages before the step early.
 	uint32 CheckedMask = 0;
@@ -227,21 +261,26 @@ private:
 	FFootprint CheckedFootprints[BatchLayout::Lanes];
 	FFootprint Footprints[BatchLayout::Lanes];
 
-	// The shape of this frame's lockstep lanes and their data (held only while the thread's
-	// scratch is lent to the group).
+	// The shape of the lockstep lanes (the same for the lanes kept from frame to frame), the rows
+	// of their points, and their turns.
 	uint32 LockstepLanes = 0;
+	bool bHasShape = false;
 	TArray<int32> Parents;
+	// Per point: whether some lane's angle limit or planar constraint acts on it (a lane without
+	// one comes out of the constraint unchanged). Cleared only with a new shape.
 	TArray<uint8> Constrained;
 	TArray<uint8> TurnedLanes;
 	int32 NumSpheres = 0;
 	int32 NumCapsules = 0;
 	int32 NumPlanes = 0;
 	std::vector<float> Bones;
+	std::vector<float> Turned;
+
+	// The frame's rows (held only while the thread's scratch is lent to the group).
 	std::vector<float> Step;
 	std::vector<float> Spheres;
 	std::vector<float> Capsules;
 	std::vector<float> Planes;
 	std::vector<float> Rotations;
-	std::vector<float> Turned;
 };
 } // namespace YurayuPhysics

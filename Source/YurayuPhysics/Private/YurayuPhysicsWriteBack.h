@@ -4,6 +4,7 @@
 
 #include "CoreMinimal.h"
 #include "AnimNode_YurayuPhysics.h"
+#include "YurayuPhysicsPoseRefresh.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +90,83 @@ FORCEINLINE FYurayuParentTurn::EKind TurnParentToward(const FYurayuPhysicsHotBon
 		return FYurayuParentTurn::EKind::None;
 	}
 	return TurnTowardOnlyChild(Parent, Bone, OutRotation) ? FYurayuParentTurn::EKind::Turned : FYurayuParentTurn::EKind::Unchanged;
+}
+
+// The single-tree node's write-back per record, shared by the node's own write-back and a lockstep
+// group's, which takes the turns its lanes worked out (YurayuPhysicsBatch.cpp). Entry i of the
+// output belongs to record i until the invalid entries are removed at the end (FinishEntries).
+
+// The point's state this frame, published for whatever reads the records, and its entry with its
+// bone's animated transform, added to the output (not a default transform written over).
+// PublishAndAddEntry with the point's state given (what Bone holds or is about to hold): a caller
+// that has just written the state into Bone in pieces hands it over in registers, as reading it
+// back whole would wait for the pieces' stores (BM_StandardWorkload_SingleTreeNodesBatched).
+FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, const FVector& Location, const FVector& PrevLocation,
+	FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms, bool& bAnyInvalid)
+{
+	Record.Location = Location;
+	Record.PrevLocation = PrevLocation;
+	Record.PoseLocation = Bone.PoseLocation;
+	Record.PoseRotation = Bone.PoseRotation;
+	Record.PoseScale = Bone.PoseScale;
+	// Copied whole from the record, not built aside and copied in: a transform put together part
+	// by part and then copied is read back in pieces that straddle the stores of its parts
+	// (BM_StandardWorkload_SingleTreeNodes).
+	FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+	Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
+	CopyPoseTransform(Entry.Transform, Bone);
+	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
+}
+
+FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
+	bool& bAnyInvalid)
+{
+	PublishAndAddEntry(Bone, Bone.Location, Bone.PrevLocation, Record, OutBoneTransforms, bAnyInvalid);
+}
+
+// What the turn of point Index's parent writes, into the entries of the point and of its parent
+// (which comes before it, so both are in the output already). A parent with a single child turns so
+// that its animated direction toward the child points at the child's simulated position; rotations
+// start from the animated one every frame, so they never accumulate. When the directions agree,
+// neither the parent's rotation nor the point's translation is written.
+// Location: the point's, given as for PublishAndAddEntry.
+FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
+	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation, const FVector& Location)
+{
+	if (Kind == FYurayuParentTurn::EKind::Unchanged)
+	{
+		return;
+	}
+	const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+	if (Kind == FYurayuParentTurn::EKind::Turned)
+	{
+		Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
+		ModifyBones[Bone.ParentIndex].PrevRotation = Rotation;
+	}
+	if (Bone.BoneIndex >= 0 && !Bone.bDummy)
+	{
+		Entries[Index].Transform.SetTranslation(Location);
+	}
+}
+
+FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
+	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation)
+{
+	WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotation, HotBones[Index].Location);
+}
+
+inline void FinishEntries(TArray<FBoneTransform>& OutBoneTransforms, bool bAnyInvalid)
+{
+	if (bAnyInvalid)
+	{
+		OutBoneTransforms.RemoveAll([](const FBoneTransform& Entry) { return Entry.BoneIndex.GetInt() < 0; });
+	}
+	// Records collected from the skeleton in depth-first order usually give strictly ascending
+	// indices already; then sorting cannot change the list (nor reorder equal indices).
+	if (!IsStrictlyAscending(OutBoneTransforms))
+	{
+		OutBoneTransforms.Sort(FCompareBoneTransformIndex());
+	}
 }
 
 #if defined(__SSE2__)

@@ -163,6 +163,14 @@ struct FYurayuMeshPhysicsHotChain
 	// chain: while they stay the same, the settings along the chain are left alone.
 	bool bUniformSettings = false;
 	FYurayuPhysicsSettings UniformSettings;
+	// The write-back's turns of this frame, worked out in the lanes of the step right after it
+	// (see StepAndScatterLanes), while bLaneTurns: per record, whether the lanes answered for its
+	// turn toward its only child (LaneTurned, then LaneTurns holds the turned rotation) or left it
+	// to the scalar turn. A lock that may have moved a point of the chain afterwards clears
+	// bLaneTurns, and so does the write-back, which takes them. Sized with Bones.
+	TArray<FQuat> LaneTurns;
+	TArray<uint8> LaneTurned;
+	bool bLaneTurns = false;
 };
 
 // One follow bone of a lock with its reference distance, as the lock step visits them: locks in
@@ -366,6 +374,11 @@ private:
 	TArray<float> LanePlanes;
 	TArray<int32> LaneParents;
 	TArray<uint8> LaneConstrained;
+	// The write-back's turns in lanes: every bone's animated rotation, the turned rotation of each
+	// bone's parent toward it, and which lanes answered for it (YurayuPhysics::TurnLanes).
+	TArray<float> LaneRotations;
+	TArray<float> LaneTurnedRows;
+	TArray<uint8> LaneTurnedLanes;
 	// The chains in the lanes being filled, by index in ModifyBoneChains.
 	int32 LaneChains[8] = {};
 	int32 NumLaneChains = 0;
@@ -375,6 +388,8 @@ private:
 	// The records' bone references are to be read again at the next pose refresh: they were
 	// built, or the bone references were initialized.
 	bool bHotReferencesDue = true;
+	// The hot records' poses are still to be read this frame (see UpdateChainPoses).
+	bool bPosesDue = false;
 	// The locks' pairs as the lock step visits them, made from HorizontalModifyBoneLocks and the
 	// follow records; LockPairsFrom is the number of locks they were made from.
 	TArray<FYurayuMeshPhysicsLockPair> LockPairs;
@@ -419,6 +434,10 @@ private:
 	// Per-frame
 	void UpdatePhysicsSettingsOfModifyBoneChains();
 	void UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
+	// Point Index's pose this frame, read from the pose (a dummy placed after its end bone).
+	void ReadPointPose(TArray<FYurayuMeshPhysicsHotBone>& Bones, int32 Index, FCSPose<FCompactPose>& Pose, int32 NumPoseBones,
+		float DummyBoneLength, int32 ChainIndex) const;
+	void ReadChainPoses(int32 ChainIndex, FCSPose<FCompactPose>& Pose);
 
 	void UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
 	void UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
@@ -433,7 +452,7 @@ private:
 		OtherShape, // not the shape of the lanes filled so far
 		Unfit,      // to be stepped alone: a bone not required, or a parent after its child
 	};
-	ELaneGather GatherLane(int32 ChainIndex, const FBoneContainer& BoneContainer, const YurayuPhysics::FStepContext& Step,
+	ELaneGather GatherLane(int32 ChainIndex, FCSPose<FCompactPose>& Pose, const YurayuPhysics::FStepContext& Step,
 		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint, const YurayuPhysics::FSolverStats& Stats);
 	// Steps the lanes filled and writes their results to the chains' records; the lanes' bones
 	// count in the per-bone scopes of Stats as the scalar step's bones do.

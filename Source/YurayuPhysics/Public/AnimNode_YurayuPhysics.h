@@ -442,8 +442,8 @@ static_assert(offsetof(FYurayuPhysicsHotBone, PoseLocation) == offsetof(FYurayuP
 	"the hot record's pose is laid out as an FTransform");
 
 /**
- * What the write-back does to a point's parent (not reflected). A lockstep group works it out for
- * every point of a node before the node's output transforms are written.
+ * What the write-back does to a point's parent (not reflected): the node's own write-back and a
+ * lockstep group's, which works it out for all of its lanes at once, both write it the same way.
  */
 struct FYurayuParentTurn
 {
@@ -699,11 +699,10 @@ private:
 	// built, or the bone references were initialized (which the engine does whenever the required
 	// bones change).
 	bool bHotReferencesDue = true;
-	// The turns of the parents toward their points as a lockstep group works them out, one per
-	// record, for WriteBackTurnedPoints (storage kept between frames).
+	// The turns of the parents toward their points as the node's own step works them out, one per
+	// record (storage kept between frames), and whether this evaluation's step has worked them out
+	// for the write-back that follows it (every point it moved).
 	TArray<FYurayuParentTurn> StepTurns;
-	// The node's own step of this evaluation has worked out the turns into StepTurns as it went
-	// (every point it moved), for the write-back that follows it.
 	bool bStepTurnsDue = false;
 
 	// The component's move of the last evaluation, kept while the component's transforms and the
@@ -756,8 +755,5 @@ private:
 	void AdjustByPlanarConstraint(FYurayuPhysicsModifyBone& Bone, FYurayuPhysicsModifyBone& ParentBone);
 
 	void ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
-	// ApplySimuateResult with the parents' turns taken from StepTurns: the output transforms and
-	// the published records (a lockstep group works out the turns of its lanes together).
-	void WriteBackTurnedPoints(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);
 	FVector GetBoneForwardVector(const FQuat& Rotation);
 };
