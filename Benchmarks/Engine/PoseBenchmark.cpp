@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -42,6 +43,64 @@ namespace
 
 		USkeleton* Skeleton = nullptr;
 		FBoneContainer Container;
+	};
+
+	/**
+	 * The standard workload's shape: a root with NumChains anchors, each followed by a chain of
+	 * BonesPerChain bones 10 cm apart; anchor c is bone 1 + c (BonesPerChain + 1).
+	 */
+	FReferenceSkeleton MakeChainGrid(int32 NumChains, int32 BonesPerChain)
+	{
+		FReferenceSkeleton RefSkeleton;
+		FReferenceSkeletonModifier Modifier(RefSkeleton);
+		Modifier.AddBone(FName(TEXT("root")), INDEX_NONE, FTransform::Identity);
+		for (int32 Chain = 0; Chain < NumChains; ++Chain)
+		{
+			int32 Parent = Modifier.AddBone(FName(*(FString(TEXT("anchor_")) + FString::FromInt(Chain))), 0,
+				FTransform(FVector(10.f * static_cast<float>(Chain), 0.f, 150.f)));
+			for (int32 Bone = 0; Bone < BonesPerChain; ++Bone)
+			{
+				Parent = Modifier.AddBone(FName(*(FString(TEXT("chain_")) + FString::FromInt(Chain) + TEXT("_") + FString::FromInt(Bone))),
+					Parent, FTransform(FVector(0.f, 0.f, -10.f)));
+			}
+		}
+		return RefSkeleton;
+	}
+
+	/**
+	 * Writes chains of bones the way the physics nodes write their results: per chain its anchor
+	 * and its bones, each entry added whole from the bone's component-space transform, then the
+	 * parent's rotation and the bone's own translation set part by part (a turned parent and a
+	 * simulated point), from transforms made beforehand so that the node itself costs little.
+	 */
+	struct FChainWriterNode : public FAnimNode_SkeletalControlBase
+	{
+		int32 FirstChain = 0;
+		int32 NumChains = 0;
+		int32 BonesPerChain = 0;
+		const std::vector<FTransform>* Simulated = nullptr;
+
+		bool IsValidToEvaluate(const USkeleton*, const FBoneContainer&) override { return true; }
+		void EvaluateSkeletalControl_AnyThread(FComponentSpacePoseContext& Output, TArray<FBoneTransform>& Out) override
+		{
+			Out.Reserve(NumChains * (BonesPerChain + 1));
+			for (int32 Chain = FirstChain; Chain < FirstChain + NumChains; ++Chain)
+			{
+				const int32 Anchor = 1 + Chain * (BonesPerChain + 1);
+				const int32 FirstEntry = Out.Num();
+				for (int32 Bone = Anchor; Bone <= Anchor + BonesPerChain; ++Bone)
+				{
+					FBoneTransform& Entry = Out.AddDefaulted_GetRef();
+					Entry.BoneIndex = FCompactPoseBoneIndex(Bone);
+					Entry.Transform = Output.Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+					if (Bone > Anchor)
+					{
+						Out[FirstEntry + Bone - Anchor - 1].Transform.SetRotation((*Simulated)[Bone - 1].GetRotation());
+						Entry.Transform.SetTranslation((*Simulated)[Bone].GetTranslation());
+					}
+				}
+			}
+		}
 	};
 
 	/** Rewrites every bone but the root, as a simulated strand does each frame. */
@@ -111,21 +170,7 @@ static void BM_BlendChainsAsNodesWriteThem(benchmark::State& State)
 {
 	constexpr int32 BonesPerChain = 10;
 	const int32 NumChains = static_cast<int32>(State.range(0));
-	FReferenceSkeleton RefSkeleton;
-	{
-		FReferenceSkeletonModifier Modifier(RefSkeleton);
-		Modifier.AddBone(FName(TEXT("root")), INDEX_NONE, FTransform::Identity);
-		for (int32 Chain = 0; Chain < NumChains; ++Chain)
-		{
-			int32 Parent = Modifier.AddBone(FName(*(FString(TEXT("anchor_")) + FString::FromInt(Chain))), 0,
-				FTransform(FVector(10.f * static_cast<float>(Chain), 0.f, 150.f)));
-			for (int32 Bone = 0; Bone < BonesPerChain; ++Bone)
-			{
-				Parent = Modifier.AddBone(FName(*(FString(TEXT("chain_")) + FString::FromInt(Chain) + TEXT("_") + FString::FromInt(Bone))),
-					Parent, FTransform(FVector(0.f, 0.f, -10.f)));
-			}
-		}
-	}
+	const FReferenceSkeleton RefSkeleton = MakeChainGrid(NumChains, BonesPerChain);
 	USkeleton* Skeleton = NewObject<USkeleton>();
 	Skeleton->SetReferenceSkeleton(RefSkeleton);
 	TArray<FBoneIndexType> All;
@@ -187,6 +232,58 @@ static void BM_HostTick(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_HostTick)->Arg(16)->Arg(64)->Arg(256);
+
+// The host's share of a standard-workload frame, with nodes that cost little: the skeleton of the
+// standard workload (Arg 100: a root, 100 anchors, 10 bones each), its anchors swayed in the
+// incoming pose every frame, and the chains written as the physics nodes write them, by one node
+// per chain (Arg 1 = 0, as the single-tree nodes) or by one node for all chains (Arg 1 = 1, as the
+// mesh node). per_bone_step: the frame over the simulated bones, the measure of the standard
+// workload's benchmarks, so the two can be set side by side.
+static void BM_HostFrameOfChains(benchmark::State& State)
+{
+	constexpr int32 BonesPerChain = 10;
+	const int32 NumChains = static_cast<int32>(State.range(0));
+	const bool bOneNode = State.range(1) != 0;
+	const FReferenceSkeleton RefSkeleton = MakeChainGrid(NumChains, BonesPerChain);
+	FAnimHostRuntime Host(RefSkeleton);
+	std::vector<FTransform> Simulated;
+	{
+		FCSPose<FCompactPose>& Pose = Host.GetPoseContext().Pose;
+		Pose.CalculateAllComponentSpaceTransforms();
+		for (int32 Bone = 0; Bone < RefSkeleton.GetNum(); ++Bone)
+		{
+			FTransform Transform = Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+			Transform.SetRotation(FQuat(FVector(0.f, 1.f, 0.f), 0.01f * static_cast<float>(Bone % 7)));
+			Transform.AddToTranslation(FVector(0.f, 0.5f, 0.f));
+			Simulated.push_back(Transform);
+		}
+	}
+	std::vector<FChainWriterNode> Nodes(bOneNode ? 1 : NumChains);
+	for (int32 Node = 0; Node < static_cast<int32>(Nodes.size()); ++Node)
+	{
+		Nodes[Node].FirstChain = bOneNode ? 0 : Node;
+		Nodes[Node].NumChains = bOneNode ? NumChains : 1;
+		Nodes[Node].BonesPerChain = BonesPerChain;
+		Nodes[Node].Simulated = &Simulated;
+		Host.AddNode(&Nodes[Node]);
+	}
+	TArray<FTransform> Incoming = RefSkeleton.GetRefBonePose();
+	int64 Frame = 0;
+	for (auto _ : State)
+	{
+		const float Offset = 30.f * std::sin(0.05f * static_cast<float>(++Frame));
+		for (int32 Chain = 0; Chain < NumChains; ++Chain)
+		{
+			const int32 Anchor = 1 + Chain * (BonesPerChain + 1);
+			Incoming[Anchor].SetTranslation(RefSkeleton.GetRefBonePose()[Anchor].GetTranslation() + FVector(0.f, Offset, 0.f));
+		}
+		Host.Tick(1.f / 60.f, &Incoming);
+		benchmark::DoNotOptimize(Host.GetComponentSpaceTransforms().GetData());
+	}
+	State.counters["per_bone_step"] = benchmark::Counter(static_cast<double>(NumChains * BonesPerChain),
+		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostFrameOfChains)->Args({100, 0})->Args({100, 1});
 
 // A child relative to a parent of unit scale, as the pose blend asks for every written bone: the
 // inline path (Arg 1) against the general formula with its safe reciprocals (Arg 0), and four

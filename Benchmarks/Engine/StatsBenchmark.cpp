@@ -5,7 +5,9 @@
 // differences in a local: the floor an ordinary scope cannot go below, since the reads are what it
 // measures. ns_per_chained_scope is the difference for the same pieces in scopes of one chain
 // (each scope starting at the previous one's end: one counter read per scope), and ns_one_read
-// for a loop reading the counter once per piece, the chained scope's floor.
+// for a loop reading the counter once per piece, the chained scope's floor. BM_EmptyChainedScopes
+// and BM_CounterReadBackToBack time reads with nothing between them: what a scope right after
+// another pays, and what the other ways to read the time-stamp counter would cost instead.
 #include "CoreMinimal.h"
 #include "HAL/PlatformTime.h"
 #include "Stats/Stats.h"
@@ -133,3 +135,80 @@ namespace
 }
 
 BENCHMARK(BM_CycleCounterScope)->Threads(1)->Threads(4)->UseRealTime();
+
+namespace
+{
+	// Scopes of one chain with nothing in them (the per-bone scopes of settings left unchanged):
+	// nothing runs between two counter reads, so each scope costs a read done right after the
+	// previous one, the counter's own rate of reads.
+	void BM_EmptyChainedScopes(benchmark::State& State)
+	{
+		double Seconds = 0.0;
+		for (auto _ : State)
+		{
+			const double Start = FPlatformTime::Seconds();
+			{
+				FScopeCycleCounterChain Scopes(GET_STATID(STAT_StatsBenchmark_Scope));
+				for (int32 I = 0; I < PiecesPerRun; ++I)
+				{
+					FChainedScopeCycleCounter Scope(Scopes);
+					benchmark::ClobberMemory();
+				}
+			}
+			Seconds += FPlatformTime::Seconds() - Start;
+		}
+		State.counters["ns_per_scope"] = Seconds * 1e9 / (static_cast<double>(State.iterations()) * PiecesPerRun);
+		State.SetLabel(STATS ? "stats on" : "stats compiled out");
+	}
+
+#if YURAYU_CYCLES_FROM_TSC
+	// The time-stamp counter read back to back in the ways x86-64 offers: as Cycles64 reads it,
+	// ordered after the work before it (lfence first), and waiting for that work (rdtscp). What
+	// one read costs right after another is what a scope next to another scope pays.
+	enum class ECounterRead : int64 { Rdtsc, LfenceRdtsc, Rdtscp };
+
+	template <ECounterRead Read>
+	FORCEINLINE uint64 ReadCounter()
+	{
+		if constexpr (Read == ECounterRead::Rdtsc)
+		{
+			return FPlatformTime::Cycles64();
+		}
+		else if constexpr (Read == ECounterRead::LfenceRdtsc)
+		{
+			_mm_lfence();
+			return __rdtsc();
+		}
+		else
+		{
+			unsigned int Aux;
+			return __rdtscp(&Aux);
+		}
+	}
+
+	template <ECounterRead Read>
+	void BM_CounterReadBackToBack(benchmark::State& State)
+	{
+		uint64 Total = 0;
+		double Seconds = 0.0;
+		for (auto _ : State)
+		{
+			const double Start = FPlatformTime::Seconds();
+			for (int32 I = 0; I < PiecesPerRun; ++I)
+			{
+				Total += ReadCounter<Read>();
+			}
+			Seconds += FPlatformTime::Seconds() - Start;
+		}
+		benchmark::DoNotOptimize(Total);
+		State.counters["ns_per_read"] = Seconds * 1e9 / (static_cast<double>(State.iterations()) * PiecesPerRun);
+	}
+#endif
+}
+
+BENCHMARK(BM_EmptyChainedScopes);
+#if YURAYU_CYCLES_FROM_TSC
+BENCHMARK_TEMPLATE(BM_CounterReadBackToBack, ECounterRead::Rdtsc);
+BENCHMARK_TEMPLATE(BM_CounterReadBackToBack, ECounterRead::LfenceRdtsc);
+BENCHMARK_TEMPLATE(BM_CounterReadBackToBack, ECounterRead::Rdtscp);
+#endif

@@ -431,62 +431,98 @@ TEST(MathTransform, PathDecisionsAtTheirEdgesAreTheScalarOnes)
 }
 
 #if YURAYU_TRANSFORM_SSE
-// Four relative transforms side by side, one lane each: every lane must give the bits of its own
-// single call, with the lanes mixed so that a lane taking another's operand, result or decision
-// shows: each group of four takes children and parents from different places of the probe lists,
-// parents of unit scale (the inline path) beside parents of other scales, not normalised, with a
-// NaN or a negative part, and children with negative or NaN scales (the general path).
+namespace
+{
+	/**
+	 * Runs Four over groups of four lanes drawn from different places of the lists and expects each
+	 * lane to hold the bits of One on that lane's operands: a lane taking another's operand, result
+	 * or decision shows. Mostly the second operands come from the first Usual ones of Seconds;
+	 * every fifth group puts one of the others into a moving lane. Returns how many groups had one.
+	 */
+	template <typename FFour, typename FOne>
+	int32 ExpectFourAreOne(FFour Four, FOne One, const std::vector<FTransform>& Firsts, const std::vector<FTransform>& Seconds, size_t Usual)
+	{
+		int32 UnusualGroups = 0;
+		for (size_t Group = 0; Group < 4 * Firsts.size(); ++Group)
+		{
+			const FTransform* First[4];
+			const FTransform* Second[4];
+			FTransform Lanes[4];
+			FTransform* Out[4];
+			bool bUnusual = false;
+			for (int Lane = 0; Lane < 4; ++Lane)
+			{
+				First[Lane] = &Firsts[(Group + 13 * Lane) % Firsts.size()];
+				const size_t SecondIndex = (Group % 5 == 0 && Lane == static_cast<int>(Group / 5) % 4)
+					? Usual + (Group / 5) % (Seconds.size() - Usual)
+					: (3 * Group + 7 * Lane) % Usual;
+				bUnusual = bUnusual || SecondIndex >= Usual;
+				Second[Lane] = &Seconds[SecondIndex];
+				Out[Lane] = &Lanes[Lane];
+			}
+			UnusualGroups += bUnusual ? 1 : 0;
+			Four(Out, First, Second);
+			for (int Lane = 0; Lane < 4; ++Lane)
+			{
+				FTransform Single;
+				One(&Single, First[Lane], Second[Lane]);
+				EXPECT_EQ(std::memcmp(&Lanes[Lane], &Single, sizeof(FTransform)), 0)
+					<< "group " << Group << ", lane " << Lane << ": " << *First[Lane]->ToString() << ", " << *Second[Lane]->ToString();
+				if (std::memcmp(&Lanes[Lane], &Single, sizeof(FTransform)) != 0)
+				{
+					return UnusualGroups;
+				}
+			}
+		}
+		return UnusualGroups;
+	}
+
+	/** Appends to both lists transforms of odd scales (negative, NaN parts) and rotations (not normalised, a NaN part). */
+	void AppendUnusualTransforms(FRandomInputs& Random, std::vector<FTransform>& Firsts, std::vector<FTransform>& Seconds)
+	{
+		const float NaN = std::numeric_limits<float>::quiet_NaN();
+		const FTransform Unusual[] = {
+			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, 1.0000001f)),
+			FTransform(FQuat(0.f, 0.f, 0.3f, 2.f), Random.Vector(10.f)), // not normalised
+			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(-1.f, 1.f, 1.f)),
+			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, NaN, 1.f)),
+			FTransform(FQuat(NaN, 0.f, 0.f, 1.f), Random.Vector(10.f)),
+			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(2.f, 2.f, 2.f)),
+			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, -1e-40f)),
+		};
+		for (const FTransform& Odd : Unusual)
+		{
+			Firsts.push_back(Odd);
+			Seconds.push_back(Odd);
+		}
+	}
+}
+
+// Four relative transforms side by side, one lane each: parents of unit scale (the inline path)
+// beside parents of other scales, not normalised, with a NaN or a negative part, and children
+// with negative or NaN scales (the general path).
 TEST(MathTransform, FourRelativeTransformsAreFourSingleCallsBitForBit)
 {
 	FRandomInputs Random(37);
-	const std::vector<FTransform> Children = ProbeTransforms(Random, false);
+	std::vector<FTransform> Children = ProbeTransforms(Random, false);
 	std::vector<FTransform> Parents = ProbeTransforms(Random, true);
 	const size_t NumUnitParents = Parents.size();
-	const FTransform Unusual[] = {
-		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, 1.0000001f)),
-		FTransform(FQuat(0.f, 0.f, 0.3f, 2.f), Random.Vector(10.f)), // not normalised
-		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(-1.f, 1.f, 1.f)),
-		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, std::numeric_limits<float>::quiet_NaN(), 1.f)),
-		FTransform(FQuat(std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f, 1.f), Random.Vector(10.f)),
-		FTransform(Random.Rotation(), Random.Vector(10.f), FVector(2.f, 2.f, 2.f)),
-	};
-	for (const FTransform& Parent : Unusual)
-	{
-		Parents.push_back(Parent);
-	}
-	std::vector<FTransform> OddChildren = Children;
-	OddChildren.emplace_back(Random.Rotation(), Random.Vector(10.f), FVector(1.f, -0.5f, 1.f));
-	OddChildren.emplace_back(Random.Rotation(), Random.Vector(10.f), FVector(-0.f, 1.f, std::numeric_limits<float>::quiet_NaN()));
-	int32 UnusualGroups = 0;
-	for (size_t Group = 0; Group < 4 * OddChildren.size(); ++Group)
-	{
-		const FTransform* Base[4];
-		const FTransform* Other[4];
-		FTransform Lanes[4];
-		FTransform* Out[4];
-		bool bUnusual = false;
-		for (int Lane = 0; Lane < 4; ++Lane)
-		{
-			Base[Lane] = &OddChildren[(Group + 13 * Lane) % OddChildren.size()];
-			// Mostly unit-scale parents; every fifth lane-group an unusual one in a moving lane.
-			const size_t ParentIndex = (Group % 5 == 0 && Lane == static_cast<int>(Group / 5) % 4)
-				? NumUnitParents + (Group / 5) % std::size(Unusual)
-				: (3 * Group + 7 * Lane) % NumUnitParents;
-			bUnusual = bUnusual || ParentIndex >= NumUnitParents;
-			Other[Lane] = &Parents[ParentIndex];
-			Out[Lane] = &Lanes[Lane];
-		}
-		UnusualGroups += bUnusual ? 1 : 0;
-		FTransform::GetFourRelativeTransformsWholeParts(Out, Base, Other);
-		for (int Lane = 0; Lane < 4; ++Lane)
-		{
-			FTransform Single;
-			FTransform::GetRelativeTransformWholeParts(&Single, Base[Lane], Other[Lane]);
-			ASSERT_EQ(std::memcmp(&Lanes[Lane], &Single, sizeof(FTransform)), 0)
-				<< "group " << Group << ", lane " << Lane << ": " << *Base[Lane]->ToString() << " / " << *Other[Lane]->ToString();
-		}
-	}
-	EXPECT_GT(UnusualGroups, 0);
+	AppendUnusualTransforms(Random, Children, Parents);
+	EXPECT_GT(ExpectFourAreOne(&FTransform::GetFourRelativeTransformsWholeParts, &FTransform::GetRelativeTransformWholeParts, Children,
+				  Parents, NumUnitParents),
+		0);
+}
+
+// Four compositions side by side: operands of positive scale (the lanes) beside ones with a part
+// below zero (the matrix path) in either place, NaNs and edge values in every component.
+TEST(MathTransform, FourProductsAreFourSingleCallsBitForBit)
+{
+	FRandomInputs Random(41);
+	std::vector<FTransform> Firsts = ProbeTransforms(Random, false);
+	std::vector<FTransform> Seconds = ProbeTransforms(Random, false);
+	const size_t NumUsual = Seconds.size();
+	AppendUnusualTransforms(Random, Firsts, Seconds);
+	EXPECT_GT(ExpectFourAreOne(&FTransform::MultiplyFourWholeParts, &FTransform::MultiplyWholeParts, Firsts, Seconds, NumUsual), 0);
 }
 #endif
 

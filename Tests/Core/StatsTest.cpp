@@ -252,6 +252,16 @@ namespace
 	{
 		return FindStat(GetStatSnapshots(), Name)->CallCount;
 	}
+
+	// The chain test stat's calls, scopes entered and time (at least MinSeconds, under MaxSeconds).
+	void ExpectChainStat(uint64 ExpectedCalls, uint64 ExpectedScopes, double MinSeconds, double MaxSeconds)
+	{
+		const FStatSnapshot Stat = *FindStat(GetStatSnapshots(), "STAT_CoreTest_Chain");
+		EXPECT_EQ(Stat.CallCount, ExpectedCalls);
+		EXPECT_EQ(Stat.ScopeCount, ExpectedScopes);
+		EXPECT_GE(Stat.InclusiveSeconds, MinSeconds);
+		EXPECT_LT(Stat.InclusiveSeconds, MaxSeconds);
+	}
 }
 
 TEST(Stats, AChainCountsTheTimeOfItsScopesAndNothingAroundThem)
@@ -317,6 +327,65 @@ TEST(Stats, AChainEndedEarlyCountsTheScopesEnteredAndTheirTimeOnly)
 	}
 	EXPECT_EQ(Calls("STAT_CoreTest_Chain"), 6u);
 	EXPECT_GE(Seconds("STAT_CoreTest_Chain"), 0.029);
+}
+
+TEST(Stats, ARestartedChainLeavesTheWorkBeforeItsNextScopeToTheScopesThere)
+{
+	// Two runs of one chain's scopes (20 and 1 ms each) with 300 ms between them, 100 of which an
+	// ordinary scope of the same stat times (as a chain of that stat's own does, between the
+	// runs of the mesh node's unchanged settings). Restarted, the next scope starts with a read of
+	// its own: about 142 ms in all. Without the restart the 300 ms would fall to that scope too,
+	// the 100 of them twice.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		for (const int Milliseconds : {20, 1})
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(Milliseconds);
+		}
+		{
+			SCOPE_CYCLE_COUNTER(STAT_CoreTest_Chain);
+			Sleep(100);
+		}
+		Sleep(200);
+		Scopes.Restart();
+		for (const int Milliseconds : {20, 1})
+		{
+			FChainedScopeCycleCounterShared Scope(Scopes, 2);
+			Sleep(Milliseconds);
+		}
+	}
+	ExpectChainStat(7, 5, 0.142, 0.4);
+}
+
+TEST(Stats, AChainMadeWithoutItsStatCountsFromItsFirstScopeOn)
+{
+	// The stat named in every pass of the loop: the chain takes it at its first scope and times
+	// the scopes as a chain made with it does (the span from the first scope's start, about 41 ms,
+	// not the 300 ms before it).
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes;
+		Sleep(300);
+		for (const int Milliseconds : {20, 20, 1})
+		{
+			FChainedScopeCycleCounter Scope(Scopes.Of(GET_STATID(STAT_CoreTest_Chain)));
+			Sleep(Milliseconds);
+		}
+	}
+	ExpectChainStat(3, 3, 0.041, 0.3);
+}
+
+TEST(StatsDeathTest, AChainTakesTheScopesOfOneStatOnly)
+{
+	EXPECT_DEATH(
+		{
+			FScopeCycleCounterChain Scopes;
+			FChainedScopeCycleCounter First(Scopes.Of(GET_STATID(STAT_CoreTest_Chain)));
+			FChainedScopeCycleCounter Second(Scopes.Of(GET_STATID(STAT_CoreTest_Inner)));
+		},
+		"Data == Stat.Data");
 }
 
 TEST(Stats, ScopesNestInChainedScopesAndChainsInScopes)

@@ -1,12 +1,15 @@
 // FCSPose: component-space transforms derived from local ones, and kept current when a bone's
 // component-space transform is set.
 #include "EngineTestHelpers.h"
+#include "TestSkeleton.h"
 
 #include "AnimationRuntime.h"
 #include "Animation/Skeleton.h"
 #include "BonePose.h"
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace EngineTest;
 
@@ -167,4 +170,167 @@ TEST_F(ComponentSpacePoseTest, EveryBoneAtOnceHasTheBitsOfBoneByBone)
 	EXPECT_EQ(std::memcmp(&All[ArmL], &NewArm, sizeof(FTransform)), 0) << "the set transform, not the product of its local one";
 	EXPECT_TRANSFORM_NEAR(All[HandL], Animated[HandL] * NewArm);
 	EXPECT_TRANSFORM_NEAR(All[Head], ComposeToRoot(RefSkeleton(), Animated, Head));
+}
+
+// The pass over every bone composes four bones at a time, depth by depth, so a bone of the next
+// depth may meet its parent's product still waiting in the lanes. On a skeleton whose depths hold
+// from one to seven bones, with chains, forks, a negative and a non-uniform scale among the
+// locals, every composed transform must have the bits of asking for the bones one by one, with
+// nothing cached, with some bones cached first, and with one set directly; two frames of different
+// locals in one pose, so that a transform read before its product is made shows as last frame's.
+// A pose that takes its locals as it composes them (InitPoseAndComposeAll, nothing cached) must
+// end with the same local and component-space bits.
+TEST(ComponentSpacePoseDepthTest, EveryBoneAtOnceHasTheBitsOfBoneByBoneAtEveryDepth)
+{
+	YurayuTest::FTestSkeletonBuilder Builder;
+	Builder.Add({FName("root"), INDEX_NONE});
+	// Depth 1: seven bones; below the k-th a chain of k % 4 bones, the second and fifth fork.
+	TArray<int32> Tops;
+	for (int32 Top = 0; Top < 7; ++Top)
+	{
+		Tops.Add(Builder.Add({FName(*FString::Printf(TEXT("top%d"), Top)), 0, FVector(10.f * Top, 0.f, 0.f)}));
+	}
+	for (int32 Top = 0; Top < 7; ++Top)
+	{
+		int32 Parent = Tops[Top];
+		for (int32 Link = 0; Link < Top % 4; ++Link)
+		{
+			Parent = Builder.Add({FName(*FString::Printf(TEXT("link%d_%d"), Top, Link)), Parent, FVector(0.f, 0.f, -5.f)});
+			if (Link == 0 && (Top == 1 || Top == 5))
+			{
+				Builder.Add({FName(*FString::Printf(TEXT("fork%d"), Top)), Parent, FVector(3.f, 0.f, 0.f)});
+			}
+		}
+	}
+	const int32 NumBones = Builder.Get().GetNum();
+	USkeleton* Skeleton = NewObject<USkeleton>();
+	Skeleton->SetReferenceSkeleton(Builder.Get());
+	TArray<FBoneIndexType> All;
+	for (int32 Bone = 0; Bone < NumBones; ++Bone)
+	{
+		All.Add(static_cast<FBoneIndexType>(Bone));
+	}
+	const FBoneContainer Container(All, *Skeleton);
+
+	// Frame F's locals: every bone turned and moved its own way; bone 4 mirrored, bone 9 stretched.
+	auto Locals = [NumBones](int32 Frame)
+	{
+		TArray<FTransform> Pose;
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			const float A = 0.37f * static_cast<float>(Bone + 1) + 1.3f * static_cast<float>(Frame);
+			FVector Scale(1.f, 1.f, 1.f);
+			if (Bone == 4)
+			{
+				Scale = FVector(1.f, -1.f, 1.f);
+			}
+			else if (Bone == 9)
+			{
+				Scale = FVector(1.5f, 0.5f, 2.f);
+			}
+			Pose.Add(FTransform(QuatFromDegrees(FVector(std::sin(A), std::cos(A), 0.5f), 30.f * A), FVector(A, -2.f * A, 10.f - A), Scale));
+		}
+		return Pose;
+	};
+	enum class ESetup { NothingCached, SomeCached, OneSet };
+	const FTransform NewTransform(QuatFromDegrees(FVector(0.f, 1.f, 1.f), 33.f), FVector(7.f, 20.f, 120.f));
+	auto Prepare = [&](FCSPose<FCompactPose>& Pose, ESetup Setup)
+	{
+		if (Setup == ESetup::SomeCached)
+		{
+			for (const int32 Bone : {3, 8, NumBones - 1})
+			{
+				Pose.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone));
+			}
+		}
+		else if (Setup == ESetup::OneSet)
+		{
+			Pose.SetComponentSpaceTransform(FCompactPoseBoneIndex(Tops[3]), NewTransform);
+		}
+	};
+	for (const ESetup Setup : {ESetup::NothingCached, ESetup::SomeCached, ESetup::OneSet})
+	{
+		FCSPose<FCompactPose> AtOnce;
+		AtOnce.InitPose(&Container);
+		FCSPose<FCompactPose> CopiedAsComposed;
+		CopiedAsComposed.InitPose(&Container);
+		for (int32 Frame = 0; Frame < 2; ++Frame)
+		{
+			SCOPED_TRACE(testing::Message() << "setup " << static_cast<int32>(Setup) << ", frame " << Frame);
+			const TArray<FTransform> Local = Locals(Frame);
+			FCSPose<FCompactPose> OneByOne;
+			OneByOne.InitPose(&Container);
+			for (FCSPose<FCompactPose>* Pose : {&AtOnce, &OneByOne})
+			{
+				Pose->InitPoseInPlace([&Local](FCompactPose& Bones) { Bones.CopyBonesFrom(Local); });
+				Prepare(*Pose, Setup);
+			}
+			const TArray<FTransform>& Composed = AtOnce.CalculateAllComponentSpaceTransforms();
+			if (Setup == ESetup::NothingCached)
+			{
+				const TArray<FTransform>& Fused = CopiedAsComposed.InitPoseAndComposeAll(Local);
+				for (int32 Bone = 0; Bone < NumBones; ++Bone)
+				{
+					EXPECT_EQ(std::memcmp(&Fused[Bone], &Composed[Bone], sizeof(FTransform)), 0) << "bone " << Bone << " composed as copied";
+					EXPECT_EQ(std::memcmp(&CopiedAsComposed.GetPose().GetBones()[Bone], &Local[Bone], sizeof(FTransform)), 0)
+						<< "local of bone " << Bone << " copied as composed";
+				}
+			}
+			for (int32 Bone = NumBones - 1; Bone >= 0; --Bone)
+			{
+				EXPECT_EQ(std::memcmp(&Composed[Bone], &OneByOne.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone)), sizeof(FTransform)), 0)
+					<< "bone " << Bone << ": " << *Composed[Bone].ToString() << " vs "
+					<< *OneByOne.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone)).ToString();
+			}
+		}
+	}
+	Skeleton->ConditionalBeginDestroy();
+}
+
+// Once every bone is composed, asking for every bone again walks nothing until a cached transform
+// may have been dropped. After each change that drops some (a bone set, a blend below full weight,
+// of a leaf too, a full-weight blend of a bone with unlisted children) or none (a full-weight blend of a whole
+// subtree), asking for every bone again must give what asking bone by bone gives.
+TEST_F(ComponentSpacePoseTest, EveryBoneAgainAfterAChangeHasTheBitsOfBoneByBone)
+{
+	const TArray<FTransform> Animated = AnimatedLocalPose();
+	const FTransform Moved(QuatFromDegrees(FVector(0.f, 1.f, 1.f), 33.f), FVector(7.f, 20.f, 120.f));
+	const struct
+	{
+		const char* Label;
+		std::function<void(FCSPose<FCompactPose>&)> Change;
+	} Cases[] = {
+		{"a bone set", [&](FCSPose<FCompactPose>& Pose) { Pose.SetComponentSpaceTransform(C(Spine), Moved); }},
+		{"a blend half way", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(ArmL), Moved)}, 0.5f); }},
+		{"a leaf blended half way", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(HandL), Moved)}, 0.5f); }},
+		{"a full blend of a bone alone", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(Spine), Moved)}, 1.f); }},
+		{"a full blend of a whole subtree",
+			[&](FCSPose<FCompactPose>& Pose)
+			{
+				TArray<FBoneTransform> Subtree;
+				for (int32 Bone = ArmL; Bone <= AllBones.GetLastDescendantIndex(C(ArmL)); ++Bone)
+				{
+					Subtree.Add(FBoneTransform(C(Bone), FTransform(FVector(1.f * Bone, 2.f, 3.f)) * Pose.GetComponentSpaceTransform(C(Bone))));
+				}
+				Pose.LocalBlendCSBoneTransforms(Subtree, 1.f);
+			}},
+	};
+	for (const auto& Case : Cases)
+	{
+		FCSPose<FCompactPose> Again;
+		FCSPose<FCompactPose> OneByOne;
+		for (FCSPose<FCompactPose>* Pose : {&Again, &OneByOne})
+		{
+			Pose->InitPose(&AllBones);
+			Pose->InitPoseInPlace([&Animated](FCompactPose& Local) { Local.CopyBonesFrom(Animated); });
+			Pose->CalculateAllComponentSpaceTransforms();
+			Case.Change(*Pose);
+		}
+		const TArray<FTransform>& All = Again.CalculateAllComponentSpaceTransforms();
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			EXPECT_EQ(std::memcmp(&All[Bone], &OneByOne.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0)
+				<< Case.Label << ": " << *RefSkeleton().GetBoneName(Bone).ToString();
+		}
+	}
 }

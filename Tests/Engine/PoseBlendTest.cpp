@@ -182,7 +182,9 @@ TEST_F(PoseBlendTest, APoseCopiedIntoAFreshOneBlendsLikeTheOriginal)
 // the two entries alone, and those are made several at a time; whatever the list, the pose must
 // end as setting the entries one by one leaves it, every local and component-space bit alike.
 // The skeleton has a chain long enough for two groups of four and a spare, a branch off its first
-// bone listed after another chain, and that other chain. Each entry is a different transform, so
+// bone listed after another chain, and that other chain. A list of every bone from its first to
+// the last of their subtrees (dense) makes every bone's local transform four at a time, chain or
+// not, against parents listed or not, and the last few lanes padded; the cases at the end test it. Each entry is a different transform, so
 // a lane that takes another's parent, base or result shows; the odd entries put a parent of
 // non-unit scale, a negative scale and a rotation that is not normalised into lanes.
 TEST(PoseBlendChainTest, FullWeightBlendIsSettingTheEntriesOneByOne)
@@ -229,6 +231,11 @@ TEST(PoseBlendChainTest, FullWeightBlendIsSettingTheEntriesOneByOne)
 		{"listed twice after a full group", {{1}, {2}, {3}, {4}, {5}, {5}, {6}, {7}, {8}}},
 		{"every other bone", {{1}, {3}, {5}, {7}, {9}}},
 		{"a chain, a branch and another chain", {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}}},
+		// Dense lists: every bone from the first to the last of their subtrees, once each.
+		{"the second chain's end, its parent unlisted", {{13}, {14}, {15}, {16}}},
+		{"three at the end, a parent of other scale in the last", {{14}, {15, EOdd::ParentScale}, {16}}},
+		{"two at the end, a negative scale", {{15, EOdd::NegativeScale}, {16}}},
+		{"the last bone alone", {{16}}},
 		{"everything, odd ones too",
 			{{0}, {1}, {2, EOdd::NotNormalized}, {3}, {4}, {5, EOdd::ParentScale}, {6}, {7, EOdd::NegativeScale}, {8}, {9}, {10}, {11}, {12},
 				{13}, {14}, {15}, {16}}},

@@ -3,6 +3,10 @@
 #include "SingleTreeTestSupport.h"
 
 #include "Stats/StatSnapshot.h"
+#include "YurayuPhysicsComponentMove.h"
+
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -377,5 +381,48 @@ TEST(SingleTreeLifecycle, DistanceAndRotationAreJudgedIndependently)
 	Rig.Tick();
 	EXPECT_EQ(Rig.Node.ComponentMoveVector, FVector::ZeroVector);
 	EXPECT_TRUE(SameRotation(Rig.Node.ComponentMoveRotation, Yaw(-5.0f), Rad{1e-4f}));
+}
+
+// The node keeps the component's move while its inputs stay: in any sequence of inputs, the kept
+// move is the measured one, bit for bit, whichever input changed (a threshold alone flips the
+// judgement of the same transforms), and inputs that come back after others are measured again.
+TEST(SingleTreeLifecycle, KeptComponentMoveIsTheMeasuredMoveWhateverInputChanges)
+{
+	struct FStep
+	{
+		const char* Name;
+		FTransform Current;
+		FTransform Previous;
+		float DistanceThreshold;
+		float RotationThreshold;
+	};
+	const FTransform Still(Yaw(30.0f), FVector(5.0f, -2.0f, 1.0f), FVector(2.0f, 2.0f, 2.0f));
+	const FTransform Moved(Yaw(33.0f), FVector(25.0f, -2.0f, 1.0f), FVector(2.0f, 2.0f, 2.0f));
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	const FStep Steps[] = {
+		{"first", Still, Still, 300.0f, 10.0f},
+		{"the same again", Still, Still, 300.0f, 10.0f},
+		{"a move", Moved, Still, 300.0f, 10.0f},
+		{"the same move again", Moved, Still, 300.0f, 10.0f},
+		{"a lower distance threshold drops the move", Moved, Still, 5.0f, 10.0f},
+		{"a lower rotation threshold drops the turn", Moved, Still, 300.0f, 1.0f},
+		{"a negative rotation threshold keeps any turn", Moved, Still, 300.0f, -1.0f},
+		{"still again", Moved, Moved, 300.0f, 10.0f},
+		{"back to the move", Moved, Still, 300.0f, 10.0f},
+		{"a scale alone changes the move", FTransform(Yaw(33.0f), FVector(25.0f, -2.0f, 1.0f), FVector(4.0f, 2.0f, 2.0f)), Still, 300.0f, 10.0f},
+		{"not finite", FTransform(Yaw(33.0f), FVector(NaN, 0.0f, 0.0f)), Still, 300.0f, 10.0f},
+		{"not finite again", FTransform(Yaw(33.0f), FVector(NaN, 0.0f, 0.0f)), Still, 300.0f, 10.0f},
+	};
+	YurayuPhysics::FComponentMoveMemo Memo;
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.Name);
+		const YurayuPhysics::FComponentMove Measured =
+			YurayuPhysics::MeasureComponentMove(Step.Current, Step.Previous, Step.DistanceThreshold, Step.RotationThreshold);
+		const YurayuPhysics::FComponentMove Kept =
+			YurayuPhysics::MeasureComponentMove(Step.Current, Step.Previous, Step.DistanceThreshold, Step.RotationThreshold, Memo);
+		EXPECT_EQ(std::memcmp(&Kept.MoveVector, &Measured.MoveVector, sizeof(FVector)), 0);
+		EXPECT_EQ(std::memcmp(&Kept.MoveRotation, &Measured.MoveRotation, sizeof(FQuat)), 0);
+	}
 }
 } // namespace

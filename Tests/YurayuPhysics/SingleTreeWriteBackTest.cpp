@@ -5,6 +5,7 @@
 #include "YurayuPhysicsPoseRefresh.h"
 #include "YurayuPhysicsWriteBack.h"
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -206,6 +207,57 @@ TEST(SingleTreeWriteBack, OutputIsSortedByCompactIndexWithoutDummies)
 	{
 		EXPECT_EQ(Rig.Output()[Index].BoneIndex.GetInt(), Index);
 	}
+}
+
+// The node works out the parents' turns during its step, from the points' final locations; a frame
+// without time runs no step and turns the parents in the write-back, from the points as they are.
+// Both must give the same output and published rotations, bit for bit: a tree with more turning
+// bones than one group of four lanes (and a remainder), a parent of two children, dummies at the
+// ends, bent and swaying so that every parent turns.
+TEST(SingleTreeWriteBack, TurnsWorkedOutInTheStepAreTheWriteBacksOwn)
+{
+	const FQuat Bend(FVector(0.0f, 1.0f, 0.0f), FMath::DegreesToRadians(15.0f));
+	FSingleTreeRig Rig(MakeSkeleton({{"Root", INDEX_NONE, FVector::ZeroVector}, {"A", 0, Along, Bend}, {"B", 1, Along, Bend},
+		{"C", 2, Along}, {"D", 3, Along, Bend}, {"E", 4, Along}, {"F", 5, Along}, {"G", 1, FVector(5.0f, 8.0f, 0.0f)},
+		{"H", 7, Along}, {"I", 8, Along}}));
+	Rig.Node.DummyBoneLength = 4.0f;
+	Rig.Node.Gravity = FVector(0.0f, 0.0f, -980.0f);
+	TArray<FTransform> Pose = Rig.Host->GetReferenceSkeleton().GetRefBonePose();
+	for (int32 Frame = 0; Frame < 12; ++Frame)
+	{
+		Pose[0].SetRotation(Yaw(7.0f * Frame));
+		Rig.Tick(Dt60, &Pose);
+	}
+	const TArray<FBoneTransform> Stepped = Rig.Output();
+	TArray<FQuat> SteppedRotations;
+	for (const FYurayuPhysicsModifyBone& Bone : Rig.Node.ModifyBones)
+	{
+		SteppedRotations.Add(Bone.PrevRotation);
+	}
+
+	Rig.Tick(0.0f, &Pose);
+	const TArray<FBoneTransform>& Unstepped = Rig.Output();
+	ASSERT_EQ(Unstepped.Num(), 10);
+	ASSERT_EQ(Stepped.Num(), Unstepped.Num());
+	for (int32 Index = 0; Index < Stepped.Num(); ++Index)
+	{
+		SCOPED_TRACE(testing::Message() << "entry " << Index);
+		EXPECT_EQ(Stepped[Index].BoneIndex.GetInt(), Unstepped[Index].BoneIndex.GetInt());
+		EXPECT_EQ(std::memcmp(&Stepped[Index].Transform, &Unstepped[Index].Transform, sizeof(FTransform)), 0);
+	}
+	for (int32 Index = 0; Index < SteppedRotations.Num(); ++Index)
+	{
+		EXPECT_EQ(std::memcmp(&SteppedRotations[Index], &Rig.Node.ModifyBones[Index].PrevRotation, sizeof(FQuat)), 0) << "record " << Index;
+	}
+	// Every bone with one child (or a dummy) turned: Root, B to F, G, H and I, three groups of lanes;
+	// A, with two children, keeps its animated rotation.
+	int32 NumTurned = 0;
+	for (const FYurayuPhysicsModifyBone& Record : Rig.Node.ModifyBones)
+	{
+		const FBoneTransform* Entry = Record.bDummy ? nullptr : FindEntry(Unstepped, Record.BoneRef.BoneIndex);
+		NumTurned += Entry != nullptr && !SameRotation(Entry->Transform.GetRotation(), Record.PoseRotation, Rad{1e-4f}) ? 1 : 0;
+	}
+	EXPECT_EQ(NumTurned, 9);
 }
 
 struct FForwardCase

@@ -452,6 +452,12 @@ void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 
 	const TStatId PerBoneStat = GET_STATID(STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting);
 	const FYurayuPhysicsSettings Clamped = YurayuPhysics::ClampSettings(PhysicsSettings);
+	// The per-bone scopes of the chains left as they are form one chain of scopes: a chain's first
+	// scope starts where the previous chain's last one ended (the test of the chain falls to it),
+	// so that a frame of unchanged settings reads the counter once per bone, not once more per
+	// chain (BM_StandardWorkload_MeshNode, stats on). A chain whose settings are worked out times
+	// its bones with scopes of its own; the next scope after it reads the counter again.
+	FScopeCycleCounterChain UnchangedScopes(PerBoneStat);
 	// Each chain is shaped along its own length, so the tips of a short and a long chain both
 	// sample the curves at rate 1.
 	for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
@@ -464,10 +470,9 @@ void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 			// is nothing to copy (the per-bone scopes are still entered, where stats are compiled in).
 			if (HotChain.bUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotChain.UniformSettings))
 			{
-				FScopeCycleCounterChain Scopes(PerBoneStat);
 				for (int32 Index = 0; Index < Chain.BoneArray.Num(); ++Index)
 				{
-					FChainedScopeCycleCounter Scope(Scopes);
+					FChainedScopeCycleCounter Scope(UnchangedScopes);
 				}
 				continue;
 			}
@@ -480,6 +485,7 @@ void FAnimNode_YurayuMeshPhysics::UpdatePhysicsSettingsOfModifyBoneChains()
 		}
 		YurayuPhysics::UpdatePhysicsSettingsAlongChain(Chain.BoneArray, Chain.TotalBoneLength, PhysicsSettings, Curves, PerBoneStat);
 		TakeChainSettings(ChainIndex);
+		UnchangedScopes.Restart();
 	}
 }
 

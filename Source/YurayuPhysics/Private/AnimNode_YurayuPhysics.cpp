@@ -234,6 +234,7 @@ void FAnimNode_YurayuPhysics::BuildHotBones()
 	{
 		YurayuPhysics::CopyRecordIntoHot(HotBones.AddDefaulted_GetRef(), Bone);
 	}
+	StepTurns.SetNum(HotBones.Num(), false);
 	bHotUniformSettings = false;
 	bHotReferencesDue = true;
 }
@@ -325,9 +326,103 @@ TStatId GetSingleTreeStepStat()
 }
 } // namespace YurayuPhysics
 
+namespace
+{
+// The write-back's turns of the parents toward their only children (see ApplySimuateResult), worked
+// out while the step goes on, four at a time as their points are stepped, into one FYurayuParentTurn
+// per point. A turn needs only the final locations of a point and its parent: its square roots and
+// divisions run beside the step's chain of bones, which waits on each bone's length restoration and
+// leaves the processor idle between (BM_StandardWorkload_SingleTreeNodes). Each lane goes through
+// the operations of the write-back's own turn in their order, so the turns are the same bits.
+class FSteppedTurns
+{
+public:
+	explicit FSteppedTurns(TArray<FYurayuParentTurn>& InTurns) : Turns(InTurns.GetData()) {}
+
+	// Point Index, just stepped below Parent, whose final location is ParentLocation.
+	FORCEINLINE void Add(int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, const FVector& ParentLocation)
+	{
+		if (!YurayuPhysics::TurnsTowardOnlyChild(Parent))
+		{
+			Turns[Index].Kind = FYurayuParentTurn::EKind::None;
+			return;
+		}
+#if defined(__SSE2__)
+		Parents[NumLanes] = &Parent;
+		Points[NumLanes] = &Bone;
+		Indices[NumLanes] = Index;
+		// Bone - Parent, component by component as FVector's subtraction; the locations come from the
+		// step's registers rather than from the stores it has just made.
+		Pose[NumLanes] = _mm_sub_ps(YurayuPhysics::LoadVector3(Bone.PoseLocation), YurayuPhysics::LoadVector3(Parent.PoseLocation));
+		Simulated[NumLanes] = _mm_sub_ps(YurayuPhysics::PackVector3(Bone.Location), YurayuPhysics::PackVector3(ParentLocation));
+		Rotation[NumLanes] = _mm_loadu_ps(&Parent.PoseRotation.X);
+		if (++NumLanes == 4)
+		{
+			TurnLanes();
+		}
+#else
+		FYurayuParentTurn& Turn = Turns[Index];
+		Turn.Kind = YurayuPhysics::TurnParentToward(Parent, Bone, Turn.Rotation);
+#endif
+	}
+
+	// The lanes still open when the step ends.
+	void Finish()
+	{
+#if defined(__SSE2__)
+		if (NumLanes > 0)
+		{
+			TurnLanes();
+		}
+#endif
+	}
+
+private:
+	FYurayuParentTurn* Turns;
+#if defined(__SSE2__)
+	void TurnLanes()
+	{
+		// Lanes beyond the last point turn nothing (zero vectors) and are not read.
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			Pose[Lane] = _mm_setzero_ps();
+			Simulated[Lane] = _mm_setzero_ps();
+			Rotation[Lane] = Rotation[0];
+		}
+		FQuat Rotations[4];
+		const uint32 Turned = YurayuPhysics::TurnFourVectorLanes(Pose, Simulated, Rotation, Rotations);
+		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
+		{
+			FYurayuParentTurn& Turn = Turns[Indices[Lane]];
+			if ((Turned >> Lane) & 1u)
+			{
+				Turn.Kind = FYurayuParentTurn::EKind::Turned;
+				Turn.Rotation = Rotations[Lane];
+			}
+			else
+			{
+				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
+				Turn.Kind = YurayuPhysics::TurnParentToward(*Parents[Lane], *Points[Lane], Turn.Rotation);
+			}
+		}
+		NumLanes = 0;
+	}
+
+	const FYurayuPhysicsHotBone* Parents[4];
+	const FYurayuPhysicsHotBone* Points[4];
+	int32 Indices[4];
+	__m128 Pose[4];
+	__m128 Simulated[4];
+	__m128 Rotation[4];
+	int32 NumLanes = 0;
+#endif
+};
+} // namespace
+
 void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
 {
 	SCOPE_CYCLE_COUNTER(STAT_YurayuPhysics_SimulatemodifyBones);
+	bStepTurnsDue = false;
 
 	const YurayuPhysics::EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
 		? YurayuPhysics::EGravityMethod::HalfGTimesDtSquared
@@ -361,6 +456,8 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		{
 			StepPull = YurayuPhysics::FStiffnessPull(Step.StiffnessExponent);
 		}
+		check(StepTurns.Num() == HotBones.Num());
+		FSteppedTurns Turns(StepTurns);
 		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, StepPull, WindRandomState, Stats,
 			[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsHotBone>& Bone, FYurayuPhysicsHotBone& Parent)
 			{
@@ -383,7 +480,13 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 				{
 					YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, Constraint);
 				}
+			},
+			[&](int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, const FVector& ParentLocation)
+			{
+				Turns.Add(Index, Bone, Parent, ParentLocation);
 			});
+		Turns.Finish();
+		bStepTurnsDue = true;
 	});
 }
 
@@ -417,9 +520,45 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 }
 
 
+namespace
+{
+// The write-back after the node's own step, with the turns the step worked out (FSteppedTurns): the
+// same per-record steps as ApplySimuateResult's, in one pass.
+void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones,
+	const TArray<FYurayuParentTurn>& Turns, TArray<FBoneTransform>& OutBoneTransforms)
+{
+	check(HotBones.Num() == ModifyBones.Num() && Turns.Num() == HotBones.Num());
+	const int32 NumBones = HotBones.Num();
+	const int32 FirstEntry = OutBoneTransforms.Num();
+	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	bool bAnyInvalid = false;
+	for (int32 Index = 0; Index < NumBones; ++Index)
+	{
+		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		if (YurayuPhysics::TurnsItsParent(Index, Bone))
+		{
+			// The step turned every point it moved below a root (a root after the first record has
+			// no parent to turn, and no turn from the step).
+			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
+			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
+		}
+	}
+	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);
+}
+} // namespace
+
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
+	if (bStepTurnsDue)
+	{
+		bStepTurnsDue = false;
+		WriteBackSteppedTurns(HotBones, ModifyBones, StepTurns, OutBoneTransforms);
+		return;
+	}
+	// A frame without a step (no time passed) turns the parents here, from the points as they are.
 	check(HotBones.Num() == ModifyBones.Num());
 	const int32 NumBones = HotBones.Num();
 	// The storage is reserved first, so that the entries stay where they are while they are added.

@@ -729,6 +729,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	}
 	LockstepLanes = 0;
 	int32 FirstLockstep = INDEX_NONE;
+	// The lanes' gather scopes follow one another: each starts where the previous one ended, one
+	// counter read fewer per lane (BM_StandardWorkload_SingleTreeNodesBatched, stats on). A lane's
+	// own step between two of them has scopes of its own; the next gather reads the counter again.
+	FScopeCycleCounterChain GatherScopes;
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
 		if (!((Prepared >> Lane) & 1u))
@@ -740,7 +744,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 		{
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
-			FScopeCycleCounterShared GatherScope(GetSingleTreeStepStat(), 0);
+			FChainedScopeCycleCounterShared GatherScope(GatherScopes.Of(GetSingleTreeStepStat()), 0);
 			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane]);
 		}
 		if (Fit == ELaneFit::Lockstep)
@@ -751,6 +755,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 		}
 		++(Fit == ELaneFit::OtherShape ? Counts.OtherShape : Counts.Feature);
 		FSingleTreeFrame::Step(Node, Output, BoneContainer, ComponentTransforms[Lane]);
+		GatherScopes.Restart();
 	}
 	// Only the lanes stepped in lockstep now keep their state in the rows: the others step alone
 	// or not at all, and their rows are overwritten below.
@@ -808,8 +813,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	{
 		if ((Lockstep >> Lane) & 1u)
 		{
-			// The points' state goes into the records with the node's write-back (WriteBackLane).
+			// The points' state goes into the records with the node's write-back (WriteBackLane), and
+			// the turns are the lanes', not any the node's own last step left for its write-back.
 			Nodes[Lane]->PrevFrameDeltaTime = Nodes[Lane]->FrameDeltaTime;
+			Nodes[Lane]->bStepTurnsDue = false;
 			LaneStates[Lane] = ELaneState::Turned;
 			++Counts.Lockstep;
 		}

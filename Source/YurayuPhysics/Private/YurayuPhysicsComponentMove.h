@@ -3,6 +3,9 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "AnimNode_YurayuPhysics.h"
+
+#include <cstring>
 
 namespace YurayuPhysics
 {
@@ -21,4 +24,26 @@ float ShortestTurnAngleDegrees(const FQuat& Rotation);
 // exceeds a non-negative TeleportRotationThreshold, degrees).
 FComponentMove MeasureComponentMove(const FTransform& Current, const FTransform& Previous,
 	float TeleportDistanceThreshold, float TeleportRotationThreshold);
+
+// The same, kept in Memo for the inputs it was last worked out for, compared bit for bit: a
+// component that keeps its transform from frame to frame (Current and Previous the same each time)
+// gets the same move back without the three divisions of the inverse scale and the arc cosine
+// (BM_StandardWorkload_SingleTreeNodes). The move is a function of these inputs alone.
+inline FComponentMove MeasureComponentMove(const FTransform& Current, const FTransform& Previous, float TeleportDistanceThreshold,
+	float TeleportRotationThreshold, FComponentMoveMemo& Memo)
+{
+	const FComponentMoveMemo::FInputs Inputs{Current, Previous, TeleportDistanceThreshold, TeleportRotationThreshold};
+	if (!Memo.bValid || std::memcmp(&Inputs, &Memo.Inputs, sizeof(Inputs)) != 0)
+	{
+		const FComponentMove Move = MeasureComponentMove(Current, Previous, TeleportDistanceThreshold, TeleportRotationThreshold);
+		Memo.Inputs = Inputs;
+		Memo.MoveVector = Move.MoveVector;
+		Memo.MoveRotation = Move.MoveRotation;
+		Memo.bValid = true;
+	}
+	FComponentMove Move;
+	Move.MoveVector = Memo.MoveVector;
+	Move.MoveRotation = Memo.MoveRotation;
+	return Move;
+}
 } // namespace YurayuPhysics

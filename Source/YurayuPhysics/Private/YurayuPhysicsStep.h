@@ -213,9 +213,15 @@ struct TMovingPoint
 //
 // Pull keeps the last stiffness pull worked out, for Step's exponent; a node may keep it from one
 // step to the next, while the exponent stays.
-template <typename FRecord, typename FAdjust>
+//
+// OnStepped(int32 Index, const FRecord& Bone, const FRecord& Parent, const FVector& ParentLocation)
+// is called for every point the step moved below a root, once its final location is in its record
+// and in Bone.Location; ParentLocation is the parent's final location, from the register it was
+// handed over in. Work that depends only on final locations (the write-back's turns) may start
+// there, beside the chain that the following bones wait on.
+template <typename FRecord, typename FAdjust, typename FOnStepped>
 void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step, FStiffnessPull& Pull,
-	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust, FOnStepped&& OnStepped)
 {
 	check(Pull.Exponent == Step.StiffnessExponent || Pull.Exponent != Pull.Exponent);
 	// The last bone whose location this step wrote, and that location.
@@ -269,7 +275,16 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 		Bone.Location = Point.Location;
 		LastIndex = Index;
 		LastLocation = Point.Location;
+		OnStepped(Index, static_cast<const FRecord&>(Bone), static_cast<const FRecord&>(Parent), ParentLocation);
 	}
+}
+
+template <typename FRecord, typename FAdjust>
+void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, const FStepContext& Step, FStiffnessPull& Pull,
+	uint32& RandomState, const FSolverStats& Stats, FAdjust&& Adjust)
+{
+	StepBones(Bones, BoneContainer, Step, Pull, RandomState, Stats, Forward<FAdjust>(Adjust),
+		[](int32, const FRecord&, const FRecord&, const FVector&) {});
 }
 
 // StepBones with a stiffness pull of its own.

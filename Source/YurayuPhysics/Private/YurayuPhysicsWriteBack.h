@@ -225,6 +225,31 @@ FORCEINLINE __m128 LoadVector3(const FVector& V)
 	return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&V.X)), _mm_load_ss(&V.Z));
 }
 
+// A vector held in registers as LoadVector3 loads it from memory: its three components in the low
+// lanes, 0 in the last.
+FORCEINLINE __m128 PackVector3(const FVector& V)
+{
+	return _mm_setr_ps(V.X, V.Y, V.Z, 0.0f);
+}
+
+// TurnFourLanes for lanes given one vector per register: lane i's pose vector Pose[i], simulated
+// vector Simulated[i] (LoadVector3's layout) and animated rotation Rotation[i] (X, Y, Z, W). The
+// arrays are used as scratch; the turned rotations go to OutRotations, lane by lane.
+FORCEINLINE uint32 TurnFourVectorLanes(__m128 Pose[4], __m128 Simulated[4], __m128 Rotation[4], FQuat OutRotations[4])
+{
+	_MM_TRANSPOSE4_PS(Pose[0], Pose[1], Pose[2], Pose[3]);
+	_MM_TRANSPOSE4_PS(Simulated[0], Simulated[1], Simulated[2], Simulated[3]);
+	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
+	const uint32 Turned = TurnFourLanes(Pose[0], Pose[1], Pose[2], Simulated[0], Simulated[1], Simulated[2], Rotation[0], Rotation[1], Rotation[2],
+		Rotation[3]);
+	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
+	for (int32 Lane = 0; Lane < 4; ++Lane)
+	{
+		_mm_storeu_ps(&OutRotations[Lane].X, Rotation[Lane]);
+	}
+	return Turned;
+}
+
 // TurnFourLanes for the bones of Bones[i] toward Children[i], taken straight from the records into
 // registers (lanes put into memory one float at a time would be read back before the stores can
 // be forwarded); a lane whose child is null is a zero vector, which the lanes leave alone. The
@@ -244,17 +269,7 @@ FORCEINLINE uint32 TurnFourRecordsTowardOnlyChildren(const FRecord* const Bones[
 		Simulated[Lane] = _mm_sub_ps(LoadVector3(Child.Location), LoadVector3(Bone.Location));
 		Rotation[Lane] = _mm_loadu_ps(&Bone.PoseRotation.X);
 	}
-	_MM_TRANSPOSE4_PS(Pose[0], Pose[1], Pose[2], Pose[3]);
-	_MM_TRANSPOSE4_PS(Simulated[0], Simulated[1], Simulated[2], Simulated[3]);
-	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
-	const uint32 Turned = TurnFourLanes(Pose[0], Pose[1], Pose[2], Simulated[0], Simulated[1], Simulated[2], Rotation[0], Rotation[1], Rotation[2],
-		Rotation[3]);
-	_MM_TRANSPOSE4_PS(Rotation[0], Rotation[1], Rotation[2], Rotation[3]);
-	for (int32 Lane = 0; Lane < 4; ++Lane)
-	{
-		_mm_storeu_ps(&OutRotations[Lane].X, Rotation[Lane]);
-	}
-	return Turned;
+	return TurnFourVectorLanes(Pose, Simulated, Rotation, OutRotations);
 }
 #endif
 } // namespace YurayuPhysics

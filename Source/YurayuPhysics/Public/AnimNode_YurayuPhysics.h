@@ -44,6 +44,29 @@ struct FStiffnessPull
 };
 }
 
+namespace YurayuPhysics
+{
+// The component's move as MeasureComponentMove last worked it out, with its inputs (see the
+// overload of MeasureComponentMove that takes it).
+struct FComponentMoveMemo
+{
+	struct FInputs
+	{
+		FTransform Current;
+		FTransform Previous;
+		float TeleportDistanceThreshold;
+		float TeleportRotationThreshold;
+	};
+	static_assert(std::is_trivially_copyable_v<FInputs> && sizeof(FInputs) == 2 * sizeof(FTransform) + 2 * sizeof(float),
+		"the memo's inputs have no padding, so that comparing their bytes compares their bits alone");
+
+	FInputs Inputs{};
+	FVector MoveVector = FVector::ZeroVector;
+	FQuat MoveRotation = FQuat::Identity;
+	bool bValid = false;
+};
+}
+
 class UCurveFloat;
 class UYurayuPhysicsLimitsDataAsset;
 
@@ -676,6 +699,15 @@ private:
 	// built, or the bone references were initialized (which the engine does whenever the required
 	// bones change).
 	bool bHotReferencesDue = true;
+	// The turns of the parents toward their points as the node's own step works them out, one per
+	// record (storage kept between frames), and whether this evaluation's step has worked them out
+	// for the write-back that follows it (every point it moved).
+	TArray<FYurayuParentTurn> StepTurns;
+	bool bStepTurnsDue = false;
+
+	// The component's move of the last evaluation, kept while the component's transforms and the
+	// teleport thresholds stay the same.
+	YurayuPhysics::FComponentMoveMemo ComponentMoveMemo;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.

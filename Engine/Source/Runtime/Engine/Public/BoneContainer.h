@@ -81,6 +81,8 @@ public:
 	 * that only cares about one subtree can stop there; bones of other subtrees may lie in between.
 	 */
 	int32 GetLastDescendantIndex(const FCompactPoseBoneIndex& BoneIndex) const { return CompactLastDescendants[BoneIndex.GetInt()]; }
+	/** GetLastDescendantIndex of every compact bone, for passes over a list of bones. */
+	const TArray<int32>& GetCompactLastDescendantIndices() const { return CompactLastDescendants; }
 	/** Compact parent index of every compact bone (INDEX_NONE for a root), for passes over a whole pose. */
 	const TArray<int32>& GetCompactParentIndices() const { return CompactParents; }
 	/**

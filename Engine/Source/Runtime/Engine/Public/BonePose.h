@@ -175,6 +175,7 @@ struct FCSPose
 		Pose = Other.Pose;
 		ComponentSpaceTransforms = Other.ComponentSpaceTransforms;
 		ComponentSpaceFlags = Other.ComponentSpaceFlags;
+		bAllCached = Other.bAllCached;
 		Changed.SetNum(Pose.GetNumBones(), false);
 	}
 
@@ -197,40 +198,29 @@ struct FCSPose
 	/**
 	 * Every bone's component-space transform, those not cached computed first. They are composed
 	 * depth by depth (FBoneContainer::GetCompactBonesByDepth), so that the products of one depth
-	 * do not wait for one another as the products along one path would; each bone's parent is
-	 * current by then, so the bits are those of composing on demand.
+	 * do not wait for one another as the products along one path would, and are made four at a
+	 * time; each bone's parent is current by then, so the bits are those of composing on demand.
 	 */
 	const TArray<FTransform>& CalculateAllComponentSpaceTransforms()
 	{
-		const TArray<int32>& ByDepth = Pose.GetBoneContainer().GetCompactBonesByDepth();
-		const int32 NumBones = Pose.GetNumBones();
-		checkf(ByDepth.Num() == NumBones && ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones,
-			"A component-space pose of %d bones over %d with caches of %d and %d", NumBones, ByDepth.Num(), ComponentSpaceFlags.Num(),
-			ComponentSpaceTransforms.Num());
-		if (NumBones == 0)
+		if (!bAllCached)
 		{
-			return ComponentSpaceTransforms;
+			ComposeByDepth<false>(nullptr);
 		}
-		const int32* Parents = Pose.GetBoneContainer().GetCompactParentIndices().GetData();
-		const FTransform* const Locals = &Pose[BoneIndexType(0)];
-		FTransform* const Cached = ComponentSpaceTransforms.GetData();
-		uint8* const Flags = ComponentSpaceFlags.GetData();
-		for (const int32 Index : ByDepth)
-		{
-			if (Flags[Index] == 0)
-			{
-				const int32 Parent = Parents[Index];
-				if (Parent != INDEX_NONE)
-				{
-					FTransform::MultiplyWholeParts(&Cached[Index], &Locals[Index], &Cached[Parent]);
-				}
-				else
-				{
-					Cached[Index] = Locals[Index];
-				}
-				Flags[Index] = 1;
-			}
-		}
+		return ComponentSpaceTransforms;
+	}
+
+	/**
+	 * InitPose with new local transforms, one per bone in compact order, followed by
+	 * CalculateAllComponentSpaceTransforms, in one pass: each bone's local transform is copied as
+	 * it is composed, instead of the whole pose being copied first and read again. The same
+	 * transforms, the same products.
+	 */
+	const TArray<FTransform>& InitPoseAndComposeAll(const TArray<FTransform>& InLocals)
+	{
+		checkf(InLocals.Num() == Pose.GetNumBones(), "%d transforms for a pose of %d bones", InLocals.Num(), Pose.GetNumBones());
+		ResetComponentSpace();
+		ComposeByDepth<true>(InLocals.GetData());
 		return ComponentSpaceTransforms;
 	}
 
@@ -256,18 +246,30 @@ struct FCSPose
 	void LocalBlendCSBoneTransforms(const TArray<FBoneTransform>& BoneTransforms, float Alpha)
 	{
 		const FBoneContainer& BoneContainer = Pose.GetBoneContainer();
-		// Nothing outside the subtrees of the listed bones changes; the pass below stops at their end.
+		const int32 NumBones = Pose.GetNumBones();
+		checkf(ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones && Changed.Num() == NumBones &&
+				BoneContainer.GetCompactParentIndices().Num() == NumBones && BoneContainer.GetCompactLastDescendantIndices().Num() == NumBones,
+			"A component-space pose of %d bones with caches of %d, %d and %d", NumBones, ComponentSpaceFlags.Num(),
+			ComponentSpaceTransforms.Num(), Changed.Num());
+		const FBoneTransform* Entries = BoneTransforms.GetData();
+		const int32 NumEntries = BoneTransforms.Num();
+		const int32* LastDescendants = BoneContainer.GetCompactLastDescendantIndices().GetData();
+		// Nothing outside the subtrees of the listed bones changes; the pass below stops at their
+		// end. The list is dense when it holds every bone from its first one on, once each and in
+		// order (a chain, a whole subtree); whether it ends with the last of their subtrees is
+		// seen from Last below.
 		int32 Last = INDEX_NONE;
-		for (int32 Index = 0; Index < BoneTransforms.Num(); ++Index)
+		bool bDense = true;
+		for (int32 Index = 0; Index < NumEntries; ++Index)
 		{
-			checkf(Pose.IsValidIndex(BoneTransforms[Index].BoneIndex), "Bone transform %d names bone %d of a pose of %d",
-				Index, BoneTransforms[Index].BoneIndex.GetInt(), Pose.GetNumBones());
-			checkf(Index == 0 || BoneTransforms[Index - 1].BoneIndex <= BoneTransforms[Index].BoneIndex,
-				"Bone transforms must be sorted by bone index (%d follows %d)", BoneTransforms[Index].BoneIndex.GetInt(),
-				BoneTransforms[Index - 1].BoneIndex.GetInt());
-			Last = FMath::Max(Last, BoneContainer.GetLastDescendantIndex(BoneTransforms[Index].BoneIndex));
+			const int32 Bone = Entries[Index].BoneIndex.GetInt();
+			checkf(Bone >= 0 && Bone < NumBones, "Bone transform %d names bone %d of a pose of %d", Index, Bone, NumBones);
+			checkf(Index == 0 || Entries[Index - 1].BoneIndex.GetInt() <= Bone, "Bone transforms must be sorted by bone index (%d follows %d)",
+				Bone, Entries[Index - 1].BoneIndex.GetInt());
+			Last = FMath::Max(Last, LastDescendants[Bone]);
+			bDense = bDense && Bone == Entries[0].BoneIndex.GetInt() + Index;
 		}
-		if (!(Alpha > ZeroAlpha) || BoneTransforms.Num() == 0)
+		if (!(Alpha > ZeroAlpha) || NumEntries == 0)
 		{
 			return;
 		}
@@ -277,20 +279,18 @@ struct FCSPose
 		// listed bone is rewritten against its parent, whose component-space transform is current
 		// because parents come first (VisitBlendRange). The indices met are the listed ones
 		// (checked above), their descendants and parents, so the arrays are checked once for the
-		// whole pose instead of at every access.
-		const int32 NumBones = Pose.GetNumBones();
-		checkf(ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones && Changed.Num() == NumBones &&
-				BoneContainer.GetCompactParentIndices().Num() == NumBones,
-			"A component-space pose of %d bones with caches of %d, %d and %d", NumBones, ComponentSpaceFlags.Num(),
-			ComponentSpaceTransforms.Num(), Changed.Num());
+		// whole pose (above) instead of at every access.
 		const int32* Parents = BoneContainer.GetCompactParentIndices().GetData();
 		uint8* ChangedData = Changed.GetData();
 		uint8* Flags = ComponentSpaceFlags.GetData();
-		const FBoneTransform* Entries = BoneTransforms.GetData();
-		const int32 NumEntries = BoneTransforms.Num();
 		const int32 First = Entries[0].BoneIndex.GetInt();
 		if (bFullWeight)
 		{
+			if (bDense && Last == First + NumEntries - 1)
+			{
+				BlendDenseAtFullWeight(Entries, NumEntries, First, Parents, Flags);
+				return;
+			}
 			BlendAtFullWeight(Entries, NumEntries, First, Last, Parents, ChangedData, Flags);
 			return;
 		}
@@ -311,6 +311,59 @@ struct FCSPose
 private:
 	/** Weights at or below this count as zero, and from one minus it as full. */
 	static constexpr float ZeroAlpha = 0.00001f;
+
+	/**
+	 * The pass of CalculateAllComponentSpaceTransforms over the bones not cached. With bCopyLocals
+	 * every bone is uncached and first takes its local transform from NewLocals (the products read
+	 * it there, where it has long been stored, rather than from the copy just made).
+	 */
+	template <bool bCopyLocals>
+	void ComposeByDepth(const FTransform* NewLocals)
+	{
+		const TArray<int32>& ByDepth = Pose.GetBoneContainer().GetCompactBonesByDepth();
+		const int32 NumBones = Pose.GetNumBones();
+		checkf(ByDepth.Num() == NumBones && ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones,
+			"A component-space pose of %d bones over %d with caches of %d and %d", NumBones, ByDepth.Num(), ComponentSpaceFlags.Num(),
+			ComponentSpaceTransforms.Num());
+		bAllCached = true;
+		if (NumBones == 0)
+		{
+			return;
+		}
+		const int32* Parents = Pose.GetBoneContainer().GetCompactParentIndices().GetData();
+		FTransform* const Locals = &Pose[BoneIndexType(0)];
+		const FTransform* const Sources = bCopyLocals ? NewLocals : Locals;
+		FTransform* const Cached = ComponentSpaceTransforms.GetData();
+		uint8* const Flags = ComponentSpaceFlags.GetData();
+		// Four products at a time (FTransform::MultiplyFourWholeParts); a bone whose parent's
+		// product still waits (the first bones of the next depth) waits for it to be made.
+		FProductLanes Lanes;
+		for (const int32 Index : ByDepth)
+		{
+			if constexpr (bCopyLocals)
+			{
+				Locals[Index] = Sources[Index];
+			}
+			if (Flags[Index] == 0)
+			{
+				const int32 Parent = Parents[Index];
+				if (Parent != INDEX_NONE)
+				{
+					if (Lanes.Waits(&Cached[Parent]))
+					{
+						Lanes.Flush();
+					}
+					Lanes.Add(&Cached[Index], &Sources[Index], &Cached[Parent]);
+				}
+				else
+				{
+					Cached[Index] = Sources[Index];
+				}
+				Flags[Index] = 1;
+			}
+		}
+		Lanes.Flush();
+	}
 
 	/** Composes and caches a bone's component-space transform, its uncached ancestors first. */
 	const FTransform& CalculateComponentSpaceTransform(BoneIndexType BoneIndex)
@@ -347,6 +400,7 @@ private:
 		{
 			Flag = 0;
 		}
+		bAllCached = false;
 	}
 
 	/**
@@ -400,6 +454,46 @@ private:
 	}
 
 	/**
+	 * The pass at full weight over a dense list (see LocalBlendCSBoneTransforms) that ends with
+	 * the last bone of its subtrees: entry K is bone First + K, so every bone met is listed once
+	 * and none is only a descendant of a listed one; no cached transform is dropped and the bones
+	 * moved need not be marked. A bone's parent is either listed before it, and then its
+	 * component-space transform is that entry, or lies before First, outside the pass, and is
+	 * composed (if need be) from local transforms that the pass does not write. So every listed
+	 * bone's local transform depends on two transforms that are final when it is met, and all of
+	 * them are made four at a time (FTransform::GetFourRelativeTransformsWholeParts, the bits of
+	 * one call each), as BlendAtFullWeight does along chains; a root takes its entry.
+	 */
+	void BlendDenseAtFullWeight(const FBoneTransform* Entries, int32 NumEntries, int32 First, const int32* Parents, uint8* Flags)
+	{
+		FTransform* const Locals = &Pose[BoneIndexType(0)] + First;
+		FTransform* const Cached = ComponentSpaceTransforms.GetData() + First;
+		uint8* const SetFlags = Flags + First;
+		const int32* const EntryParents = Parents + First;
+		FRelativeLanes Lanes;
+		for (int32 Entry = 0; Entry < NumEntries; ++Entry)
+		{
+			const FTransform& NewTransform = Entries[Entry].Transform;
+			const int32 Parent = EntryParents[Entry];
+			if (Parent >= First)
+			{
+				Lanes.Add(&Locals[Entry], &NewTransform, &Entries[Parent - First].Transform);
+			}
+			else if (Parent != INDEX_NONE)
+			{
+				Lanes.Add(&Locals[Entry], &NewTransform, &GetComponentSpaceTransform(BoneIndexType(Parent)));
+			}
+			else
+			{
+				Locals[Entry] = NewTransform;
+			}
+			Cached[Entry] = NewTransform;
+			SetFlags[Entry] = 1;
+		}
+		Lanes.FlushPadded();
+	}
+
+	/**
 	 * The blend's pass in bone order from the first listed bone, First, to the last bone of the
 	 * listed bones' subtrees, Last: OnEntry(Index, Parent, NewTransform) for each entry in list
 	 * order; a bone below a changed bone loses its cached transform. Changed marks the bones moved
@@ -425,6 +519,7 @@ private:
 			else if (Parent >= First && ChangedData[Parent] != 0)
 			{
 				Flags[Index] = 0;
+				bAllCached = false;
 				ChangedData[Index] = 1;
 			}
 			else
@@ -434,8 +529,13 @@ private:
 		}
 	}
 
-	/** Relative transforms (FTransform::GetRelativeTransformWholeParts) gathered and made four at a time. */
-	struct FRelativeLanes
+	/**
+	 * Transform operations Out = One(Base, Other) gathered and made four at a time by Four (which
+	 * gives the bits of four calls of One); the ones left over are made one by one by Flush.
+	 */
+	template <void (*Four)(FTransform* const[4], const FTransform* const[4], const FTransform* const[4]),
+		void (*One)(FTransform*, const FTransform*, const FTransform*)>
+	struct TTransformLanes
 	{
 		FTransform* Out[4];
 		const FTransform* Base[4];
@@ -444,28 +544,72 @@ private:
 
 		FORCEINLINE void Add(FTransform* InOut, const FTransform* InBase, const FTransform* InOther)
 		{
-#if YURAYU_TRANSFORM_SSE
 			Out[Num] = InOut;
 			Base[Num] = InBase;
 			Other[Num] = InOther;
 			if (++Num == 4)
 			{
-				FTransform::GetFourRelativeTransformsWholeParts(Out, Base, Other);
+				Four(Out, Base, Other);
 				Num = 0;
 			}
-#else
-			FTransform::GetRelativeTransformWholeParts(InOut, InBase, InOther);
-#endif
+		}
+		/** Whether T is the output of a waiting operation. */
+		FORCEINLINE bool Waits(const FTransform* T) const
+		{
+			bool bWaits = false;
+			for (int32 Lane = 0; Lane < Num; ++Lane)
+			{
+				bWaits = bWaits || Out[Lane] == T;
+			}
+			return bWaits;
 		}
 		FORCEINLINE void Flush()
 		{
 			for (int32 Lane = 0; Lane < Num; ++Lane)
 			{
-				FTransform::GetRelativeTransformWholeParts(Out[Lane], Base[Lane], Other[Lane]);
+				One(Out[Lane], Base[Lane], Other[Lane]);
 			}
 			Num = 0;
 		}
+		/**
+		 * Flush, but two or three waiting operations are made as four, the spare lanes repeating
+		 * the first one's operands into a scratch result: four lanes cost about what one or two
+		 * single calls do (BM_GetRelativeTransform).
+		 */
+		FORCEINLINE void FlushPadded()
+		{
+			if (Num >= 2)
+			{
+				FTransform Scratch;
+				for (int32 Lane = Num; Lane < 4; ++Lane)
+				{
+					Out[Lane] = &Scratch;
+					Base[Lane] = Base[0];
+					Other[Lane] = Other[0];
+				}
+				Four(Out, Base, Other);
+				Num = 0;
+				return;
+			}
+			Flush();
+		}
 	};
+#if YURAYU_TRANSFORM_SSE
+	typedef TTransformLanes<&FTransform::GetFourRelativeTransformsWholeParts, &FTransform::GetRelativeTransformWholeParts> FRelativeLanes;
+	typedef TTransformLanes<&FTransform::MultiplyFourWholeParts, &FTransform::MultiplyWholeParts> FProductLanes;
+#else
+	/** Without SSE every operation is made at once. */
+	template <void (*One)(FTransform*, const FTransform*, const FTransform*)>
+	struct TOneByOne
+	{
+		FORCEINLINE void Add(FTransform* InOut, const FTransform* InBase, const FTransform* InOther) { One(InOut, InBase, InOther); }
+		FORCEINLINE bool Waits(const FTransform*) const { return false; }
+		FORCEINLINE void Flush() {}
+		FORCEINLINE void FlushPadded() {}
+	};
+	typedef TOneByOne<&FTransform::GetRelativeTransformWholeParts> FRelativeLanes;
+	typedef TOneByOne<&FTransform::MultiplyWholeParts> FProductLanes;
+#endif
 
 	/** Moves one bone's local transform Alpha of the way toward the one that gives a new component-space transform. */
 	void BlendBone(BoneIndexType Bone, BoneIndexType ParentIndex, const FTransform& NewTransform, float Alpha)
@@ -479,6 +623,7 @@ private:
 		Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),
 			FMath::Lerp(Local.GetScale3D(), TargetLocal.GetScale3D(), Alpha));
 		ComponentSpaceFlags[Bone.GetInt()] = 0;
+		bAllCached = false;
 	}
 
 	/**
@@ -508,6 +653,7 @@ private:
 			if (ComponentSpaceFlags[Child] == Marked)
 			{
 				ComponentSpaceFlags[Child] = 0;
+				bAllCached = false;
 			}
 		}
 	}
@@ -516,6 +662,12 @@ private:
 	TArray<FTransform> ComponentSpaceTransforms;
 	/** 1 where ComponentSpaceTransforms holds the bone's current transform; then so do its ancestors. */
 	TArray<uint8> ComponentSpaceFlags;
+	/**
+	 * Set when every flag is (by the pass over all bones) and cleared whenever a flag may drop, so
+	 * that asking for every bone again right after, as the host does for the results, walks
+	 * nothing.
+	 */
+	bool bAllCached = false;
 	/** Scratch of LocalBlendCSBoneTransforms: 1 for the bones moved by the blend so far. */
 	TArray<uint8> Changed;
 };

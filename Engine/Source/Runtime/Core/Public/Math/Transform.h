@@ -248,77 +248,32 @@ public:
 	 */
 	static FORCEINLINE void GetFourRelativeTransformsWholeParts(FTransform* const Out[4], const FTransform* const Base[4], const FTransform* const Other[4])
 	{
-		using Load = Simd::TLoad<true>;
-		__m128 BX = Load::Rotation(Base[0]), BY = Load::Rotation(Base[1]), BZ = Load::Rotation(Base[2]), BW = Load::Rotation(Base[3]);
-		_MM_TRANSPOSE4_PS(BX, BY, BZ, BW);
-		__m128 OX = Load::Rotation(Other[0]), OY = Load::Rotation(Other[1]), OZ = Load::Rotation(Other[2]), OW = Load::Rotation(Other[3]);
-		_MM_TRANSPOSE4_PS(OX, OY, OZ, OW);
-		// Translations with the scale's X behind them, as the whole-part loads give them.
-		__m128 BTX = Load::Translation(Base[0]), BTY = Load::Translation(Base[1]), BTZ = Load::Translation(Base[2]),
-			   BSX = Load::Translation(Base[3]);
-		_MM_TRANSPOSE4_PS(BTX, BTY, BTZ, BSX);
-		__m128 OTX = Load::Translation(Other[0]), OTY = Load::Translation(Other[1]), OTZ = Load::Translation(Other[2]),
-			   OSX = Load::Translation(Other[3]);
-		_MM_TRANSPOSE4_PS(OTX, OTY, OTZ, OSX);
-		// The scales' Y and Z, 8 bytes at offset 32.
-		__m128 BScaleYZ[4];
-		__m128 OScaleYZ[4];
-		for (int Lane = 0; Lane < 4; ++Lane)
-		{
-			BScaleYZ[Lane] = Simd::LoadScaleYZ(Base[Lane]);
-			OScaleYZ[Lane] = Simd::LoadScaleYZ(Other[Lane]);
-		}
-		const __m128 BYZ01 = _mm_unpacklo_ps(BScaleYZ[0], BScaleYZ[1]); // Y0 Y1 Z0 Z1
-		const __m128 BYZ23 = _mm_unpacklo_ps(BScaleYZ[2], BScaleYZ[3]);
-		const __m128 OYZ01 = _mm_unpacklo_ps(OScaleYZ[0], OScaleYZ[1]);
-		const __m128 OYZ23 = _mm_unpacklo_ps(OScaleYZ[2], OScaleYZ[3]);
-		const __m128 BSY = _mm_movelh_ps(BYZ01, BYZ23), BSZ = _mm_movehl_ps(BYZ23, BYZ01);
-		const __m128 OSY = _mm_movelh_ps(OYZ01, OYZ23), OSZ = _mm_movehl_ps(OYZ23, OYZ01);
+		const Simd::FFour B = Simd::LoadFour(Base);
+		const Simd::FFour O = Simd::LoadFour(Other);
 
 		// The single call's test: Other's scale exactly one, no part of Base's below zero (both
 		// ordered comparisons, false for a NaN) and |1 - (((X X + Y Y) + Z Z) + W W)| below the
 		// threshold of FQuat::IsNormalized.
 		const __m128 One = _mm_set1_ps(1.f);
-		const __m128 Zero = _mm_setzero_ps();
-		const __m128 UnitScale = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(OSX, One), _mm_cmpeq_ps(OSY, One)), _mm_cmpeq_ps(OSZ, One));
-		const __m128 NegativeScale = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(BSX, Zero), _mm_cmplt_ps(BSY, Zero)), _mm_cmplt_ps(BSZ, Zero));
-		const __m128 SizeSquared = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OX, OX), _mm_mul_ps(OY, OY)), _mm_mul_ps(OZ, OZ)), _mm_mul_ps(OW, OW));
+		const __m128 UnitScale = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(O.SX, One), _mm_cmpeq_ps(O.SY, One)), _mm_cmpeq_ps(O.SZ, One));
+		const __m128 SizeSquared = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(O.QX, O.QX), _mm_mul_ps(O.QY, O.QY)), _mm_mul_ps(O.QZ, O.QZ)),
+			_mm_mul_ps(O.QW, O.QW));
 		const __m128 Distance = _mm_andnot_ps(_mm_set1_ps(-0.f), _mm_sub_ps(One, SizeSquared));
 		const __m128 Normalized = _mm_cmplt_ps(Distance, _mm_set1_ps(THRESH_QUAT_NORMALIZED));
-		const int FastLanes = _mm_movemask_ps(_mm_andnot_ps(NegativeScale, _mm_and_ps(UnitScale, Normalized)));
+		const int FastLanes = _mm_movemask_ps(_mm_andnot_ps(Simd::AnyBelowZero(B), _mm_and_ps(UnitScale, Normalized)));
 
-		// Inverse (IX, IY, IZ, OW) = Other.Rotation with X, Y, Z negated; -IX is OX again.
+		// Inverse (IX, IY, IZ, OW) = Other.Rotation with X, Y, Z negated; -IX is O.QX again.
 		const __m128 Sign = _mm_set1_ps(-0.f);
-		const __m128 IX = _mm_xor_ps(OX, Sign), IY = _mm_xor_ps(OY, Sign), IZ = _mm_xor_ps(OZ, Sign);
-		// Simd::QuatProduct(Inverse, Base): lane by lane W B + signed X, Y and Z terms, left to right.
-		const __m128 RX = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BX), _mm_mul_ps(IX, BW)), _mm_mul_ps(IY, BZ)), _mm_mul_ps(OZ, BY));
-		const __m128 RY = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BY), _mm_mul_ps(OX, BZ)), _mm_mul_ps(IY, BW)), _mm_mul_ps(IZ, BX));
-		const __m128 RZ = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BZ), _mm_mul_ps(IX, BY)), _mm_mul_ps(OY, BX)), _mm_mul_ps(IZ, BW));
-		const __m128 RW = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(OW, BW), _mm_mul_ps(OX, BX)), _mm_mul_ps(OY, BY)), _mm_mul_ps(OZ, BZ));
+		const __m128 IX = _mm_xor_ps(O.QX, Sign), IY = _mm_xor_ps(O.QY, Sign), IZ = _mm_xor_ps(O.QZ, Sign);
+		Simd::FFour R;
+		Simd::QuatProductFour(IX, IY, IZ, O.QW, O.QX, O.QY, O.QZ, B, R);
 		// Simd::RotateVector(Inverse, Base.Translation - Other.Translation).
-		const __m128 VX = _mm_sub_ps(BTX, OTX), VY = _mm_sub_ps(BTY, OTY), VZ = _mm_sub_ps(BTZ, OTZ);
-		const __m128 Two = _mm_set1_ps(2.f);
-		const __m128 TX = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IY, VZ), _mm_mul_ps(IZ, VY)), Two);
-		const __m128 TY = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IZ, VX), _mm_mul_ps(IX, VZ)), Two);
-		const __m128 TZ = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(IX, VY), _mm_mul_ps(IY, VX)), Two);
-		__m128 PX = _mm_add_ps(_mm_add_ps(VX, _mm_mul_ps(TX, OW)), _mm_sub_ps(_mm_mul_ps(IY, TZ), _mm_mul_ps(IZ, TY)));
-		__m128 PY = _mm_add_ps(_mm_add_ps(VY, _mm_mul_ps(TY, OW)), _mm_sub_ps(_mm_mul_ps(IZ, TX), _mm_mul_ps(IX, TZ)));
-		__m128 PZ = _mm_add_ps(_mm_add_ps(VZ, _mm_mul_ps(TZ, OW)), _mm_sub_ps(_mm_mul_ps(IX, TY), _mm_mul_ps(IY, TX)));
-
-		// Back to one transform per register, stored as Simd::Store does: the scale is Base's.
-		__m128 Q0 = RX, Q1 = RY, Q2 = RZ, Q3 = RW;
-		_MM_TRANSPOSE4_PS(Q0, Q1, Q2, Q3);
-		__m128 ScaleX = BSX;
-		_MM_TRANSPOSE4_PS(PX, PY, PZ, ScaleX);
-		const __m128 Rotations[4] = {Q0, Q1, Q2, Q3};
-		const __m128 Translations[4] = {PX, PY, PZ, ScaleX};
-		for (int Lane = 0; Lane < 4; ++Lane)
-		{
-			float* Floats = reinterpret_cast<float*>(Out[Lane]);
-			_mm_storeu_ps(Floats, Rotations[Lane]);
-			_mm_storeu_ps(Floats + 4, Translations[Lane]);
-			_mm_storel_pi(reinterpret_cast<__m64*>(Floats + 8), BScaleYZ[Lane]);
-		}
+		Simd::RotateVectorFour(IX, IY, IZ, O.QW, _mm_sub_ps(B.TX, O.TX), _mm_sub_ps(B.TY, O.TY), _mm_sub_ps(B.TZ, O.TZ), R);
+		// The scale is Base's.
+		R.SX = B.SX;
+		R.SY = B.SY;
+		R.SZ = B.SZ;
+		Simd::StoreFour(Out, R);
 		if (FastLanes != 0xF)
 		{
 			for (int Lane = 0; Lane < 4; ++Lane)
@@ -326,6 +281,40 @@ public:
 				if (!((FastLanes >> Lane) & 1))
 				{
 					GetRelativeTransformWholeParts(Out[Lane], Base[Lane], Other[Lane]);
+				}
+			}
+		}
+	}
+	/**
+	 * Four MultiplyWholeParts(Out[L], A[L], B[L]) at once, a transform in each lane as in
+	 * GetFourRelativeTransformsWholeParts: the lanes do MultiplyImpl's operations in its order,
+	 * and a lane with a scale part below zero (the matrix path) is made by the single call. The
+	 * bits are those of the four calls. No Out may be another lane's input.
+	 */
+	static FORCEINLINE void MultiplyFourWholeParts(FTransform* const Out[4], const FTransform* const A[4], const FTransform* const B[4])
+	{
+		const Simd::FFour FA = Simd::LoadFour(A);
+		const Simd::FFour FB = Simd::LoadFour(B);
+		const int MatrixLanes = _mm_movemask_ps(_mm_or_ps(Simd::AnyBelowZero(FA), Simd::AnyBelowZero(FB)));
+		const __m128 Sign = _mm_set1_ps(-0.f);
+		Simd::FFour R;
+		// Simd::QuatProduct(B.Rotation, A.Rotation), then Simd::RotateVector(B.Rotation, B.Scale3D * A.Translation) + B.Translation.
+		Simd::QuatProductFour(FB.QX, FB.QY, FB.QZ, FB.QW, _mm_xor_ps(FB.QX, Sign), _mm_xor_ps(FB.QY, Sign), _mm_xor_ps(FB.QZ, Sign), FA, R);
+		Simd::RotateVectorFour(FB.QX, FB.QY, FB.QZ, FB.QW, _mm_mul_ps(FB.SX, FA.TX), _mm_mul_ps(FB.SY, FA.TY), _mm_mul_ps(FB.SZ, FA.TZ), R);
+		R.TX = _mm_add_ps(R.TX, FB.TX);
+		R.TY = _mm_add_ps(R.TY, FB.TY);
+		R.TZ = _mm_add_ps(R.TZ, FB.TZ);
+		R.SX = _mm_mul_ps(FA.SX, FB.SX);
+		R.SY = _mm_mul_ps(FA.SY, FB.SY);
+		R.SZ = _mm_mul_ps(FA.SZ, FB.SZ);
+		Simd::StoreFour(Out, R);
+		if (MatrixLanes != 0)
+		{
+			for (int Lane = 0; Lane < 4; ++Lane)
+			{
+				if ((MatrixLanes >> Lane) & 1)
+				{
+					MultiplyWholeParts(Out[Lane], A[Lane], B[Lane]);
 				}
 			}
 		}
@@ -538,6 +527,85 @@ private:
 				return _mm_setr_ps(T->Scale3D.X, T->Scale3D.Y, T->Scale3D.Z, 0.f);
 			}
 		};
+		/**
+		 * Four transforms, one per lane: every component in a register of its own, as the
+		 * whole-part loads read them (rotations at 0, translations with the scale's X at 16,
+		 * the scale's Y and Z at 32) and Store writes them.
+		 */
+		struct FFour
+		{
+			__m128 QX, QY, QZ, QW, TX, TY, TZ, SX, SY, SZ;
+		};
+		static FORCEINLINE FFour LoadFour(const FTransform* const T[4])
+		{
+			using Load = TLoad<true>;
+			FFour F;
+			F.QX = Load::Rotation(T[0]);
+			F.QY = Load::Rotation(T[1]);
+			F.QZ = Load::Rotation(T[2]);
+			F.QW = Load::Rotation(T[3]);
+			_MM_TRANSPOSE4_PS(F.QX, F.QY, F.QZ, F.QW);
+			F.TX = Load::Translation(T[0]);
+			F.TY = Load::Translation(T[1]);
+			F.TZ = Load::Translation(T[2]);
+			F.SX = Load::Translation(T[3]);
+			_MM_TRANSPOSE4_PS(F.TX, F.TY, F.TZ, F.SX);
+			const __m128 YZ01 = _mm_unpacklo_ps(LoadScaleYZ(T[0]), LoadScaleYZ(T[1])); // Y0 Y1 Z0 Z1
+			const __m128 YZ23 = _mm_unpacklo_ps(LoadScaleYZ(T[2]), LoadScaleYZ(T[3]));
+			F.SY = _mm_movelh_ps(YZ01, YZ23);
+			F.SZ = _mm_movehl_ps(YZ23, YZ01);
+			return F;
+		}
+		static FORCEINLINE void StoreFour(FTransform* const T[4], const FFour& F)
+		{
+			__m128 Q0 = F.QX, Q1 = F.QY, Q2 = F.QZ, Q3 = F.QW;
+			_MM_TRANSPOSE4_PS(Q0, Q1, Q2, Q3);
+			__m128 T0 = F.TX, T1 = F.TY, T2 = F.TZ, T3 = F.SX;
+			_MM_TRANSPOSE4_PS(T0, T1, T2, T3);
+			const __m128 YZ01 = _mm_unpacklo_ps(F.SY, F.SZ); // Y0 Z0 Y1 Z1
+			const __m128 YZ23 = _mm_unpackhi_ps(F.SY, F.SZ);
+			const __m128 Rotations[4] = {Q0, Q1, Q2, Q3};
+			const __m128 Translations[4] = {T0, T1, T2, T3};
+			for (int Lane = 0; Lane < 4; ++Lane)
+			{
+				float* Floats = reinterpret_cast<float*>(T[Lane]);
+				_mm_storeu_ps(Floats, Rotations[Lane]);
+				_mm_storeu_ps(Floats + 4, Translations[Lane]);
+			}
+			_mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(T[0]) + 8), YZ01);
+			_mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(T[1]) + 8), YZ01);
+			_mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(T[2]) + 8), YZ23);
+			_mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(T[3]) + 8), YZ23);
+		}
+		/** All ones in the lanes with a scale part below zero (ordered: not for a NaN or -0). */
+		static FORCEINLINE __m128 AnyBelowZero(const FFour& F)
+		{
+			const __m128 Zero = _mm_setzero_ps();
+			return _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(F.SX, Zero), _mm_cmplt_ps(F.SY, Zero)), _mm_cmplt_ps(F.SZ, Zero));
+		}
+		/**
+		 * QuatProduct(P, Q) in four lanes, into R's rotation: P's components and their negations
+		 * (NX = -PX ...) as QuatProduct's sign masks make them, the four signed products summed
+		 * left to right with P's part first in every product.
+		 */
+		static FORCEINLINE void QuatProductFour(__m128 PX, __m128 PY, __m128 PZ, __m128 PW, __m128 NX, __m128 NY, __m128 NZ, const FFour& Q, FFour& R)
+		{
+			R.QX = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(PW, Q.QX), _mm_mul_ps(PX, Q.QW)), _mm_mul_ps(PY, Q.QZ)), _mm_mul_ps(NZ, Q.QY));
+			R.QY = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(PW, Q.QY), _mm_mul_ps(NX, Q.QZ)), _mm_mul_ps(PY, Q.QW)), _mm_mul_ps(PZ, Q.QX));
+			R.QZ = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(PW, Q.QZ), _mm_mul_ps(PX, Q.QY)), _mm_mul_ps(NY, Q.QX)), _mm_mul_ps(PZ, Q.QW));
+			R.QW = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(PW, Q.QW), _mm_mul_ps(NX, Q.QX)), _mm_mul_ps(NY, Q.QY)), _mm_mul_ps(NZ, Q.QZ));
+		}
+		/** RotateVector(P, V) in four lanes, into R's translation: T = 2 (P ^ V), V + T PW + P ^ T. */
+		static FORCEINLINE void RotateVectorFour(__m128 PX, __m128 PY, __m128 PZ, __m128 PW, __m128 VX, __m128 VY, __m128 VZ, FFour& R)
+		{
+			const __m128 Two = _mm_set1_ps(2.f);
+			const __m128 TX = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(PY, VZ), _mm_mul_ps(PZ, VY)), Two);
+			const __m128 TY = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(PZ, VX), _mm_mul_ps(PX, VZ)), Two);
+			const __m128 TZ = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(PX, VY), _mm_mul_ps(PY, VX)), Two);
+			R.TX = _mm_add_ps(_mm_add_ps(VX, _mm_mul_ps(TX, PW)), _mm_sub_ps(_mm_mul_ps(PY, TZ), _mm_mul_ps(PZ, TY)));
+			R.TY = _mm_add_ps(_mm_add_ps(VY, _mm_mul_ps(TY, PW)), _mm_sub_ps(_mm_mul_ps(PZ, TX), _mm_mul_ps(PX, TZ)));
+			R.TZ = _mm_add_ps(_mm_add_ps(VZ, _mm_mul_ps(TZ, PW)), _mm_sub_ps(_mm_mul_ps(PX, TY), _mm_mul_ps(PY, TX)));
+		}
 		/** The scale's Y and Z in the low lanes: the 8 bytes at offset 32, as Store writes them. */
 		static FORCEINLINE __m128 LoadScaleYZ(const FTransform* T)
 		{

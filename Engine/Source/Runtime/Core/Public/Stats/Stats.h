@@ -21,6 +21,7 @@
 
 #include "CoreTypes.h"
 #include "HAL/PlatformTime.h"
+#include "Misc/AssertionMacros.h"
 
 #include <atomic>
 #include <functional>
@@ -247,8 +248,32 @@ inline namespace StatsEnabled
 			: Data(Stat.Data), Slot(Data ? StatsPrivate::FindSlot(*Data) : nullptr)
 		{
 		}
+		/** A chain whose stat is given where its scopes are entered (Of). */
+		FScopeCycleCounterChain() : Data(nullptr), Slot(nullptr) {}
 		FScopeCycleCounterChain(const FScopeCycleCounterChain&) = delete;
 		FScopeCycleCounterChain& operator=(const FScopeCycleCounterChain&) = delete;
+
+		/**
+		 * The next scope starts with a counter read of its own instead of at the last scope's end:
+		 * for work between two of the chain's scopes that is not the next scope's (work timed by
+		 * scopes of its own, another chain of this stat among them, which would be counted twice).
+		 */
+		FORCEINLINE void Restart() { bStarted = false; }
+
+		/**
+		 * The chain, of Stat from here on: a chain made without a stat takes it at its first scope
+		 * (a loop that names the stat in every pass). Every scope of a chain is of one stat.
+		 */
+		FORCEINLINE FScopeCycleCounterChain& Of(TStatId Stat)
+		{
+			if (Data == nullptr && Stat.Data != nullptr)
+			{
+				Data = Stat.Data;
+				Slot = StatsPrivate::FindSlot(*Data);
+			}
+			check(Data == Stat.Data);
+			return *this;
+		}
 
 	private:
 		friend class FChainedScopeCycleCounter;
@@ -359,6 +384,9 @@ inline namespace StatsDisabled
 	{
 	public:
 		explicit FScopeCycleCounterChain(TStatId) {}
+		FScopeCycleCounterChain() {}
+		void Restart() {}
+		FScopeCycleCounterChain& Of(TStatId) { return *this; }
 	};
 
 	class FChainedScopeCycleCounter
