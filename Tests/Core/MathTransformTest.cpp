@@ -477,11 +477,11 @@ namespace
 		return UnusualGroups;
 	}
 
-	/** Transforms of odd scales (negative, NaN parts) and rotations (not normalised, a NaN part). */
-	std::vector<FTransform> UnusualTransforms(FRandomInputs& Random)
+	/** Appends to both lists transforms of odd scales (negative, NaN parts) and rotations (not normalised, a NaN part). */
+	void AppendUnusualTransforms(FRandomInputs& Random, std::vector<FTransform>& Firsts, std::vector<FTransform>& Seconds)
 	{
 		const float NaN = std::numeric_limits<float>::quiet_NaN();
-		return {
+		const FTransform Unusual[] = {
 			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, 1.0000001f)),
 			FTransform(FQuat(0.f, 0.f, 0.3f, 2.f), Random.Vector(10.f)), // not normalised
 			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(-1.f, 1.f, 1.f)),
@@ -490,6 +490,11 @@ namespace
 			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(2.f, 2.f, 2.f)),
 			FTransform(Random.Rotation(), Random.Vector(10.f), FVector(1.f, 1.f, -1e-40f)),
 		};
+		for (const FTransform& Odd : Unusual)
+		{
+			Firsts.push_back(Odd);
+			Seconds.push_back(Odd);
+		}
 	}
 }
 
@@ -502,11 +507,7 @@ TEST(MathTransform, FourRelativeTransformsAreFourSingleCallsBitForBit)
 	std::vector<FTransform> Children = ProbeTransforms(Random, false);
 	std::vector<FTransform> Parents = ProbeTransforms(Random, true);
 	const size_t NumUnitParents = Parents.size();
-	for (const FTransform& Odd : UnusualTransforms(Random))
-	{
-		Parents.push_back(Odd);
-		Children.push_back(Odd);
-	}
+	AppendUnusualTransforms(Random, Children, Parents);
 	EXPECT_GT(ExpectFourAreOne(&FTransform::GetFourRelativeTransformsWholeParts, &FTransform::GetRelativeTransformWholeParts, Children,
 				  Parents, NumUnitParents),
 		0);
@@ -520,11 +521,7 @@ TEST(MathTransform, FourProductsAreFourSingleCallsBitForBit)
 	std::vector<FTransform> Firsts = ProbeTransforms(Random, false);
 	std::vector<FTransform> Seconds = ProbeTransforms(Random, false);
 	const size_t NumUsual = Seconds.size();
-	for (const FTransform& Odd : UnusualTransforms(Random))
-	{
-		Seconds.push_back(Odd);
-		Firsts.push_back(Odd);
-	}
+	AppendUnusualTransforms(Random, Firsts, Seconds);
 	EXPECT_GT(ExpectFourAreOne(&FTransform::MultiplyFourWholeParts, &FTransform::MultiplyWholeParts, Firsts, Seconds, NumUsual), 0);
 }
 #endif

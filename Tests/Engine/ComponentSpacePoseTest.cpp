@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace EngineTest;
 
@@ -177,6 +178,8 @@ TEST_F(ComponentSpacePoseTest, EveryBoneAtOnceHasTheBitsOfBoneByBone)
 // locals, every composed transform must have the bits of asking for the bones one by one, with
 // nothing cached, with some bones cached first, and with one set directly; two frames of different
 // locals in one pose, so that a transform read before its product is made shows as last frame's.
+// A pose that takes its locals as it composes them (InitPoseAndComposeAll, nothing cached) must
+// end with the same local and component-space bits.
 TEST(ComponentSpacePoseDepthTest, EveryBoneAtOnceHasTheBitsOfBoneByBoneAtEveryDepth)
 {
 	YurayuTest::FTestSkeletonBuilder Builder;
@@ -249,6 +252,8 @@ TEST(ComponentSpacePoseDepthTest, EveryBoneAtOnceHasTheBitsOfBoneByBoneAtEveryDe
 	{
 		FCSPose<FCompactPose> AtOnce;
 		AtOnce.InitPose(&Container);
+		FCSPose<FCompactPose> CopiedAsComposed;
+		CopiedAsComposed.InitPose(&Container);
 		for (int32 Frame = 0; Frame < 2; ++Frame)
 		{
 			SCOPED_TRACE(testing::Message() << "setup " << static_cast<int32>(Setup) << ", frame " << Frame);
@@ -261,6 +266,16 @@ TEST(ComponentSpacePoseDepthTest, EveryBoneAtOnceHasTheBitsOfBoneByBoneAtEveryDe
 				Prepare(*Pose, Setup);
 			}
 			const TArray<FTransform>& Composed = AtOnce.CalculateAllComponentSpaceTransforms();
+			if (Setup == ESetup::NothingCached)
+			{
+				const TArray<FTransform>& Fused = CopiedAsComposed.InitPoseAndComposeAll(Local);
+				for (int32 Bone = 0; Bone < NumBones; ++Bone)
+				{
+					EXPECT_EQ(std::memcmp(&Fused[Bone], &Composed[Bone], sizeof(FTransform)), 0) << "bone " << Bone << " composed as copied";
+					EXPECT_EQ(std::memcmp(&CopiedAsComposed.GetPose().GetBones()[Bone], &Local[Bone], sizeof(FTransform)), 0)
+						<< "local of bone " << Bone << " copied as composed";
+				}
+			}
 			for (int32 Bone = NumBones - 1; Bone >= 0; --Bone)
 			{
 				EXPECT_EQ(std::memcmp(&Composed[Bone], &OneByOne.GetComponentSpaceTransform(FCompactPoseBoneIndex(Bone)), sizeof(FTransform)), 0)
@@ -270,4 +285,52 @@ TEST(ComponentSpacePoseDepthTest, EveryBoneAtOnceHasTheBitsOfBoneByBoneAtEveryDe
 		}
 	}
 	Skeleton->ConditionalBeginDestroy();
+}
+
+// Once every bone is composed, asking for every bone again walks nothing until a cached transform
+// may have been dropped. After each change that drops some (a bone set, a blend below full weight,
+// of a leaf too, a full-weight blend of a bone with unlisted children) or none (a full-weight blend of a whole
+// subtree), asking for every bone again must give what asking bone by bone gives.
+TEST_F(ComponentSpacePoseTest, EveryBoneAgainAfterAChangeHasTheBitsOfBoneByBone)
+{
+	const TArray<FTransform> Animated = AnimatedLocalPose();
+	const FTransform Moved(QuatFromDegrees(FVector(0.f, 1.f, 1.f), 33.f), FVector(7.f, 20.f, 120.f));
+	const struct
+	{
+		const char* Label;
+		std::function<void(FCSPose<FCompactPose>&)> Change;
+	} Cases[] = {
+		{"a bone set", [&](FCSPose<FCompactPose>& Pose) { Pose.SetComponentSpaceTransform(C(Spine), Moved); }},
+		{"a blend half way", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(ArmL), Moved)}, 0.5f); }},
+		{"a leaf blended half way", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(HandL), Moved)}, 0.5f); }},
+		{"a full blend of a bone alone", [&](FCSPose<FCompactPose>& Pose) { Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(Spine), Moved)}, 1.f); }},
+		{"a full blend of a whole subtree",
+			[&](FCSPose<FCompactPose>& Pose)
+			{
+				TArray<FBoneTransform> Subtree;
+				for (int32 Bone = ArmL; Bone <= AllBones.GetLastDescendantIndex(C(ArmL)); ++Bone)
+				{
+					Subtree.Add(FBoneTransform(C(Bone), FTransform(FVector(1.f * Bone, 2.f, 3.f)) * Pose.GetComponentSpaceTransform(C(Bone))));
+				}
+				Pose.LocalBlendCSBoneTransforms(Subtree, 1.f);
+			}},
+	};
+	for (const auto& Case : Cases)
+	{
+		FCSPose<FCompactPose> Again;
+		FCSPose<FCompactPose> OneByOne;
+		for (FCSPose<FCompactPose>* Pose : {&Again, &OneByOne})
+		{
+			Pose->InitPose(&AllBones);
+			Pose->InitPoseInPlace([&Animated](FCompactPose& Local) { Local.CopyBonesFrom(Animated); });
+			Pose->CalculateAllComponentSpaceTransforms();
+			Case.Change(*Pose);
+		}
+		const TArray<FTransform>& All = Again.CalculateAllComponentSpaceTransforms();
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			EXPECT_EQ(std::memcmp(&All[Bone], &OneByOne.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0)
+				<< Case.Label << ": " << *RefSkeleton().GetBoneName(Bone).ToString();
+		}
+	}
 }

@@ -175,6 +175,7 @@ struct FCSPose
 		Pose = Other.Pose;
 		ComponentSpaceTransforms = Other.ComponentSpaceTransforms;
 		ComponentSpaceFlags = Other.ComponentSpaceFlags;
+		bAllCached = Other.bAllCached;
 		Changed.SetNum(Pose.GetNumBones(), false);
 	}
 
@@ -202,43 +203,24 @@ struct FCSPose
 	 */
 	const TArray<FTransform>& CalculateAllComponentSpaceTransforms()
 	{
-		const TArray<int32>& ByDepth = Pose.GetBoneContainer().GetCompactBonesByDepth();
-		const int32 NumBones = Pose.GetNumBones();
-		checkf(ByDepth.Num() == NumBones && ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones,
-			"A component-space pose of %d bones over %d with caches of %d and %d", NumBones, ByDepth.Num(), ComponentSpaceFlags.Num(),
-			ComponentSpaceTransforms.Num());
-		if (NumBones == 0)
+		if (!bAllCached)
 		{
-			return ComponentSpaceTransforms;
+			ComposeByDepth<false>(nullptr);
 		}
-		const int32* Parents = Pose.GetBoneContainer().GetCompactParentIndices().GetData();
-		const FTransform* const Locals = &Pose[BoneIndexType(0)];
-		FTransform* const Cached = ComponentSpaceTransforms.GetData();
-		uint8* const Flags = ComponentSpaceFlags.GetData();
-		// Four products at a time (FTransform::MultiplyFourWholeParts); a bone whose parent's
-		// product still waits (the first bones of the next depth) waits for it to be made.
-		FProductLanes Lanes;
-		for (const int32 Index : ByDepth)
-		{
-			if (Flags[Index] == 0)
-			{
-				const int32 Parent = Parents[Index];
-				if (Parent != INDEX_NONE)
-				{
-					if (Lanes.Waits(&Cached[Parent]))
-					{
-						Lanes.Flush();
-					}
-					Lanes.Add(&Cached[Index], &Locals[Index], &Cached[Parent]);
-				}
-				else
-				{
-					Cached[Index] = Locals[Index];
-				}
-				Flags[Index] = 1;
-			}
-		}
-		Lanes.Flush();
+		return ComponentSpaceTransforms;
+	}
+
+	/**
+	 * InitPose with new local transforms, one per bone in compact order, followed by
+	 * CalculateAllComponentSpaceTransforms, in one pass: each bone's local transform is copied as
+	 * it is composed, instead of the whole pose being copied first and read again. The same
+	 * transforms, the same products.
+	 */
+	const TArray<FTransform>& InitPoseAndComposeAll(const TArray<FTransform>& InLocals)
+	{
+		checkf(InLocals.Num() == Pose.GetNumBones(), "%d transforms for a pose of %d bones", InLocals.Num(), Pose.GetNumBones());
+		ResetComponentSpace();
+		ComposeByDepth<true>(InLocals.GetData());
 		return ComponentSpaceTransforms;
 	}
 
@@ -330,6 +312,59 @@ private:
 	/** Weights at or below this count as zero, and from one minus it as full. */
 	static constexpr float ZeroAlpha = 0.00001f;
 
+	/**
+	 * The pass of CalculateAllComponentSpaceTransforms over the bones not cached. With bCopyLocals
+	 * every bone is uncached and first takes its local transform from NewLocals (the products read
+	 * it there, where it has long been stored, rather than from the copy just made).
+	 */
+	template <bool bCopyLocals>
+	void ComposeByDepth(const FTransform* NewLocals)
+	{
+		const TArray<int32>& ByDepth = Pose.GetBoneContainer().GetCompactBonesByDepth();
+		const int32 NumBones = Pose.GetNumBones();
+		checkf(ByDepth.Num() == NumBones && ComponentSpaceFlags.Num() == NumBones && ComponentSpaceTransforms.Num() == NumBones,
+			"A component-space pose of %d bones over %d with caches of %d and %d", NumBones, ByDepth.Num(), ComponentSpaceFlags.Num(),
+			ComponentSpaceTransforms.Num());
+		bAllCached = true;
+		if (NumBones == 0)
+		{
+			return;
+		}
+		const int32* Parents = Pose.GetBoneContainer().GetCompactParentIndices().GetData();
+		FTransform* const Locals = &Pose[BoneIndexType(0)];
+		const FTransform* const Sources = bCopyLocals ? NewLocals : Locals;
+		FTransform* const Cached = ComponentSpaceTransforms.GetData();
+		uint8* const Flags = ComponentSpaceFlags.GetData();
+		// Four products at a time (FTransform::MultiplyFourWholeParts); a bone whose parent's
+		// product still waits (the first bones of the next depth) waits for it to be made.
+		FProductLanes Lanes;
+		for (const int32 Index : ByDepth)
+		{
+			if constexpr (bCopyLocals)
+			{
+				Locals[Index] = Sources[Index];
+			}
+			if (Flags[Index] == 0)
+			{
+				const int32 Parent = Parents[Index];
+				if (Parent != INDEX_NONE)
+				{
+					if (Lanes.Waits(&Cached[Parent]))
+					{
+						Lanes.Flush();
+					}
+					Lanes.Add(&Cached[Index], &Sources[Index], &Cached[Parent]);
+				}
+				else
+				{
+					Cached[Index] = Sources[Index];
+				}
+				Flags[Index] = 1;
+			}
+		}
+		Lanes.Flush();
+	}
+
 	/** Composes and caches a bone's component-space transform, its uncached ancestors first. */
 	const FTransform& CalculateComponentSpaceTransform(BoneIndexType BoneIndex)
 	{
@@ -365,6 +400,7 @@ private:
 		{
 			Flag = 0;
 		}
+		bAllCached = false;
 	}
 
 	/**
@@ -483,6 +519,7 @@ private:
 			else if (Parent >= First && ChangedData[Parent] != 0)
 			{
 				Flags[Index] = 0;
+				bAllCached = false;
 				ChangedData[Index] = 1;
 			}
 			else
@@ -586,6 +623,7 @@ private:
 		Local.SetComponents(Rotation, FMath::Lerp(Local.GetTranslation(), TargetLocal.GetTranslation(), Alpha),
 			FMath::Lerp(Local.GetScale3D(), TargetLocal.GetScale3D(), Alpha));
 		ComponentSpaceFlags[Bone.GetInt()] = 0;
+		bAllCached = false;
 	}
 
 	/**
@@ -615,6 +653,7 @@ private:
 			if (ComponentSpaceFlags[Child] == Marked)
 			{
 				ComponentSpaceFlags[Child] = 0;
+				bAllCached = false;
 			}
 		}
 	}
@@ -623,6 +662,12 @@ private:
 	TArray<FTransform> ComponentSpaceTransforms;
 	/** 1 where ComponentSpaceTransforms holds the bone's current transform; then so do its ancestors. */
 	TArray<uint8> ComponentSpaceFlags;
+	/**
+	 * Set when every flag is (by the pass over all bones) and cleared whenever a flag may drop, so
+	 * that asking for every bone again right after, as the host does for the results, walks
+	 * nothing.
+	 */
+	bool bAllCached = false;
 	/** Scratch of LocalBlendCSBoneTransforms: 1 for the bones moved by the blend so far. */
 	TArray<uint8> Changed;
 };

@@ -211,10 +211,6 @@ void FAnimHostRuntime::Tick(float DeltaTime, const TArray<FTransform>* LocalPose
 	Proxy.SetDeltaSeconds(DeltaTime);
 
 	BuildInputPose(LocalPose);
-	// Every bone's component-space transform is composed anyway, by the nodes that read the pose
-	// or for the results, and composed depth by depth the products of different paths overlap
-	// instead of each waiting for its parent's (the blends then recompose only what they move).
-	PoseContext.Pose.CalculateAllComponentSpaceTransforms();
 
 	const FAnimationUpdateContext UpdateContext(&Proxy, DeltaTime);
 	for (FNodeEntry& Entry : Nodes)
@@ -257,27 +253,34 @@ void FAnimHostRuntime::ResetDynamics(ETeleportType InTeleportType)
 
 void FAnimHostRuntime::BuildInputPose(const TArray<FTransform>* LocalPose)
 {
+	// Every bone's component-space transform is composed anyway, by the nodes that read the pose
+	// or for the results, and composed depth by depth the products of different paths overlap
+	// instead of each waiting for its parent's (the blends then recompose only what they move).
 	const FBoneContainer& RequiredBones = Proxy.GetRequiredBones();
+	FCSPose<FCompactPose>& Pose = PoseContext.Pose;
 	if (LocalPose == nullptr)
 	{
-		PoseContext.Pose.InitPoseInPlace([](FCompactPose& Pose) { Pose.ResetToRefPose(); });
+		Pose.InitPoseInPlace([](FCompactPose& Bones) { Bones.ResetToRefPose(); });
+		Pose.CalculateAllComponentSpaceTransforms();
 		return;
 	}
 	checkf(LocalPose->Num() == RequiredBones.GetNumBones(), "A local pose of %d transforms for a skeleton of %d bones",
 		LocalPose->Num(), RequiredBones.GetNumBones());
-	PoseContext.Pose.InitPoseInPlace([LocalPose, &RequiredBones](FCompactPose& Pose)
+	if (Pose.GetPose().GetNumBones() == LocalPose->Num())
+	{
+		// Every bone is required, so compact and skeleton indices agree: each local transform is
+		// copied as it is composed.
+		Pose.InitPoseAndComposeAll(*LocalPose);
+		return;
+	}
+	Pose.InitPoseInPlace([LocalPose, &RequiredBones](FCompactPose& Bones)
 		{
-			if (Pose.GetNumBones() == LocalPose->Num())
+			for (const FCompactPoseBoneIndex BoneIndex : Bones.ForEachBoneIndex())
 			{
-				// Every bone is required, so compact and skeleton indices agree.
-				Pose.CopyBonesFrom(*LocalPose);
-				return;
-			}
-			for (const FCompactPoseBoneIndex BoneIndex : Pose.ForEachBoneIndex())
-			{
-				Pose[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
+				Bones[BoneIndex] = (*LocalPose)[RequiredBones.GetSkeletonIndex(BoneIndex)];
 			}
 		});
+	Pose.CalculateAllComponentSpaceTransforms();
 }
 
 void FAnimHostRuntime::GatherResults(const TArray<FTransform>* LocalPose)
