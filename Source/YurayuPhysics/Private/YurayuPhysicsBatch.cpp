@@ -813,8 +813,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	{
 		if ((Lockstep >> Lane) & 1u)
 		{
-			// The points' state goes into the records with the node's write-back (WriteBackLane).
+			// The points' state goes into the records with the node's write-back (WriteBackLane), and
+			// the turns are the lanes', not any the node's own last step left for its write-back.
 			Nodes[Lane]->PrevFrameDeltaTime = Nodes[Lane]->FrameDeltaTime;
+			Nodes[Lane]->bStepTurnsDue = false;
 			LaneStates[Lane] = ELaneState::Turned;
 			++Counts.Lockstep;
 		}
