@@ -330,10 +330,12 @@ namespace
 {
 // The write-back's turns of the parents toward their only children (see ApplySimuateResult), worked
 // out while the step goes on, four at a time as their points are stepped, into one FYurayuParentTurn
-// per point. A turn needs only the final locations of a point and its parent: its square roots and
-// divisions run beside the step's chain of bones, which waits on each bone's length restoration and
-// leaves the processor idle between (BM_StandardWorkload_SingleTreeNodes). Each lane goes through
-// the operations of the write-back's own turn in their order, so the turns are the same bits.
+// per point. A turn needs only the final locations of a point and its parent, so its square roots
+// and divisions can run beside the step's chain of bones, which waits on each bone's length
+// restoration. In profiles of BM_StandardWorkload_SingleTreeNodes the write-back's share fell from
+// 18% to 8.5% of the samples and the step's rose by about as much; the benchmark's time has not
+// shown a gain beyond its noise on a shared machine. Each lane goes through the operations of the
+// write-back's own turn in their order, so the turns are the same bits.
 class FSteppedTurns
 {
 public:
