@@ -27,8 +27,6 @@
 #include "YurayuPhysicsStep.h"
 #include "YurayuPhysicsWind.h"
 
-#include <type_traits>
-
 namespace YurayuPhysics
 {
 template <typename FNode>
@@ -115,27 +113,13 @@ struct TNodeFrame
 		PlaceLimits(Node, Output, BoneContainer, ComponentTransform);
 		RefreshPoses(Node, Output, BoneContainer);
 
-		const FComponentMove Move = MeasureMove(Node, ComponentTransform);
+		// Kept while the component's transforms and the teleport thresholds stay.
+		const FComponentMove Move = MeasureComponentMove(ComponentTransform, Node.PreSkelCompTransform,
+			Node.TeleportDistanceThreshold, Node.TeleportRotationThreshold, Node.ComponentMoveMemo);
 		Node.ComponentMoveVector = Move.MoveVector;
 		Node.ComponentMoveRotation = Move.MoveRotation;
 		Node.PreSkelCompTransform = ComponentTransform;
 		return true;
-	}
-
-	// The component's move since the previous evaluation (MeasureComponentMove); the single-tree
-	// node keeps it while its inputs stay.
-	static FComponentMove MeasureMove(FNode& Node, const FTransform& ComponentTransform)
-	{
-		if constexpr (std::is_same_v<FNode, FAnimNode_YurayuPhysics>)
-		{
-			return MeasureComponentMove(ComponentTransform, Node.PreSkelCompTransform, Node.TeleportDistanceThreshold,
-				Node.TeleportRotationThreshold, Node.ComponentMoveMemo);
-		}
-		else
-		{
-			return MeasureComponentMove(ComponentTransform, Node.PreSkelCompTransform, Node.TeleportDistanceThreshold,
-				Node.TeleportRotationThreshold);
-		}
 	}
 
 	// ---- The node's own stages (defined in its source file) ------------------------------------

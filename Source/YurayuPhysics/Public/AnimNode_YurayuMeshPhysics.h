@@ -395,6 +395,10 @@ private:
 	TArray<FYurayuMeshPhysicsLockPair> LockPairs;
 	int32 LockPairsFrom = 0;
 
+	// The component's move of the last evaluation, kept while the component's transforms and the
+	// teleport thresholds stay the same.
+	YurayuPhysics::FComponentMoveMemo ComponentMoveMemo;
+
 	// The evaluation cycle both nodes share runs on this run-time state.
 	friend struct YurayuPhysics::TNodeFrame<FAnimNode_YurayuMeshPhysics>;
 
