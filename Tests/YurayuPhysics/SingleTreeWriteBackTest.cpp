@@ -258,6 +258,44 @@ TEST(SingleTreeWriteBack, TurnsWorkedOutInTheStepAreTheWriteBacksOwn)
 		NumTurned += Entry != nullptr && !SameRotation(Entry->Transform.GetRotation(), Record.PoseRotation, Rad{1e-4f}) ? 1 : 0;
 	}
 	EXPECT_EQ(NumTurned, 9);
+
+	// Another frame without time, from a pose whose bones moved sideways and rolled against their
+	// parents: the points stay where they are, and each turn is worked out again from the new pose
+	// (shortest arc from the parent's animated direction toward its only child to the direction of
+	// the points, then the animated rotation), not kept from the step.
+	for (int32 Bone = 2; Bone < Pose.Num(); ++Bone)
+	{
+		Pose[Bone].SetTranslation(Pose[Bone].GetTranslation() + FVector(0.0f, 3.0f, 0.0f));
+		Pose[Bone].SetRotation(FQuat(FVector(1.0f, 0.0f, 0.0f), 0.3f) * Pose[Bone].GetRotation());
+	}
+	Rig.Tick(0.0f, &Pose);
+	const TArray<FYurayuPhysicsModifyBone>& Records = Rig.Node.ModifyBones;
+	int32 NumChecked = 0;
+	for (int32 Parent = 0; Parent < Records.Num(); ++Parent)
+	{
+		int32 OnlyChild = INDEX_NONE;
+		int32 NumChildren = 0;
+		for (int32 Child = 0; Child < Records.Num(); ++Child)
+		{
+			if (Records[Child].ParentIndex == Parent)
+			{
+				OnlyChild = Child;
+				++NumChildren;
+			}
+		}
+		const FBoneTransform* Entry = Records[Parent].bDummy ? nullptr : FindEntry(Rig.Output(), Records[Parent].BoneRef.BoneIndex);
+		if (NumChildren != 1 || Entry == nullptr)
+		{
+			continue;
+		}
+		SCOPED_TRACE(testing::Message() << "parent " << Parent);
+		const FQuat Expected = FQuat::FindBetweenVectors(Records[OnlyChild].PoseLocation - Records[Parent].PoseLocation,
+								   Records[OnlyChild].Location - Records[Parent].Location) *
+			Records[Parent].PoseRotation;
+		EXPECT_TRUE(SameRotation(Entry->Transform.GetRotation(), Expected, Rad{1e-4f}));
+		++NumChecked;
+	}
+	EXPECT_EQ(NumChecked, 9);
 }
 
 struct FForwardCase

@@ -328,14 +328,15 @@ TStatId GetSingleTreeStepStat()
 
 namespace
 {
-// The write-back's turns of the parents toward their only children (see ApplySimuateResult), worked
+// The write-back's turns of the parents toward their only children (TurnParentToward), worked
 // out while the step goes on, four at a time as their points are stepped, into one FYurayuParentTurn
 // per point. A turn needs only the final locations of a point and its parent, so its square roots
 // and divisions can run beside the step's chain of bones, which waits on each bone's length
 // restoration. In profiles of BM_StandardWorkload_SingleTreeNodes the write-back's share fell from
 // 18% to 8.5% of the samples and the step's rose by about as much; the benchmark's time has not
-// shown a gain beyond its noise on a shared machine. Each lane goes through the operations of the
-// write-back's own turn in their order, so the turns are the same bits.
+// shown a gain beyond its noise on a shared machine. A frame without a step has its turns worked
+// out the same way by the write-back. Each lane goes through the operations of the scalar turn in
+// their order, so the turns are the same bits.
 class FSteppedTurns
 {
 public:
@@ -524,8 +525,9 @@ void FAnimNode_YurayuPhysics::AdjustByPlanarConstraint(FYurayuPhysicsModifyBone&
 
 namespace
 {
-// The write-back after the node's own step, with the turns the step worked out (FSteppedTurns): the
-// same per-record steps as ApplySimuateResult's, in one pass.
+// The write-back, with the turns worked out by FSteppedTurns (during the step, or for a frame
+// without one just before): each record published and added to the output with its turn, in one
+// pass.
 void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones,
 	const TArray<FYurayuParentTurn>& Turns, TArray<FBoneTransform>& OutBoneTransforms)
 {
@@ -541,8 +543,8 @@ void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
 		if (YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
-			// The step turned every point it moved below a root (a root after the first record has
-			// no parent to turn, and no turn from the step).
+			// Every point below a root has its turn (a root after the first record has no parent to
+			// turn, and no turn).
 			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
 			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
 		}
@@ -554,83 +556,25 @@ void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 void FAnimNode_YurayuPhysics::ApplySimuateResult(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	TArray<FBoneTransform>& OutBoneTransforms)
 {
-	if (bStepTurnsDue)
+	if (!bStepTurnsDue)
 	{
-		bStepTurnsDue = false;
-		WriteBackSteppedTurns(HotBones, ModifyBones, StepTurns, OutBoneTransforms);
-		return;
-	}
-	// A frame without a step (no time passed) turns the parents here, from the points as they are.
-	check(HotBones.Num() == ModifyBones.Num());
-	const int32 NumBones = HotBones.Num();
-	// The storage is reserved first, so that the entries stay where they are while they are added.
-	const int32 FirstEntry = OutBoneTransforms.Num();
-	OutBoneTransforms.Reserve(FirstEntry + NumBones);
-	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
-
-	// The turns run four at a time, each group as soon as its points are visited: they do not depend
-	// on one another, so the square roots and divisions of four bones run side by side, with the
-	// records and entries of the next points (BM_StandardWorkload_SingleTreeNodes).
-	const FYurayuPhysicsHotBone* LaneParents[4];
-	const FYurayuPhysicsHotBone* LanePoints[4];
-	int32 LaneBones[4];
-	int32 NumLanes = 0;
-	auto TurnLanes = [&]()
-	{
-#if defined(__SSE2__)
-		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		// A frame without a step (no time passed) turns the parents here, from the points as they
+		// are, by the same lanes as the step.
+		check(StepTurns.Num() == HotBones.Num());
+		FSteppedTurns Turns(StepTurns);
+		for (int32 Index = 0; Index < HotBones.Num(); ++Index)
 		{
-			LaneParents[Lane] = LaneParents[0];
-			LanePoints[Lane] = nullptr;
-		}
-		FQuat Rotations[4];
-		const uint32 Turned = YurayuPhysics::TurnFourRecordsTowardOnlyChildren(LaneParents, LanePoints, Rotations);
-#else
-		FQuat Rotations[4];
-		const uint32 Turned = 0;
-#endif
-		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
-		{
-			const int32 Index = LaneBones[Lane];
-			FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Turned;
-			if (!((Turned >> Lane) & 1u))
+			const FYurayuPhysicsHotBone& Bone = HotBones[Index];
+			if (YurayuPhysics::TurnsItsParent(Index, Bone))
 			{
-				// The unusual cases (directions that may agree, opposite ones, a degenerate arc).
-				Kind = YurayuPhysics::TurnParentToward(*LaneParents[Lane], *LanePoints[Lane], Rotations[Lane]);
+				const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
+				Turns.Add(Index, Bone, Parent, Parent.Location);
 			}
-			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Kind, Rotations[Lane]);
 		}
-		NumLanes = 0;
-	};
-
-	bool bAnyInvalid = false;
-	for (int32 Index = 0; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
-		if (!YurayuPhysics::TurnsItsParent(Index, Bone))
-		{
-			continue;
-		}
-		const FYurayuPhysicsHotBone& Parent = HotBones[Bone.ParentIndex];
-		if (!YurayuPhysics::TurnsTowardOnlyChild(Parent))
-		{
-			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, FYurayuParentTurn::EKind::None, FQuat::Identity);
-			continue;
-		}
-		LaneParents[NumLanes] = &Parent;
-		LanePoints[NumLanes] = &Bone;
-		LaneBones[NumLanes++] = Index;
-		if (NumLanes == 4)
-		{
-			TurnLanes();
-		}
+		Turns.Finish();
 	}
-	if (NumLanes > 0)
-	{
-		TurnLanes();
-	}
-	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);
+	bStepTurnsDue = false;
+	WriteBackSteppedTurns(HotBones, ModifyBones, StepTurns, OutBoneTransforms);
 }
 
 FVector FAnimNode_YurayuPhysics::GetBoneForwardVector(const FQuat& Rotation)
