@@ -14,6 +14,10 @@
 #include "YurayuPhysicsStep.h"
 #include "YurayuPhysicsWriteBack.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_Eval"), STAT_YurayuMeshPhysics_Eval, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_InitModifyBoneChains"), STAT_YurayuMeshPhysics_InitModifyBoneChains, STATGROUP_Anim);
 DECLARE_CYCLE_STAT(TEXT("YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting"), STAT_YurayuMeshPhysics_UpdateBoneChainsPhysicsSetting, STATGROUP_Anim);
@@ -814,7 +818,6 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	const FTransform* CachedPose = bReadPoses ? Pose.GetAllCachedComponentSpaceTransforms() : nullptr;
 	const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
 	float* Rows = LaneBones.GetData();
-	float* Rotations = LaneRotations.GetData();
 	uint8* Constrained = LaneConstrained.GetData();
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
@@ -823,13 +826,9 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		{
 			ReadPointPose(HotChain.Bones, Index, Pose, CachedPose, NumPoseBones, DummyBoneLength, ChainIndex);
 		}
+		// The bone's positions, pose and settings go into the rows with its lane mates' when the
+		// lanes are stepped (PutRecordsInLanes); its wind and pull are drawn here, in chain order.
 		const int32 Base = Index * BoneRows;
-		Layout::PutBoneLanes(Rows, Base, Lane, Bone);
-		const int32 RotationBase = Index * RotationRows;
-		Layout::LaneAt(Rotations, RotationBase + RotX, Lane) = Bone.PoseRotation.X;
-		Layout::LaneAt(Rotations, RotationBase + RotY, Lane) = Bone.PoseRotation.Y;
-		Layout::LaneAt(Rotations, RotationBase + RotZ, Lane) = Bone.PoseRotation.Z;
-		Layout::LaneAt(Rotations, RotationBase + RotW, Lane) = Bone.PoseRotation.W;
 		const FYurayuPhysicsSettings& Settings = Bone.PhysicsSettings;
 		// The wind's push starts from -0, which added to the velocity leaves it as it is.
 		FVector Wind(-0.0f, -0.0f, -0.0f);
@@ -852,6 +851,107 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	}
 	LaneChains[NumLaneChains++] = ChainIndex;
 	return ELaneGather::Gathered;
+}
+
+namespace
+{
+	// The hot record's floats as the lanes take them, in the order of the record: positions, then
+	// the pose's rotation and location, then the settings from Damping on.
+	constexpr int32 FloatOf(size_t Offset) { return static_cast<int32>(Offset / sizeof(float)); }
+	static_assert(offsetof(FYurayuMeshPhysicsHotBone, Location) == 0 && offsetof(FYurayuMeshPhysicsHotBone, PrevLocation) == 3 * sizeof(float)
+			&& offsetof(FYurayuMeshPhysicsHotBone, PoseRotation) == 6 * sizeof(float)
+			&& offsetof(FYurayuMeshPhysicsHotBone, PoseLocation) == 10 * sizeof(float),
+		"the lanes take a hot record's positions and pose as floats 0 to 12");
+	static_assert(offsetof(FYurayuPhysicsSettings, WorldDampingLocation) == offsetof(FYurayuPhysicsSettings, Damping) + sizeof(float)
+			&& offsetof(FYurayuPhysicsSettings, WorldDampingRotation) == offsetof(FYurayuPhysicsSettings, Damping) + 2 * sizeof(float)
+			&& offsetof(FYurayuMeshPhysicsHotBone, PhysicsSettings) + offsetof(FYurayuPhysicsSettings, Damping) + 4 * sizeof(float)
+				<= sizeof(FYurayuMeshPhysicsHotBone),
+		"the lanes take the three dampings as three floats in a row, with a fourth float after them in the record");
+	constexpr int32 DampingFloat = FloatOf(offsetof(FYurayuMeshPhysicsHotBone, PhysicsSettings) + offsetof(FYurayuPhysicsSettings, Damping));
+	constexpr int32 RadiusFloat = FloatOf(offsetof(FYurayuMeshPhysicsHotBone, PhysicsSettings) + offsetof(FYurayuPhysicsSettings, Radius));
+	static_assert(Layout::Lanes % 4 == 0, "the lanes are put four at a time");
+
+#if defined(__SSE2__)
+	// Floats First..First+3 of four records, one record per lane: the four rows of the transposed
+	// block, each holding the four lanes' value of one float.
+	FORCEINLINE void TransposeFour(const float* const Records[4], int32 First, __m128& Row0, __m128& Row1, __m128& Row2, __m128& Row3)
+	{
+		Row0 = _mm_loadu_ps(Records[0] + First);
+		Row1 = _mm_loadu_ps(Records[1] + First);
+		Row2 = _mm_loadu_ps(Records[2] + First);
+		Row3 = _mm_loadu_ps(Records[3] + First);
+		_MM_TRANSPOSE4_PS(Row0, Row1, Row2, Row3);
+	}
+#endif
+}
+
+void FAnimNode_YurayuMeshPhysics::PutRecordsInLanes()
+{
+	using namespace Layout;
+	const int32 NumBones = LaneParents.Num();
+	float* Rows = LaneBones.GetData();
+	float* Rotations = LaneRotations.GetData();
+	// Lanes past the last chain of their four repeat the first chain: what a lane not filled
+	// holds is never read (see SizeLanes).
+	const FYurayuMeshPhysicsHotBone* Chains[Lanes];
+	for (int32 Lane = 0; Lane < Lanes; ++Lane)
+	{
+		const int32 Chain = LaneChains[Lane < NumLaneChains ? Lane : 0];
+		check(HotChains[Chain].Bones.Num() == NumBones);
+		Chains[Lane] = HotChains[Chain].Bones.GetData();
+	}
+	for (int32 First = 0; First < NumLaneChains; First += 4)
+	{
+		for (int32 Index = 0; Index < NumBones; ++Index)
+		{
+			float* Bone = Rows + static_cast<size_t>(Index) * BoneRows * Lanes + First;
+			float* Rotation = Rotations + static_cast<size_t>(Index) * RotationRows * Lanes + First;
+			const float* Records[4];
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Records[Lane] = reinterpret_cast<const float*>(&Chains[First + Lane][Index]);
+			}
+#if defined(__SSE2__)
+			// Four bones' floats at a time, turned into four lanes' rows: the same bits as putting
+			// them one by one (PutBoneLanes) in about half the instructions (BM_StandardWorkload_MeshNode).
+			__m128 A, B, C, D;
+			TransposeFour(Records, 0, A, B, C, D);
+			_mm_storeu_ps(Bone + LocX * Lanes, A);
+			_mm_storeu_ps(Bone + LocY * Lanes, B);
+			_mm_storeu_ps(Bone + LocZ * Lanes, C);
+			_mm_storeu_ps(Bone + PrevX * Lanes, D);
+			TransposeFour(Records, 4, A, B, C, D);
+			_mm_storeu_ps(Bone + PrevY * Lanes, A);
+			_mm_storeu_ps(Bone + PrevZ * Lanes, B);
+			_mm_storeu_ps(Rotation + RotX * Lanes, C);
+			_mm_storeu_ps(Rotation + RotY * Lanes, D);
+			TransposeFour(Records, 8, A, B, C, D);
+			_mm_storeu_ps(Rotation + RotZ * Lanes, A);
+			_mm_storeu_ps(Rotation + RotW * Lanes, B);
+			_mm_storeu_ps(Bone + PoseX * Lanes, C);
+			_mm_storeu_ps(Bone + PoseY * Lanes, D);
+			TransposeFour(Records, DampingFloat, A, B, C, D);
+			_mm_storeu_ps(Bone + Damping * Lanes, A);
+			_mm_storeu_ps(Bone + WorldDampingLocation * Lanes, B);
+			_mm_storeu_ps(Bone + WorldDampingRotation * Lanes, C);
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Bone[PoseZ * Lanes + Lane] = Records[Lane][FloatOf(offsetof(FYurayuMeshPhysicsHotBone, PoseLocation)) + 2];
+				Bone[Radius * Lanes + Lane] = Records[Lane][RadiusFloat];
+			}
+#else
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				const FYurayuMeshPhysicsHotBone& Record = Chains[First + Lane][Index];
+				PutBoneLanes(Bone - First, 0, First + Lane, Record);
+				LaneAt(Rotation - First, RotX, First + Lane) = Record.PoseRotation.X;
+				LaneAt(Rotation - First, RotY, First + Lane) = Record.PoseRotation.Y;
+				LaneAt(Rotation - First, RotZ, First + Lane) = Record.PoseRotation.Z;
+				LaneAt(Rotation - First, RotW, First + Lane) = Record.PoseRotation.W;
+			}
+#endif
+		}
+	}
 }
 
 void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes)
@@ -883,6 +983,11 @@ void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int3
 void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats)
 {
 	using namespace Layout;
+	{
+		// The gather's share of the bones' work (see GatherLane).
+		FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+		PutRecordsInLanes();
+	}
 	YurayuPhysics::FBatchStepData Data;
 	Data.NumBones = LaneParents.Num();
 	Data.Parents = LaneParents.GetData();

@@ -470,6 +470,8 @@ private:
 	// Steps the lanes filled and writes their results to the chains' records; the lanes' bones
 	// count in the per-bone scopes of Stats as the scalar step's bones do.
 	void StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats);
+	// The lanes' chains' positions, pose and settings into the step's rows, bone by bone.
+	void PutRecordsInLanes();
 	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
 	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);
