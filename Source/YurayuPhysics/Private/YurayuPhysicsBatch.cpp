@@ -849,19 +849,16 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	Data.BoneStat = Stats.Bone;
 	Data.AdjustStat = Stats.Adjust;
 	Data.CountedLanes = Lockstep;
+	// The write-back's turns during the step, each point's while its vectors are in registers,
+	// instead of a pass of their own after it (callgrind, BM_StandardWorkload_SingleTreeNodesBatched:
+	// the step and the turns 155.1M -> 148.5M instructions).
+	Data.Rotations = Rotations.data();
+	Data.Turned = Turned.data();
+	Data.TurnedLanes = TurnedLanes.GetData();
 	{
 		FScopeCycleCounterShared StepScope(GetSingleTreeStepStat(), static_cast<uint32>(__builtin_popcount(Lockstep)));
 		StepLanes(Data);
 	}
-
-	FBatchTurnData TurnData;
-	TurnData.NumBones = Parents.Num();
-	TurnData.Parents = Parents.GetData();
-	TurnData.Bones = Bones.data();
-	TurnData.Rotations = Rotations.data();
-	TurnData.Turned = Turned.data();
-	TurnData.TurnedLanes = TurnedLanes.GetData();
-	TurnLanes(TurnData);
 
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
