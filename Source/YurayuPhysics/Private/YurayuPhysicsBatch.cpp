@@ -11,6 +11,7 @@
 #include "YurayuPhysicsWriteBack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 // The single-tree node's own stages, defined with the node (AnimNode_YurayuPhysics.cpp).
@@ -351,7 +352,36 @@ void FBatchGroup::SizeFrameRows()
 	Size(Rotations, Parents.Num(), RotationRows);
 }
 
-FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy,
+const FStepContext& FBatchGroup::PrepareLaneStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene)
+{
+	// Field by field into a record without padding, so that comparing its bytes compares the bits
+	// of the inputs alone.
+	FStepMemo::FInputs Inputs;
+	Inputs.ComponentTransform = ComponentTransform;
+	Inputs.Gravity = Params.Gravity;
+	Inputs.ComponentMoveVector = Params.ComponentMoveVector;
+	Inputs.ComponentMoveRotation = Params.ComponentMoveRotation;
+	Inputs.FrameDeltaTime = Params.FrameDeltaTime;
+	Inputs.PrevFrameDeltaTime = Params.PrevFrameDeltaTime;
+	Inputs.WindScale = Params.WindScale;
+	Inputs.TargetFramerate = Params.TargetFramerate;
+	Inputs.GravityMethod = static_cast<int32>(Params.GravityMethod);
+	Inputs.bEnableWind = Params.bEnableWind ? 1 : 0;
+	Inputs.WindScene = WindScene;
+	if (!StepMemo.bValid || std::memcmp(&Inputs, &StepMemo.Inputs, sizeof(Inputs)) != 0)
+	{
+		// A fresh context, as the node's own step prepares (what PrepareStep leaves alone keeps its
+		// default).
+		StepMemo.Context = FStepContext();
+		const bool bSteps = PrepareStep(Params, ComponentTransform, WindScene, StepMemo.Context);
+		check(bSteps);
+		StepMemo.Inputs = Inputs;
+		StepMemo.bValid = true;
+	}
+	return StepMemo.Context;
+}
+
+FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FFrameInputs& Frame, const FAnimInstanceProxy* Proxy,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
 {
 	// A frame without time steps nothing.
@@ -360,15 +390,12 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		return ELaneFit::Feature;
 	}
 
-	// The node's own step up to its bone loop (SimulateModifyBones and StepNode).
-	const EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
-		? EGravityMethod::HalfGTimesDtSquared
-		: EGravityMethod::GTimesDt;
-	FStepContext StepContext;
+	// The node's own step up to its bone loop (SimulateModifyBones and StepNode), the step's
+	// quantities taken from the lane before when their inputs are the same.
 	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
-	const bool bSteps = PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, StepContext);
-	check(bSteps);
-	Node.bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
+	const FStepParams Params = MakeStepParams(Node, Frame.GravityMethod);
+	const FStepContext& StepContext = PrepareLaneStep(Params, ComponentTransform, WindScene);
+	Node.bStepUsesOldSphereLimitMethod = Frame.bOldSphereLimitMethod;
 	Node.StepCapsules.Reset();
 	AppendCapsuleSegments(Node.CapsuleLimits, Node.StepCapsules);
 	AppendCapsuleSegments(Node.CapsuleLimitsData, Node.StepCapsules);
@@ -600,12 +627,16 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 	// record's parent comes before it, so the parent's location is in its record when the point's
 	// turn reads it. One pass over the records instead of a scatter after the step and the
 	// write-back's own later (BM_StandardWorkload_SingleTreeNodesBatched).
+	// The point's turn of its parent is decided before its entry is added, so that the entry takes
+	// its translation while it is at hand, without another look-up of the record and the entry;
+	// only the parent's rotation goes into an entry added before.
 	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
 	TArray<FYurayuPhysicsModifyBone>& Published = Node.ModifyBones;
 	check(Records.Num() == Published.Num() && Records.Num() == Parents.Num());
 	const int32 NumBones = Records.Num();
 	const int32 FirstEntry = OutBoneTransforms.Num();
 	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	// Reserved: the entries added below stay where they are.
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
 	// The arrays' data taken once: the stores of the loop leave the compiler unsure whether the
 	// arrays moved.
@@ -622,29 +653,47 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 		const FVector PrevLocation = GetLane3(BoneData, Index * BoneRows + PrevX, Lane);
 		Bone.Location = Location;
 		Bone.PrevLocation = PrevLocation;
-		PublishAndAddEntry(Bone, Location, PrevLocation, PublishedRecord[Index], OutBoneTransforms, bAnyInvalid);
-		if (!TurnsItsParent(Index, Bone))
-		{
-			continue;
-		}
-		const FYurayuPhysicsHotBone& Parent = Record[Bone.ParentIndex];
-		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::None;
+		PublishPointState(Bone, Location, PrevLocation, PublishedRecord[Index]);
+		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
+
+		// WriteTurn's choices: a point that turns its parent (any kind but Unchanged) takes its
+		// simulated location as its translation, when it has a bone of its own.
+		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Unchanged;
 		FQuat Rotation = FQuat::Identity;
-		if (!TurnsTowardOnlyChild(Parent))
+		if (TurnsItsParent(Index, Bone))
 		{
-			Kind = FYurayuParentTurn::EKind::None;
+			check(static_cast<uint32>(Bone.ParentIndex) < static_cast<uint32>(Index));
+			const FYurayuPhysicsHotBone& Parent = Record[Bone.ParentIndex];
+			if (!TurnsTowardOnlyChild(Parent))
+			{
+				Kind = FYurayuParentTurn::EKind::None;
+			}
+			else if ((TurnedLaneBits[Index] >> Lane) & 1u)
+			{
+				const float* Row = TurnedData + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
+				Kind = FYurayuParentTurn::EKind::Turned;
+				Rotation = FQuat(Row[RotX * Lanes], Row[RotY * Lanes], Row[RotZ * Lanes], Row[RotW * Lanes]);
+			}
+			else
+			{
+				Kind = TurnParentToward(Parent, Bone, Rotation);
+			}
 		}
-		else if ((TurnedLaneBits[Index] >> Lane) & 1u)
+		const bool bTranslated = Kind != FYurayuParentTurn::EKind::Unchanged && Bone.BoneIndex >= 0 && !Bone.bDummy;
+		// Copied whole from the record, as PublishAndAddEntry does: a transform put together aside
+		// is stored in pieces and read back whole.
+		FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
+		CopyPoseTransform(Entry.Transform, Bone);
+		if (bTranslated)
 		{
-			const float* Row = TurnedData + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
-			Kind = FYurayuParentTurn::EKind::Turned;
-			Rotation = FQuat(Row[RotX * Lanes], Row[RotY * Lanes], Row[RotZ * Lanes], Row[RotW * Lanes]);
+			Entry.Transform.SetTranslation(Location);
 		}
-		else
+		if (Kind == FYurayuParentTurn::EKind::Turned)
 		{
-			Kind = TurnParentToward(Parent, Bone, Rotation);
+			Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
+			PublishedRecord[Bone.ParentIndex].PrevRotation = Rotation;
 		}
-		WriteTurn(Records, Published, Entries, Index, Kind, Rotation, Location);
 	}
 	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
@@ -733,6 +782,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	// counter read fewer per lane (BM_StandardWorkload_SingleTreeNodesBatched, stats on). A lane's
 	// own step between two of them has scopes of its own; the next gather reads the counter again.
 	FScopeCycleCounterChain GatherScopes;
+	// The console variables the node's own step reads, read once for the lanes' steps.
+	FFrameInputs Frame;
+	Frame.GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0 ? EGravityMethod::HalfGTimesDtSquared : EGravityMethod::GTimesDt;
+	Frame.bOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
 		if (!((Prepared >> Lane) & 1u))
@@ -745,7 +798,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
 			FChainedScopeCycleCounterShared GatherScope(GatherScopes.Of(GetSingleTreeStepStat()), 0);
-			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+			Fit = GatherLane(Node, Lane, Frame, &Proxy, BoneContainer, ComponentTransforms[Lane]);
 		}
 		if (Fit == ELaneFit::Lockstep)
 		{
