@@ -683,6 +683,31 @@ TEST(BatchedGroups, GroupsOfOneNodeAreNotFormed)
 	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 0);
 }
 
+// Two single-tree nodes with gravity on the chains of a two-chain grid, in a host of their own
+// (declared in this order, the host goes before its nodes).
+struct FTwoNodes
+{
+	YurayuBench::FChainGrid Grid{2, 10, 100.0f};
+	FAnimNode_YurayuPhysics Nodes[2];
+	FAnimHostRuntime Host{Grid.RefSkeleton};
+	TArray<FAnimNode_YurayuPhysics*> Order;
+
+	explicit FTwoNodes(bool bStandardLimits)
+	{
+		for (int32 Chain = 0; Chain < 2; ++Chain)
+		{
+			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
+			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
+			if (bStandardLimits)
+			{
+				YurayuBench::AddStandardLimits(Nodes[Chain].SphericalLimits, Nodes[Chain].CapsuleLimits);
+			}
+			Host.AddNode(&Nodes[Chain]);
+			Order.Add(&Nodes[Chain]);
+		}
+	}
+};
+
 TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
 {
 	// Two nodes batched for some frames, then the batch goes and they run on alone: they must
@@ -691,17 +716,11 @@ TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
 	FRunBits Runs[2];
 	for (const bool bBatchFirst : {false, true})
 	{
-		const YurayuBench::FChainGrid Grid(2, 10, 100.0f);
-		FAnimNode_YurayuPhysics Nodes[2];
-		FAnimHostRuntime Host(Grid.RefSkeleton);
-		TArray<FAnimNode_YurayuPhysics*> Order;
-		for (int32 Chain = 0; Chain < 2; ++Chain)
-		{
-			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
-			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
-			Host.AddNode(&Nodes[Chain]);
-			Order.Add(&Nodes[Chain]);
-		}
+		FTwoNodes Two(false);
+		const YurayuBench::FChainGrid& Grid = Two.Grid;
+		FAnimNode_YurayuPhysics* Nodes = Two.Nodes;
+		FAnimHostRuntime& Host = Two.Host;
+		const TArray<FAnimNode_YurayuPhysics*>& Order = Two.Order;
 		auto Batch = bBatchFirst ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order) : nullptr;
 		TArray<FTransform> Pose;
 		double Time = 0.0;
@@ -748,19 +767,11 @@ TEST(BatchedGroups, ALaneWhoseEvaluationDoesNotComeHandsItsStateToItsRecords)
 		FRunBits Runs[2];
 		for (const bool bBatched : {false, true})
 		{
-			const YurayuBench::FChainGrid Grid(2, 10, 100.0f);
-			FAnimNode_YurayuPhysics Nodes[2];
-			FAnimHostRuntime Host(Grid.RefSkeleton);
-			TArray<FAnimNode_YurayuPhysics*> Order;
-			for (int32 Chain = 0; Chain < 2; ++Chain)
-			{
-				Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
-				Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
-				YurayuBench::AddStandardLimits(Nodes[Chain].SphericalLimits, Nodes[Chain].CapsuleLimits);
-				Host.AddNode(&Nodes[Chain]);
-				Order.Add(&Nodes[Chain]);
-			}
-			auto Batch = bBatched ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order) : nullptr;
+			FTwoNodes Two(true);
+			const YurayuBench::FChainGrid& Grid = Two.Grid;
+			FAnimNode_YurayuPhysics* Nodes = Two.Nodes;
+			FAnimHostRuntime& Host = Two.Host;
+			auto Batch = bBatched ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Two.Order) : nullptr;
 			TArray<FTransform> Pose;
 			double Time = 0.0;
 			YurayuBench::RunSway(Host, Grid, 12, Time, Pose);

@@ -113,6 +113,11 @@ struct FBatchStepData
 	TStatId BoneStat;
 	TStatId AdjustStat;
 	uint32 CountedLanes = 0;
+	// When Turned is set, the step also works out the turns TurnLanes would work out after it (see
+	// FBatchTurnData for the three arrays), each point's as soon as it has its final location.
+	const float* Rotations = nullptr;
+	float* Turned = nullptr;
+	uint8* TurnedLanes = nullptr;
 };
 
 // The write-back's turns of every lane after the step: each point's parent turned from its
