@@ -21,9 +21,9 @@ template <> void FSingleTreeFrame::DropPoints(FAnimNode_YurayuPhysics& Node);
 template <> void FSingleTreeFrame::CopyLimitsData(FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
 template <> bool FSingleTreeFrame::AreRootsEvaluable(const FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
 template <> bool FSingleTreeFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
-template <> void FSingleTreeFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node);
+template <> void FSingleTreeFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node, FScopeCycleCounterChain& StageScopes);
 template <> void FSingleTreeFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	FTransform& ComponentTransform);
+	FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes);
 template <> void FSingleTreeFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
 template <> void FSingleTreeFrame::Step(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	FTransform& ComponentTransform);
@@ -352,7 +352,7 @@ void FBatchGroup::SizeFrameRows()
 }
 
 FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy,
-	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& GatherScopes)
 {
 	// A frame without time steps nothing.
 	if (!(Node.FrameDeltaTime > 0.0f))
@@ -420,9 +420,10 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 
 	// From here on the lane steps in lockstep. Its bones' gather is their own work of the step as
 	// much as their rows are, where their entries of the bone scope are counted; each wind draw is
-	// a scope of its own, as in the node's own step.
+	// a scope of its own, as in the node's own step. The gather ends with the step scope around it
+	// (RunFrame), so both end at one counter read (BM_StandardWorkload_SingleTreeNodesBatched, stats on).
 	const FSolverStats Stats = GetSingleTreeBoneStats();
-	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+	FScopeCycleCounterSharedEndingWith GatherScope(Stats.Bone, 0, GatherScopes);
 	// The pose, every frame; the count and the arrays' data taken once, as the stores into the
 	// rows leave the compiler unsure whether the arrays moved.
 	const int32 NumBones = Records.Num();
@@ -745,7 +746,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
 			FChainedScopeCycleCounterShared GatherScope(GatherScopes.Of(GetSingleTreeStepStat()), 0);
-			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane], GatherScopes);
 		}
 		if (Fit == ELaneFit::Lockstep)
 		{

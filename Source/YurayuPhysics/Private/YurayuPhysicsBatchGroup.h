@@ -213,9 +213,10 @@ private:
 	};
 	// Prepares the node's step as its own step does and fills lane Lane of the step data from
 	// it; a node that does not fit changes no more than its own step would have changed before
-	// its bone loop.
+	// its bone loop. GatherScopes is the chain of the gathers' step scopes, whose current scope
+	// ends with this gather.
 	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy, const FBoneContainer& BoneContainer,
-		const FTransform& ComponentTransform);
+		const FTransform& ComponentTransform, FScopeCycleCounterChain& GatherScopes);
 	// The rest of a lockstep lane's gather: the step's rows and the limits, and what the rows now
 	// hold of the node.
 	ELaneFit FinishGather(const FAnimNode_YurayuPhysics& Node, int32 Lane, const FStepContext& StepContext);
