@@ -118,6 +118,17 @@ FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, const FVe
 	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 }
 
+// The publishing part of PublishAndAddEntry alone, for a caller that adds the entry itself.
+FORCEINLINE void PublishPointState(const FYurayuPhysicsHotBone& Bone, const FVector& Location, const FVector& PrevLocation,
+	FYurayuPhysicsModifyBone& Record)
+{
+	Record.Location = Location;
+	Record.PrevLocation = PrevLocation;
+	Record.PoseLocation = Bone.PoseLocation;
+	Record.PoseRotation = Bone.PoseRotation;
+	Record.PoseScale = Bone.PoseScale;
+}
+
 FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
 	bool& bAnyInvalid)
 {
