@@ -147,3 +147,20 @@ TEST(HostWorkerPoolUse, MeasuresEveryThreadWithinTheWallTimeOfItsCalls)
 		EXPECT_EQ(Pool.GetTimes().Calls, 0) << "turning measuring off clears the times and stops counting";
 	}
 }
+
+TEST(HostWorkerPoolUse, EachCallStartsWhereThePreviousOneEnded)
+{
+	// On one thread every other call runs backwards, so the work done last in one call, whose
+	// memory is still in the caches, is done first in the next.
+	FHostWorkerPool Pool(1);
+	constexpr int32 Count = 6;
+	std::vector<int32> Order;
+	for (int32 Call = 0; Call < 4; ++Call)
+	{
+		Order.clear();
+		Pool.ForEach(Count, [&Order](int32 Index) { Order.push_back(Index); });
+		const std::vector<int32> Forward{0, 1, 2, 3, 4, 5};
+		const std::vector<int32> Backward{5, 4, 3, 2, 1, 0};
+		EXPECT_EQ(Order, Call % 2 == 0 ? Forward : Backward) << "call " << Call;
+	}
+}

@@ -498,7 +498,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 			});
 		Turns.Finish();
 		bStepTurnsDue = true;
-	});
+	}, &StepPrepareMemo);
 }
 
 void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
@@ -544,17 +544,22 @@ void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 	const int32 FirstEntry = OutBoneTransforms.Num();
 	OutBoneTransforms.Reserve(FirstEntry + NumBones);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	// The arrays' sizes were checked above: the loop indexes their storage, which the entries' stores
+	// cannot resize, instead of reading each array's size back for every access.
+	const FYurayuPhysicsHotBone* const Hot = HotBones.GetData();
+	FYurayuPhysicsModifyBone* const Records = ModifyBones.GetData();
+	const FYurayuParentTurn* const TurnOf = Turns.GetData();
 	bool bAnyInvalid = false;
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		const FYurayuPhysicsHotBone& Bone = Hot[Index];
+		YurayuPhysics::PublishAndAddEntry(Bone, Records[Index], OutBoneTransforms, bAnyInvalid);
 		if (YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			// Every point below a root has its turn (a root after the first record has no parent to
 			// turn, and no turn).
 			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
+			YurayuPhysics::WriteTurn(Hot, Records, Entries, Index, TurnOf[Index].Kind, TurnOf[Index].Rotation, Bone.Location);
 		}
 	}
 	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);

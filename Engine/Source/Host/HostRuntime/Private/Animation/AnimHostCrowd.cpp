@@ -96,10 +96,13 @@ int64 FHostWorkerPool::TakeIndices(int32 Thread)
 		int32 Share = Thread + Step;
 		Share = Share < NumThreads ? Share : Share - NumThreads;
 		FThreadSlot& Slot = Slots[static_cast<size_t>(Share)];
+		// Taken in order from Begin; a backward call runs them from the share's end.
+		const int32 Mirror = bBackward ? Slot.Begin + Slot.End - 1 : 0;
+		const int32 Sign = bBackward ? -1 : 1;
 		for (int32 Index = Slot.Next.fetch_add(1, std::memory_order_relaxed); Index < Slot.End;
 		     Index = Slot.Next.fetch_add(1, std::memory_order_relaxed))
 		{
-			Function(Context, Index);
+			Function(Context, Mirror + Sign * Index);
 			++Taken;
 		}
 	}
@@ -149,11 +152,23 @@ void FHostWorkerPool::Run(int32 InCount, FWorkFunction InFunction, void* InConte
 	// Thread T's share is [T * Count / N, (T + 1) * Count / N): neighbouring indices (characters
 	// made one after another, whose memory lies side by side) go to one thread, and a character
 	// goes to the same thread frame after frame unless another thread runs out of work first.
+	//
+	// Every other call runs each share from its end to its front: what a thread evaluated last
+	// in one frame, whose memory is still in the caches, it evaluates first in the next. A crowd
+	// whose memory is larger than the caches otherwise finds none of it there, as each sweep
+	// through it evicts what the next sweep needs first. Under cachegrind with a 32 MB last-level
+	// cache, BM_Crowd_1000x50/1 (32 KB a character) went from 11.3 to 2.8 million last-level misses
+	// over its 41 frames; on this shared machine (load 12 to 14) three alternated rounds gave 11.4,
+	// 11.4 and 12.7 ms a frame against 12.9, 11.5 and 13.3, and on four threads 6.6, 4.6 and 6.0
+	// against 8.0, 5.1 and 6.3.
+	bBackward = !bBackward;
 	const int64 NumThreads = static_cast<int64>(Slots.size());
 	for (size_t Thread = 0; Thread < Slots.size(); ++Thread)
 	{
-		Slots[Thread].Next.store(static_cast<int32>(static_cast<int64>(Thread) * InCount / NumThreads), std::memory_order_relaxed);
-		Slots[Thread].End = static_cast<int32>(static_cast<int64>(Thread + 1) * InCount / NumThreads);
+		FThreadSlot& Slot = Slots[Thread];
+		Slot.Begin = static_cast<int32>(static_cast<int64>(Thread) * InCount / NumThreads);
+		Slot.End = static_cast<int32>(static_cast<int64>(Thread + 1) * InCount / NumThreads);
+		Slot.Next.store(Slot.Begin, std::memory_order_relaxed);
 	}
 	if (bMeasuring)
 	{

@@ -91,6 +91,7 @@ private:
 	struct alignas(64) FThreadSlot
 	{
 		std::atomic<int32> Next{0};
+		int32 Begin = 0;
 		int32 End = 0;
 		FThreadTimes Times;
 	};
@@ -102,6 +103,7 @@ private:
 	void* Context = nullptr;
 	bool bStopping = false;
 	bool bMeasuring = false;
+	bool bBackward = true; // this call's shares run from their ends (every other call)
 	double HandedOverSeconds = 0.0; // when the call measured was handed over
 	int64 MeasuredCalls = 0;
 	double MeasuredWallSeconds = 0.0;
