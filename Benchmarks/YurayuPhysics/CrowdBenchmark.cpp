@@ -6,14 +6,24 @@
 // On a machine shared with other work the threads may not get a core each, which the wall-clock
 // efficiency shows as lost scaling; cpu_efficiency (the process's processor time for the frames
 // on 1 thread over that on T threads) shows what the pool itself costs: waiting, handing over,
-// and memory traffic between cores. BM_Crowd_1000x50_Batched runs each character's five nodes
-// as one lockstep group (YurayuPhysicsBatch.h), with the same results.
+// and memory traffic between cores. The pool's own measure (FHostWorkerPool::GetTimes) splits
+// the lost scaling: busy_share is the part of the frames' wall time the threads spent evaluating
+// characters (the rest: start_us waking up and tail_us waiting for the slowest thread, per thread
+// and frame), cpu_share the part of that time they held a processor (below 1: the machine's
+// other processes took it), and what is left, efficiency below busy_share x cpu_share, is each
+// character costing more processor time than on one thread (cpu_efficiency: the memory's caches
+// and bandwidth shared by the cores). heap_bytes_per_character is what a character allocates, so
+// the crowd's memory against the processor's caches. BM_CrowdOfSize/T/N is the same crowd of N
+// characters: a crowd whose memory fits the caches shows the pool's scaling without the memory's.
+// BM_Crowd_1000x50_Batched runs each character's five nodes as one lockstep group
+// (YurayuPhysicsBatch.h), with the same results.
 #include "BenchmarkScenes.h"
 #include "YurayuPhysicsBatch.h"
 
 #include "Animation/AnimHostCrowd.h"
 
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -21,7 +31,6 @@ using namespace YurayuBench;
 
 namespace
 {
-	constexpr int32 CrowdSize = 1000;
 	constexpr int32 StrandsPerCharacter = 5;
 	constexpr int32 BonesPerStrand = 10;
 	constexpr int32 FramesPerIteration = 10;
@@ -60,7 +69,15 @@ namespace
 
 		const TArray<FTransform>* MakePose(double TimeSeconds)
 		{
-			Grid.SwayPose(TimeSeconds + PhaseSeconds, SwayAmplitude, SwayHz, Pose);
+			// As the standard workload's RunSway: after the first frame only the anchors change.
+			if (Pose.Num() == Grid.RefSkeleton.GetNum())
+			{
+				Grid.SwayAnchors(TimeSeconds + PhaseSeconds, SwayAmplitude, SwayHz, Pose);
+			}
+			else
+			{
+				Grid.SwayPose(TimeSeconds + PhaseSeconds, SwayAmplitude, SwayHz, Pose);
+			}
 			return &Pose;
 		}
 	};
@@ -70,7 +87,7 @@ namespace
 		std::vector<std::unique_ptr<FCrowdCharacter>> Characters;
 		double Time = 0.0;
 
-		explicit FCrowdRun(bool bBatched)
+		FCrowdRun(bool bBatched, int32 CrowdSize)
 		{
 			for (int32 Index = 0; Index < CrowdSize; ++Index)
 			{
@@ -104,16 +121,19 @@ namespace
 		return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
 	}
 
-	void RunCrowdBenchmark(benchmark::State& State, bool bBatched)
+	void RunCrowdBenchmark(benchmark::State& State, bool bBatched, int32 CrowdSize)
 	{
 		const int32 Threads = static_cast<int32>(State.range(0));
-		FCrowdRun Run(bBatched);
+		const size_t Heap0 = mallinfo2().uordblks;
+		FCrowdRun Run(bBatched, CrowdSize);
+		State.counters["heap_bytes_per_character"] = static_cast<double>(mallinfo2().uordblks - Heap0) / CrowdSize;
 		FAnimHostCrowd Crowd(Threads);
 		FAnimHostCrowd Alone(1);
 		Run.AddTo(Crowd);
 		Run.AddTo(Alone);
 		Run.RunFrames(Crowd, 30); // warm-up: records collected, every thread's first frame done
 
+		Crowd.SetMeasuring(true);
 		double CrowdSeconds = 0.0;
 		double AloneSeconds = 0.0;
 		double CrowdCpu = 0.0;
@@ -138,15 +158,32 @@ namespace
 		State.counters["per_bone_step_ns"] = CrowdSeconds * 1e9 / (Frames * BoneSteps);
 		if (Threads > 1)
 		{
+			State.counters["alone_frame_ms"] = AloneSeconds * 1e3 / Frames;
 			State.counters["efficiency"] = AloneSeconds / (Threads * CrowdSeconds);
 			State.counters["cpu_efficiency"] = AloneCpu / CrowdCpu;
 		}
+		const FHostWorkerPool::FTimes Times = Crowd.GetTimes();
+		double Busy = 0.0;
+		double Cpu = 0.0;
+		double Started = 0.0;
+		for (const FHostWorkerPool::FThreadTimes& Thread : Times.Threads)
+		{
+			Busy += Thread.BusySeconds;
+			Cpu += Thread.CpuSeconds;
+			Started += Thread.StartedSeconds;
+		}
+		State.counters["busy_share"] = Busy / (Threads * Times.WallSeconds);
+		State.counters["cpu_share"] = Cpu / Busy;
+		State.counters["start_us"] = Started * 1e6 / (Threads * Times.Calls);
+		State.counters["tail_us"] = (Threads * Times.WallSeconds - Busy - Started) * 1e6 / (Threads * Times.Calls);
 		State.SetLabel(STATS ? "stats on" : "stats compiled out");
 	}
 
-	void BM_Crowd_1000x50(benchmark::State& State) { RunCrowdBenchmark(State, false); }
-	void BM_Crowd_1000x50_Batched(benchmark::State& State) { RunCrowdBenchmark(State, true); }
+	void BM_Crowd_1000x50(benchmark::State& State) { RunCrowdBenchmark(State, false, 1000); }
+	void BM_Crowd_1000x50_Batched(benchmark::State& State) { RunCrowdBenchmark(State, true, 1000); }
+	void BM_CrowdOfSize(benchmark::State& State) { RunCrowdBenchmark(State, false, static_cast<int32>(State.range(1))); }
 }
 
 BENCHMARK(BM_Crowd_1000x50)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crowd_1000x50_Batched)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrowdOfSize)->Args({4, 100})->Args({4, 400})->Unit(benchmark::kMillisecond)->UseRealTime();

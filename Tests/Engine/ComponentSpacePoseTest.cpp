@@ -334,3 +334,50 @@ TEST_F(ComponentSpacePoseTest, EveryBoneAgainAfterAChangeHasTheBitsOfBoneByBone)
 		}
 	}
 }
+
+// A reader of many bones takes the whole array while every bone is cached
+// (GetAllCachedComponentSpaceTransforms) and tests no bone's flag. The array must never be handed
+// out with a transform the pose would compute anew: after a change that drops cached bones it is
+// withheld until the bones are composed again, and whatever it holds is what asking for each bone
+// gives, bit for bit.
+TEST_F(ComponentSpacePoseTest, AllCachedTransformsAreHandedOutOnlyWhileEveryOneIsCurrent)
+{
+	const TArray<FTransform> Animated = AnimatedLocalPose();
+	const FTransform Moved(QuatFromDegrees(FVector(0.f, 1.f, 1.f), 33.f), FVector(7.f, 20.f, 120.f));
+	FCSPose<FCompactPose> Pose;
+	Pose.InitPose(&AllBones);
+	Pose.InitPoseInPlace([&Animated](FCompactPose& Local) { Local.CopyBonesFrom(Animated); });
+	EXPECT_EQ(Pose.GetAllCachedComponentSpaceTransforms(), nullptr) << "nothing composed yet";
+	Pose.GetComponentSpaceTransform(C(HandL));
+	EXPECT_EQ(Pose.GetAllCachedComponentSpaceTransforms(), nullptr) << "only a path composed";
+
+	auto ExpectCurrent = [&](const char* Label)
+	{
+		const FTransform* All = Pose.GetAllCachedComponentSpaceTransforms();
+		ASSERT_NE(All, nullptr) << Label;
+		EXPECT_EQ(All, Pose.CalculateAllComponentSpaceTransforms().GetData()) << Label;
+		for (int32 Bone = 0; Bone < NumBones; ++Bone)
+		{
+			EXPECT_EQ(std::memcmp(&All[Bone], &Pose.GetComponentSpaceTransform(C(Bone)), sizeof(FTransform)), 0)
+				<< Label << ": " << *RefSkeleton().GetBoneName(Bone).ToString();
+		}
+	};
+	Pose.CalculateAllComponentSpaceTransforms();
+	ExpectCurrent("every bone composed");
+
+	// The spine's subtree is composed anew from the set spine: the old products below it are stale.
+	Pose.SetComponentSpaceTransform(C(Spine), Moved);
+	EXPECT_EQ(Pose.GetAllCachedComponentSpaceTransforms(), nullptr) << "after a bone is set";
+	Pose.CalculateAllComponentSpaceTransforms();
+	ExpectCurrent("composed again after the set");
+	EXPECT_TRANSFORM_NEAR(Pose.GetAllCachedComponentSpaceTransforms()[HandL], Animated[HandL] * Animated[ArmL] * Moved);
+
+	Pose.LocalBlendCSBoneTransforms({FBoneTransform(C(ArmL), Moved)}, 0.5f);
+	if (Pose.GetAllCachedComponentSpaceTransforms() != nullptr)
+	{
+		ExpectCurrent("after a blend half way");
+	}
+
+	Pose.InitPoseInPlace([&Animated](FCompactPose& Local) { Local.CopyBonesFrom(Animated); });
+	EXPECT_EQ(Pose.GetAllCachedComponentSpaceTransforms(), nullptr) << "after new locals";
+}

@@ -683,6 +683,31 @@ TEST(BatchedGroups, GroupsOfOneNodeAreNotFormed)
 	EXPECT_EQ(FYurayuPhysicsBatch(Grid.RefSkeleton, Order).GetNumGroups(), 0);
 }
 
+// Two single-tree nodes with gravity on the chains of a two-chain grid, in a host of their own
+// (declared in this order, the host goes before its nodes).
+struct FTwoNodes
+{
+	YurayuBench::FChainGrid Grid{2, 10, 100.0f};
+	FAnimNode_YurayuPhysics Nodes[2];
+	FAnimHostRuntime Host{Grid.RefSkeleton};
+	TArray<FAnimNode_YurayuPhysics*> Order;
+
+	explicit FTwoNodes(bool bStandardLimits)
+	{
+		for (int32 Chain = 0; Chain < 2; ++Chain)
+		{
+			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
+			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
+			if (bStandardLimits)
+			{
+				YurayuBench::AddStandardLimits(Nodes[Chain].SphericalLimits, Nodes[Chain].CapsuleLimits);
+			}
+			Host.AddNode(&Nodes[Chain]);
+			Order.Add(&Nodes[Chain]);
+		}
+	}
+};
+
 TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
 {
 	// Two nodes batched for some frames, then the batch goes and they run on alone: they must
@@ -691,17 +716,11 @@ TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
 	FRunBits Runs[2];
 	for (const bool bBatchFirst : {false, true})
 	{
-		const YurayuBench::FChainGrid Grid(2, 10, 100.0f);
-		FAnimNode_YurayuPhysics Nodes[2];
-		FAnimHostRuntime Host(Grid.RefSkeleton);
-		TArray<FAnimNode_YurayuPhysics*> Order;
-		for (int32 Chain = 0; Chain < 2; ++Chain)
-		{
-			Nodes[Chain].RootBone = FBoneReference(FName(*FString::Printf("Anchor_%d", Chain)));
-			Nodes[Chain].Gravity = FVector(0.0f, 0.0f, -980.0f);
-			Host.AddNode(&Nodes[Chain]);
-			Order.Add(&Nodes[Chain]);
-		}
+		FTwoNodes Two(false);
+		const YurayuBench::FChainGrid& Grid = Two.Grid;
+		FAnimNode_YurayuPhysics* Nodes = Two.Nodes;
+		FAnimHostRuntime& Host = Two.Host;
+		const TArray<FAnimNode_YurayuPhysics*>& Order = Two.Order;
 		auto Batch = bBatchFirst ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Order) : nullptr;
 		TArray<FTransform> Pose;
 		double Time = 0.0;
@@ -725,6 +744,77 @@ TEST(BatchedGroups, NodesLeaveTheirGroupWithTheBatchAndRunAloneAfterwards)
 		}
 	}
 	ExpectSameFrames(Runs[0], Runs[1]);
+}
+
+// A lane stepped in lockstep whose own evaluation has not come yet holds its new state in the
+// group's rows alone. Here the host's second node is updated again after a frame and the first
+// one evaluated (which steps both lanes), and the second one's evaluation never comes; then either
+// the batch goes away, or the group runs again in a frame without time, where every node runs its
+// own cycle from its records. Either way the lane must first hand its state to its records: the
+// frames after must be those of a second node that was evaluated in that extra frame (its state is
+// the same; only its output of that frame was never asked for). A lane that kept its state in the
+// rows would go on from the frame before and fail.
+TEST(BatchedGroups, ALaneWhoseEvaluationDoesNotComeHandsItsStateToItsRecords)
+{
+	enum class EAfter
+	{
+		BatchGoes,
+		FrameWithoutTime,
+	};
+	for (const EAfter After : {EAfter::BatchGoes, EAfter::FrameWithoutTime})
+	{
+		SCOPED_TRACE(After == EAfter::BatchGoes ? "the batch goes" : "a frame without time");
+		FRunBits Runs[2];
+		for (const bool bBatched : {false, true})
+		{
+			FTwoNodes Two(true);
+			const YurayuBench::FChainGrid& Grid = Two.Grid;
+			FAnimNode_YurayuPhysics* Nodes = Two.Nodes;
+			FAnimHostRuntime& Host = Two.Host;
+			auto Batch = bBatched ? std::make_unique<FYurayuPhysicsBatch>(Grid.RefSkeleton, Two.Order) : nullptr;
+			TArray<FTransform> Pose;
+			double Time = 0.0;
+			YurayuBench::RunSway(Host, Grid, 12, Time, Pose);
+
+			// The extra frame, on the pose the host's frame left.
+			const FAnimationUpdateContext Update(&Host.GetProxy(), YurayuBench::StepSeconds);
+			Nodes[0].Update_AnyThread(Update);
+			Nodes[1].Update_AnyThread(Update);
+			Nodes[0].EvaluateComponentSpace_AnyThread(Host.GetPoseContext());
+			if (Batch)
+			{
+				EXPECT_EQ(Batch->GetCounts().Lockstep, 2 * 13) << "the extra frame stepped both lanes in lockstep";
+				if (After == EAfter::BatchGoes)
+				{
+					Batch.reset();
+				}
+			}
+			else
+			{
+				Nodes[1].EvaluateComponentSpace_AnyThread(Host.GetPoseContext());
+			}
+
+			if (After == EAfter::FrameWithoutTime)
+			{
+				Host.Tick(0.0f, &Pose);
+				FFrameBits Bits;
+				AddFrame(Bits, Host);
+				Runs[bBatched ? 1 : 0].push_back(std::move(Bits.Bits));
+			}
+			for (int32 Frame = 0; Frame < 8; ++Frame)
+			{
+				YurayuBench::RunSway(Host, Grid, 1, Time, Pose);
+				FFrameBits Bits;
+				AddFrame(Bits, Host);
+				Runs[bBatched ? 1 : 0].push_back(std::move(Bits.Bits));
+			}
+			if (Batch)
+			{
+				EXPECT_EQ(Batch->GetCounts().Lockstep, 2 * (13 + 8)) << "the frames after stepped in lockstep again";
+			}
+		}
+		ExpectSameFrames(Runs[0], Runs[1]);
+	}
 }
 
 // ---- The pinned-results workload and the host's scenes ----------------------------------------------

@@ -260,18 +260,25 @@ void FAnimNode_YurayuMeshPhysics::UpdateChainPoses(FComponentSpacePoseContext& O
 }
 
 FORCEINLINE void FAnimNode_YurayuMeshPhysics::ReadPointPose(TArray<FYurayuMeshPhysicsHotBone>& Bones, int32 Index, FCSPose<FCompactPose>& Pose,
-	int32 NumPoseBones, float DummyBoneLength, int32 ChainIndex) const
+	const FTransform* CachedPose, int32 NumPoseBones, float DummyBoneLength, int32 ChainIndex) const
 {
-	FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
+	FYurayuMeshPhysicsHotBone& Bone = Bones.GetData()[Index];
 	if (Bone.bDummy)
 	{
 		// A dummy goes with its end bone, which comes first and has just been read.
 		YurayuPhysics::PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);
+		return;
+	}
+	checkf(Bone.CompactIndex < NumPoseBones, "Point %d of chain %d reads bone %d of a pose of %d bones", Index, ChainIndex,
+		Bone.CompactIndex, NumPoseBones);
+	if (CachedPose != nullptr && Bone.CompactIndex != INDEX_NONE)
+	{
+		// The transform ReadBonePose would find cached, without a test of the bone's cache flag
+		// (BM_StandardWorkload_MeshNode).
+		YurayuPhysics::CopyPoseTransform(Bone, CachedPose[Bone.CompactIndex]);
 	}
 	else
 	{
-		checkf(Bone.CompactIndex < NumPoseBones, "Point %d of chain %d reads bone %d of a pose of %d bones", Index, ChainIndex,
-			Bone.CompactIndex, NumPoseBones);
 		YurayuPhysics::ReadBonePose(Bone, Pose, Bone.CompactIndex);
 	}
 }
@@ -280,10 +287,11 @@ void FAnimNode_YurayuMeshPhysics::ReadChainPoses(int32 ChainIndex, FCSPose<FComp
 {
 	TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChains[ChainIndex].Bones;
 	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
+	const FTransform* CachedPose = Pose.GetAllCachedComponentSpaceTransforms();
 	const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
 	for (int32 Index = 0; Index < Bones.Num(); ++Index)
 	{
-		ReadPointPose(Bones, Index, Pose, NumPoseBones, DummyBoneLength, ChainIndex);
+		ReadPointPose(Bones, Index, Pose, CachedPose, NumPoseBones, DummyBoneLength, ChainIndex);
 	}
 }
 
@@ -321,6 +329,9 @@ void FAnimNode_YurayuMeshPhysics::BuildHotChains()
 		HotChain.LaneTurned.Reset();
 		HotChain.LaneTurned.SetNumZeroed(HotChain.Bones.Num(), false);
 		HotChain.bLaneTurns = false;
+		// The scalar step until the references are read (RefreshHotReferences).
+		HotChain.bAllSimulated = false;
+		HotChain.LaneShape = INDEX_NONE;
 	}
 	bHotReferencesDue = true;
 	BuildLockPairs();
@@ -368,6 +379,46 @@ void FAnimNode_YurayuMeshPhysics::RefreshHotReferences(const FBoneContainer& Bon
 			bAllSimulated &= Bone.bSimulated;
 		}
 		HotChain.bAllSimulated = bAllSimulated;
+	}
+	FindLaneShapes();
+}
+
+void FAnimNode_YurayuMeshPhysics::FindLaneShapes()
+{
+	// The lockstep step takes a chain whose every point moves and whose parents come before their
+	// children; a chain of the shape of the last such chain before it joins that chain's shape.
+	// Worked out here, with the references, rather than by each frame's gather: the records'
+	// parents and what moves change only with them (BM_StandardWorkload_MeshNode).
+	int32 PreviousFit = INDEX_NONE;
+	for (int32 ChainIndex = 0; ChainIndex < HotChains.Num(); ++ChainIndex)
+	{
+		FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
+		HotChain.LaneShape = INDEX_NONE;
+		const TArray<FYurayuMeshPhysicsHotBone>& Bones = HotChain.Bones;
+		bool bFit = HotChain.bAllSimulated;
+		for (int32 Index = 0; bFit && Index < Bones.Num(); ++Index)
+		{
+			bFit = Bones[Index].ParentIndex < Index;
+		}
+		if (!bFit)
+		{
+			continue;
+		}
+		HotChain.LaneShape = ChainIndex;
+		if (PreviousFit != INDEX_NONE)
+		{
+			const FYurayuMeshPhysicsHotChain& Previous = HotChains[PreviousFit];
+			bool bSameShape = Previous.Bones.Num() == Bones.Num();
+			for (int32 Index = 0; bSameShape && Index < Bones.Num(); ++Index)
+			{
+				bSameShape = Previous.Bones[Index].ParentIndex == Bones[Index].ParentIndex;
+			}
+			if (bSameShape)
+			{
+				HotChain.LaneShape = Previous.LaneShape;
+			}
+		}
+		PreviousFit = ChainIndex;
 	}
 }
 
@@ -721,28 +772,25 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
 	const int32 NumBones = HotChain.Bones.Num();
 	FYurayuMeshPhysicsHotBone* Bones = HotChain.Bones.GetData();
-	// The first chain gives the lanes their shape, the parent of every bone; the others must have it.
+	// The first chain gives the lanes their shape, the parent of every bone; the others must have
+	// it. A chain left to the scalar step has drawn none of its wind and entered none of its bones'
+	// scopes here (see FindLaneShapes for which chains those are).
 	const bool bNewShape = NumLaneChains == 0;
 	if (!bNewShape && NumBones != LaneParents.Num())
 	{
 		return ELaneGather::OtherShape;
 	}
-	// The whole chain is judged before anything of it is taken, so that a chain left to the scalar
-	// step has drawn none of its wind and entered none of its bones' scopes here. The scalar step
-	// keeps the point of a bone that is not required, and insists on parents before children.
-	if (!HotChain.bAllSimulated)
+	if (HotChain.LaneShape == INDEX_NONE)
 	{
 		return ELaneGather::Unfit;
 	}
-	for (int32 Index = 0; Index < NumBones; ++Index)
+	if (!bNewShape && HotChain.LaneShape != LanesShape)
 	{
-		if (!(Bones[Index].ParentIndex < Index))
-		{
-			return ELaneGather::Unfit;
-		}
+		return ELaneGather::OtherShape;
 	}
 	if (bNewShape)
 	{
+		LanesShape = HotChain.LaneShape;
 		LaneParents.SetNumUninitialized(NumBones, false);
 		for (int32 Index = 0; Index < NumBones; ++Index)
 		{
@@ -755,17 +803,6 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		SizeLanes(LaneTurnedRows, NumBones, RotationRows);
 		LaneTurnedLanes.SetNumUninitialized(NumBones, false);
 	}
-	else
-	{
-		const int32* Parents = LaneParents.GetData();
-		for (int32 Index = 0; Index < NumBones; ++Index)
-		{
-			if (Parents[Index] != Bones[Index].ParentIndex)
-			{
-				return ELaneGather::OtherShape;
-			}
-		}
-	}
 
 	// The gather is the bones' own work of the step as much as their rows are (the step's entries
 	// of the bone scope are counted there). The chain's pose is read here, as each bone is taken,
@@ -774,6 +811,7 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 	const int32 Lane = NumLaneChains;
 	const bool bReadPoses = bPosesDue;
 	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
+	const FTransform* CachedPose = bReadPoses ? Pose.GetAllCachedComponentSpaceTransforms() : nullptr;
 	const float DummyBoneLength = ModifyBoneChains[ChainIndex].DummyBoneLength;
 	float* Rows = LaneBones.GetData();
 	float* Rotations = LaneRotations.GetData();
@@ -783,7 +821,7 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 		FYurayuMeshPhysicsHotBone& Bone = Bones[Index];
 		if (bReadPoses)
 		{
-			ReadPointPose(HotChain.Bones, Index, Pose, NumPoseBones, DummyBoneLength, ChainIndex);
+			ReadPointPose(HotChain.Bones, Index, Pose, CachedPose, NumPoseBones, DummyBoneLength, ChainIndex);
 		}
 		const int32 Base = Index * BoneRows;
 		Layout::PutBoneLanes(Rows, Base, Lane, Bone);
@@ -973,11 +1011,21 @@ namespace
 			}
 			bAscending &= LastIndex <= Bone.CompactIndex;
 			LastIndex = Bone.CompactIndex;
-			// Filled in place: a transform built aside and copied in costs more than the rest of the bone.
+			// Filled in place, the pose copied whole in the pieces it was stored in, then the parts the
+			// simulation changes: a transform built aside and copied in costs more than the rest of the
+			// bone, and so does one whose parts the compiler gathers on the stack first (the wide loads
+			// of the gathered parts wait for the narrow stores that put them there).
 			FBoneTransform& Entry = Entries.AddDefaulted_GetRef();
 			Entry.BoneIndex = CompactIndex;
-			Entry.Transform.SetComponents(bTurned ? NewRotation : Bone.PoseRotation,
-				Bone.bHasBone && !Bone.bDummy ? Bone.Location : Bone.PoseLocation, Bone.PoseScale);
+			YurayuPhysics::CopyPoseTransform(Entry.Transform, Bone);
+			if (bTurned)
+			{
+				Entry.Transform.SetRotation(NewRotation);
+			}
+			if (Bone.bHasBone && !Bone.bDummy)
+			{
+				Entry.Transform.SetTranslation(Bone.Location);
+			}
 		}
 	};
 }
@@ -1002,6 +1050,9 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 			HotChain.bLaneTurns = false;
 			const int32 NumBones = Bones.Num();
 			check(HotChain.LaneTurns.Num() == NumBones && HotChain.LaneTurned.Num() == NumBones);
+			// Only a chain whose every point moves goes through the lanes (GatherLane), so every
+			// only child's point has been moved: its record need not be read for it.
+			check(HotChain.bAllSimulated);
 			const FYurayuMeshPhysicsHotBone* HotBones = Bones.GetData();
 			FYurayuPhysicsModifyBone* RecordData = Records.GetData();
 			const FQuat* Turns = HotChain.LaneTurns.GetData();
@@ -1014,7 +1065,7 @@ void FAnimNode_YurayuMeshPhysics::ApplySimulateResultOnBoneChains(FComponentSpac
 				const int32 Child = Bone.OnlyChild;
 				checkf(Child == INDEX_NONE || (Child >= 0 && Child < NumBones), "Point %d of chain %d has an only child %d of %d points", Index,
 					ChainIndex, Child, NumBones);
-				const bool bTurned = Child != INDEX_NONE && HotBones[Child].bSimulated;
+				const bool bTurned = Child != INDEX_NONE;
 				FQuat NewRotation;
 				if (bTurned)
 				{

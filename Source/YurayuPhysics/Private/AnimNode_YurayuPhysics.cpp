@@ -10,6 +10,7 @@
 #include "YurayuPhysicsCollision.h"
 #include "YurayuPhysicsConsoleVariables.h"
 #include "YurayuPhysicsNodeFrame.h"
+#include "YurayuPhysicsPackedStep.h"
 #include "YurayuPhysicsPoseRefresh.h"
 #include "YurayuPhysicsSettingsAlongChain.h"
 #include "YurayuPhysicsStep.h"
@@ -351,23 +352,30 @@ public:
 			return;
 		}
 #if defined(__SSE2__)
-		Parents[NumLanes] = &Parent;
-		Points[NumLanes] = &Bone;
-		Indices[NumLanes] = Index;
 		// Bone - Parent, component by component as FVector's subtraction; the locations come from the
 		// step's registers rather than from the stores it has just made.
-		Pose[NumLanes] = _mm_sub_ps(YurayuPhysics::LoadVector3(Bone.PoseLocation), YurayuPhysics::LoadVector3(Parent.PoseLocation));
-		Simulated[NumLanes] = _mm_sub_ps(YurayuPhysics::PackVector3(Bone.Location), YurayuPhysics::PackVector3(ParentLocation));
-		Rotation[NumLanes] = _mm_loadu_ps(&Parent.PoseRotation.X);
-		if (++NumLanes == 4)
-		{
-			TurnLanes();
-		}
+		AddLane(Index, Bone, Parent, _mm_sub_ps(YurayuPhysics::LoadVector3(Bone.PoseLocation), YurayuPhysics::LoadVector3(Parent.PoseLocation)),
+			_mm_sub_ps(YurayuPhysics::PackVector3(Bone.Location), YurayuPhysics::PackVector3(ParentLocation)));
 #else
 		FYurayuParentTurn& Turn = Turns[Index];
 		Turn.Kind = YurayuPhysics::TurnParentToward(Parent, Bone, Turn.Rotation);
 #endif
 	}
+
+#if defined(__SSE2__)
+	// The same with the point's animated and final offsets from its parent (Bone - Parent) as the
+	// packed step holds them; only their three low lanes are read.
+	FORCEINLINE void AddPacked(int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, __m128 PoseOffset,
+		__m128 SimulatedOffset)
+	{
+		if (!YurayuPhysics::TurnsTowardOnlyChild(Parent))
+		{
+			Turns[Index].Kind = FYurayuParentTurn::EKind::None;
+			return;
+		}
+		AddLane(Index, Bone, Parent, PoseOffset, SimulatedOffset);
+	}
+#endif
 
 	// The lanes still open when the step ends.
 	void Finish()
@@ -383,6 +391,23 @@ public:
 private:
 	FYurayuParentTurn* Turns;
 #if defined(__SSE2__)
+	FORCEINLINE void AddLane(int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, __m128 PoseOffset,
+		__m128 SimulatedOffset)
+	{
+		Parents[NumLanes] = &Parent;
+		Points[NumLanes] = &Bone;
+		Indices[NumLanes] = Index;
+		Pose[NumLanes] = PoseOffset;
+		Simulated[NumLanes] = SimulatedOffset;
+		Rotation[NumLanes] = _mm_loadu_ps(&Parent.PoseRotation.X);
+		if (++NumLanes == 4)
+		{
+			TurnLanes();
+		}
+	}
+
+	// The fourth lane of each vector is left out of the turns: TurnFourVectorLanes turns the X, Y
+	// and Z rows of its transposed lanes.
 	void TurnLanes()
 	{
 		// Lanes beyond the last point turn nothing (zero vectors) and are not read.
@@ -439,20 +464,12 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		StepCapsules.Reset();
 		YurayuPhysics::AppendCapsuleSegments(CapsuleLimits, StepCapsules);
 		YurayuPhysics::AppendCapsuleSegments(CapsuleLimitsData, StepCapsules);
-		// What has nothing to do for any bone is left out of the bone loop; the rest runs in the
-		// documented order, the node's own limits before the ones copied from the limits data asset.
-		const bool bSpheres = SphericalLimits.Num() > 0 || SphericalLimitsData.Num() > 0;
-		const bool bCapsules = StepCapsules.Num() > 0;
-		const bool bPlanes = PlanarLimits.Num() > 0 || PlanarLimitsData.Num() > 0;
-		const bool bPlanarConstraint = PlanarConstraint != EPlanarConstraint::None;
-
-		const YurayuPhysics::EInnerSpherePlacement Placement = bStepUsesOldSphereLimitMethod
-			? YurayuPhysics::EInnerSpherePlacement::OnSphere
-			: YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius;
-		const EPlanarConstraint Constraint = PlanarConstraint;
-
 		// The responses are inlined templates (YurayuPhysicsCollision.h), not the node's exported
 		// members, so that the bone loop makes no call per bone and limit.
+		const YurayuPhysics::FSingleTreeAdjust Adjust(SphericalLimits, SphericalLimitsData, StepCapsules, PlanarLimits, PlanarLimitsData,
+			bStepUsesOldSphereLimitMethod ? YurayuPhysics::EInnerSpherePlacement::OnSphere : YurayuPhysics::EInnerSpherePlacement::InsetByBoneRadius,
+			PlanarConstraint);
+
 		// powf once per node while the frame rate and the stiffness stay, not once per node and frame
 		// (BM_StandardWorkload_SingleTreeNodes).
 		if (!(StepPull.Exponent == Step.StiffnessExponent))
@@ -461,36 +478,27 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 		}
 		check(StepTurns.Num() == HotBones.Num());
 		FSteppedTurns Turns(StepTurns);
-		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, StepPull, WindRandomState, Stats,
-			[&](YurayuPhysics::TMovingPoint<FYurayuPhysicsHotBone>& Bone, FYurayuPhysicsHotBone& Parent)
-			{
-				if (bSpheres)
+#if defined(__SSE2__)
+		if (Step.WindScene == nullptr)
+		{
+			YurayuPhysics::Packed::StepHotBones(HotBones, Step, StepPull, Stats, Adjust,
+				[&](int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, __m128 PoseOffset, __m128 SimulatedOffset)
 				{
-					YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimits, Placement);
-					YurayuPhysics::AdjustBySphereCollision(Bone, SphericalLimitsData, Placement);
-				}
-				if (bCapsules)
-				{
-					YurayuPhysics::AdjustByCapsuleSegments(Bone, StepCapsules);
-				}
-				if (bPlanes)
-				{
-					YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimits);
-					YurayuPhysics::AdjustByPlanerCollision(Bone, PlanarLimitsData);
-				}
-				YurayuPhysics::AdjustByAngleLimit(Bone, Parent);
-				if (bPlanarConstraint)
-				{
-					YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, Constraint);
-				}
-			},
+					Turns.AddPacked(Index, Bone, Parent, PoseOffset, SimulatedOffset);
+				});
+			Turns.Finish();
+			bStepTurnsDue = true;
+			return;
+		}
+#endif
+		YurayuPhysics::StepBones(HotBones, BoneContainer, Step, StepPull, WindRandomState, Stats, Adjust,
 			[&](int32 Index, const FYurayuPhysicsHotBone& Bone, const FYurayuPhysicsHotBone& Parent, const FVector& ParentLocation)
 			{
 				Turns.Add(Index, Bone, Parent, ParentLocation);
 			});
 		Turns.Finish();
 		bStepTurnsDue = true;
-	});
+	}, &StepPrepareMemo);
 }
 
 void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
@@ -536,17 +544,22 @@ void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 	const int32 FirstEntry = OutBoneTransforms.Num();
 	OutBoneTransforms.Reserve(FirstEntry + NumBones);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	// The arrays' sizes were checked above: the loop indexes their storage, which the entries' stores
+	// cannot resize, instead of reading each array's size back for every access.
+	const FYurayuPhysicsHotBone* const Hot = HotBones.GetData();
+	FYurayuPhysicsModifyBone* const Records = ModifyBones.GetData();
+	const FYurayuParentTurn* const TurnOf = Turns.GetData();
 	bool bAnyInvalid = false;
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		const FYurayuPhysicsHotBone& Bone = Hot[Index];
+		YurayuPhysics::PublishAndAddEntry(Bone, Records[Index], OutBoneTransforms, bAnyInvalid);
 		if (YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			// Every point below a root has its turn (a root after the first record has no parent to
 			// turn, and no turn).
 			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
+			YurayuPhysics::WriteTurn(Hot, Records, Entries, Index, TurnOf[Index].Kind, TurnOf[Index].Rotation, Bone.Location);
 		}
 	}
 	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);

@@ -11,6 +11,7 @@
 #include "YurayuPhysicsWriteBack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 // The single-tree node's own stages, defined with the node (AnimNode_YurayuPhysics.cpp).
@@ -351,7 +352,36 @@ void FBatchGroup::SizeFrameRows()
 	Size(Rotations, Parents.Num(), RotationRows);
 }
 
-FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy,
+const FStepContext& FBatchGroup::PrepareLaneStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene)
+{
+	// Field by field into a record without padding, so that comparing its bytes compares the bits
+	// of the inputs alone.
+	FStepMemo::FInputs Inputs;
+	Inputs.ComponentTransform = ComponentTransform;
+	Inputs.Gravity = Params.Gravity;
+	Inputs.ComponentMoveVector = Params.ComponentMoveVector;
+	Inputs.ComponentMoveRotation = Params.ComponentMoveRotation;
+	Inputs.FrameDeltaTime = Params.FrameDeltaTime;
+	Inputs.PrevFrameDeltaTime = Params.PrevFrameDeltaTime;
+	Inputs.WindScale = Params.WindScale;
+	Inputs.TargetFramerate = Params.TargetFramerate;
+	Inputs.GravityMethod = static_cast<int32>(Params.GravityMethod);
+	Inputs.bEnableWind = Params.bEnableWind ? 1 : 0;
+	Inputs.WindScene = WindScene;
+	if (!StepMemo.bValid || std::memcmp(&Inputs, &StepMemo.Inputs, sizeof(Inputs)) != 0)
+	{
+		// A fresh context, as the node's own step prepares (what PrepareStep leaves alone keeps its
+		// default).
+		StepMemo.Context = FStepContext();
+		const bool bSteps = PrepareStep(Params, ComponentTransform, WindScene, StepMemo.Context);
+		check(bSteps);
+		StepMemo.Inputs = Inputs;
+		StepMemo.bValid = true;
+	}
+	return StepMemo.Context;
+}
+
+FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FFrameInputs& Frame, const FAnimInstanceProxy* Proxy,
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
 {
 	// A frame without time steps nothing.
@@ -360,15 +390,12 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 		return ELaneFit::Feature;
 	}
 
-	// The node's own step up to its bone loop (SimulateModifyBones and StepNode).
-	const EGravityMethod GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0
-		? EGravityMethod::HalfGTimesDtSquared
-		: EGravityMethod::GTimesDt;
-	FStepContext StepContext;
+	// The node's own step up to its bone loop (SimulateModifyBones and StepNode), the step's
+	// quantities taken from the lane before when their inputs are the same.
 	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
-	const bool bSteps = PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, StepContext);
-	check(bSteps);
-	Node.bStepUsesOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
+	const FStepParams Params = MakeStepParams(Node, Frame.GravityMethod);
+	const FStepContext& StepContext = PrepareLaneStep(Params, ComponentTransform, WindScene);
+	Node.bStepUsesOldSphereLimitMethod = Frame.bOldSphereLimitMethod;
 	Node.StepCapsules.Reset();
 	AppendCapsuleSegments(Node.CapsuleLimits, Node.StepCapsules);
 	AppendCapsuleSegments(Node.CapsuleLimitsData, Node.StepCapsules);
@@ -387,14 +414,34 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	{
 		return ELaneFit::OtherShape;
 	}
-	// A point whose bone is not required stays as it is: the node's own step skips it.
+	// The lane's bones enter the bone scope as the lane steps in lockstep below (a lane that turns
+	// out not to, from a bone not required, counts no entry). Their gather is their own work of the
+	// step as much as their rows are; each wind draw is a scope of its own, as in the node's own step.
+	const FSolverStats Stats = GetSingleTreeBoneStats();
+	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+	// The pose, every frame, in the same pass as the check of the bones: a point whose bone is not
+	// required stays as it is (the node's own step skips it), and its lane steps alone; the rows
+	// it was given are then no lane's (a lane outside the lockstep repeats a lockstep lane). The
+	// count and the arrays' data taken once, as the stores into the rows leave the compiler unsure
+	// whether the arrays moved.
 	const TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
-	for (const FYurayuPhysicsHotBone& Bone : Records)
+	const int32 NumBones = Records.Num();
+	const FYurayuPhysicsHotBone* const Record = Records.GetData();
+	float* const BoneData = Bones.data();
+	float* const RotationData = Rotations.data();
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
+		const FYurayuPhysicsHotBone& Bone = Record[Index];
 		if (!IsBoneSimulated(Records, Bone, BoneContainer))
 		{
 			return ELaneFit::Feature;
 		}
+		PutLane3(BoneData, Index * BoneRows + PoseX, Lane, Bone.PoseLocation);
+		float* const Rotation = RotationData + static_cast<size_t>(Index) * RotationRows * Lanes;
+		LaneAt(Rotation, RotX, Lane) = Bone.PoseRotation.X;
+		LaneAt(Rotation, RotY, Lane) = Bone.PoseRotation.Y;
+		LaneAt(Rotation, RotZ, Lane) = Bone.PoseRotation.Z;
+		LaneAt(Rotation, RotW, Lane) = Bone.PoseRotation.W;
 	}
 
 	// The pull of the lane's last stiffness is kept from frame to frame: a power per node-frame
@@ -418,27 +465,7 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	const bool bKeptWindless = bKeptPoints && Kept.bWindless && !bWind;
 	const bool bPlanarConstraint = Node.PlanarConstraint != EPlanarConstraint::None;
 
-	// From here on the lane steps in lockstep. Its bones' gather is their own work of the step as
-	// much as their rows are, where their entries of the bone scope are counted; each wind draw is
-	// a scope of its own, as in the node's own step.
-	const FSolverStats Stats = GetSingleTreeBoneStats();
-	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
-	// The pose, every frame; the count and the arrays' data taken once, as the stores into the
-	// rows leave the compiler unsure whether the arrays moved.
-	const int32 NumBones = Records.Num();
-	const FYurayuPhysicsHotBone* const Record = Records.GetData();
-	float* const BoneData = Bones.data();
-	float* const RotationData = Rotations.data();
-	for (int32 Index = 0; Index < NumBones; ++Index)
-	{
-		const FYurayuPhysicsHotBone& Bone = Record[Index];
-		PutLane3(BoneData, Index * BoneRows + PoseX, Lane, Bone.PoseLocation);
-		float* const Rotation = RotationData + static_cast<size_t>(Index) * RotationRows * Lanes;
-		LaneAt(Rotation, RotX, Lane) = Bone.PoseRotation.X;
-		LaneAt(Rotation, RotY, Lane) = Bone.PoseRotation.Y;
-		LaneAt(Rotation, RotZ, Lane) = Bone.PoseRotation.Z;
-		LaneAt(Rotation, RotW, Lane) = Bone.PoseRotation.W;
-	}
+	// From here on the lane steps in lockstep.
 	if (bKeptPoints && bKeptSettings && bKeptWindless && !bPlanarConstraint)
 	{
 		return FinishGather(Node, Lane, StepContext);
@@ -600,12 +627,17 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 	// record's parent comes before it, so the parent's location is in its record when the point's
 	// turn reads it. One pass over the records instead of a scatter after the step and the
 	// write-back's own later (BM_StandardWorkload_SingleTreeNodesBatched).
+	// The point's turn of its parent is decided before its entry is added, so that the entry takes
+	// its translation while it is at hand, without another look-up of the record and the entry;
+	// only the parent's rotation goes into an entry added before.
 	TArray<FYurayuPhysicsHotBone>& Records = Node.HotBones;
 	TArray<FYurayuPhysicsModifyBone>& Published = Node.ModifyBones;
 	check(Records.Num() == Published.Num() && Records.Num() == Parents.Num());
 	const int32 NumBones = Records.Num();
 	const int32 FirstEntry = OutBoneTransforms.Num();
-	OutBoneTransforms.Reserve(FirstEntry + NumBones);
+	// Every record's entry made at once (the list keeps its storage from frame to frame), then
+	// written record by record.
+	OutBoneTransforms.SetNum(FirstEntry + NumBones, false);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
 	// The arrays' data taken once: the stores of the loop leave the compiler unsure whether the
 	// arrays moved.
@@ -622,29 +654,47 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 		const FVector PrevLocation = GetLane3(BoneData, Index * BoneRows + PrevX, Lane);
 		Bone.Location = Location;
 		Bone.PrevLocation = PrevLocation;
-		PublishAndAddEntry(Bone, Location, PrevLocation, PublishedRecord[Index], OutBoneTransforms, bAnyInvalid);
-		if (!TurnsItsParent(Index, Bone))
+		PublishPointState(Bone, Location, PrevLocation, PublishedRecord[Index]);
+		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
+
+		// WriteTurn's choices: a point that turns its parent (any kind but Unchanged) takes its
+		// simulated location as its translation, when it has a bone of its own.
+		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Unchanged;
+		FQuat Rotation(0.0f, 0.0f, 0.0f, 1.0f); // read only when the turn is worked out
+		if (TurnsItsParent(Index, Bone))
 		{
-			continue;
+			check(static_cast<uint32>(Bone.ParentIndex) < static_cast<uint32>(Index));
+			const FYurayuPhysicsHotBone& Parent = Record[Bone.ParentIndex];
+			if (!TurnsTowardOnlyChild(Parent))
+			{
+				Kind = FYurayuParentTurn::EKind::None;
+			}
+			else if ((TurnedLaneBits[Index] >> Lane) & 1u)
+			{
+				const float* Row = TurnedData + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
+				Kind = FYurayuParentTurn::EKind::Turned;
+				Rotation = FQuat(Row[RotX * Lanes], Row[RotY * Lanes], Row[RotZ * Lanes], Row[RotW * Lanes]);
+			}
+			else
+			{
+				Kind = TurnParentToward(Parent, Bone, Rotation);
+			}
 		}
-		const FYurayuPhysicsHotBone& Parent = Record[Bone.ParentIndex];
-		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::None;
-		FQuat Rotation = FQuat::Identity;
-		if (!TurnsTowardOnlyChild(Parent))
+		const bool bTranslated = Kind != FYurayuParentTurn::EKind::Unchanged && Bone.BoneIndex >= 0 && !Bone.bDummy;
+		// Copied whole from the record, as PublishAndAddEntry does: a transform put together aside
+		// is stored in pieces and read back whole.
+		FBoneTransform& Entry = Entries[Index];
+		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
+		CopyPoseTransform(Entry.Transform, Bone);
+		if (bTranslated)
 		{
-			Kind = FYurayuParentTurn::EKind::None;
+			Entry.Transform.SetTranslation(Location);
 		}
-		else if ((TurnedLaneBits[Index] >> Lane) & 1u)
+		if (Kind == FYurayuParentTurn::EKind::Turned)
 		{
-			const float* Row = TurnedData + static_cast<size_t>(Index) * RotationRows * Lanes + static_cast<size_t>(Lane);
-			Kind = FYurayuParentTurn::EKind::Turned;
-			Rotation = FQuat(Row[RotX * Lanes], Row[RotY * Lanes], Row[RotZ * Lanes], Row[RotW * Lanes]);
+			Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
+			PublishedRecord[Bone.ParentIndex].PrevRotation = Rotation;
 		}
-		else
-		{
-			Kind = TurnParentToward(Parent, Bone, Rotation);
-		}
-		WriteTurn(Records, Published, Entries, Index, Kind, Rotation, Location);
 	}
 	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }
@@ -733,6 +783,10 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	// counter read fewer per lane (BM_StandardWorkload_SingleTreeNodesBatched, stats on). A lane's
 	// own step between two of them has scopes of its own; the next gather reads the counter again.
 	FScopeCycleCounterChain GatherScopes;
+	// The console variables the node's own step reads, read once for the lanes' steps.
+	FFrameInputs Frame;
+	Frame.GravityMethod = CVarEnableOldPhysicsMethodGravity.GetValueOnAnyThread() == 0 ? EGravityMethod::HalfGTimesDtSquared : EGravityMethod::GTimesDt;
+	Frame.bOldSphereLimitMethod = CVarEnableOldPhysicsMethodSphereLimit.GetValueOnAnyThread() != 0;
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{
 		if (!((Prepared >> Lane) & 1u))
@@ -745,7 +799,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
 			FChainedScopeCycleCounterShared GatherScope(GatherScopes.Of(GetSingleTreeStepStat()), 0);
-			Fit = GatherLane(Node, Lane, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+			Fit = GatherLane(Node, Lane, Frame, &Proxy, BoneContainer, ComponentTransforms[Lane]);
 		}
 		if (Fit == ELaneFit::Lockstep)
 		{
@@ -795,19 +849,16 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 	Data.BoneStat = Stats.Bone;
 	Data.AdjustStat = Stats.Adjust;
 	Data.CountedLanes = Lockstep;
+	// The write-back's turns during the step, each point's while its vectors are in registers,
+	// instead of a pass of their own after it (callgrind, BM_StandardWorkload_SingleTreeNodesBatched:
+	// the step and the turns 155.1M -> 148.5M instructions).
+	Data.Rotations = Rotations.data();
+	Data.Turned = Turned.data();
+	Data.TurnedLanes = TurnedLanes.GetData();
 	{
 		FScopeCycleCounterShared StepScope(GetSingleTreeStepStat(), static_cast<uint32>(__builtin_popcount(Lockstep)));
 		StepLanes(Data);
 	}
-
-	FBatchTurnData TurnData;
-	TurnData.NumBones = Parents.Num();
-	TurnData.Parents = Parents.GetData();
-	TurnData.Bones = Bones.data();
-	TurnData.Rotations = Rotations.data();
-	TurnData.Turned = Turned.data();
-	TurnData.TurnedLanes = TurnedLanes.GetData();
-	TurnLanes(TurnData);
 
 	for (int32 Lane = FirstLane; Lane < Nodes.Num(); ++Lane)
 	{

@@ -7,6 +7,7 @@
 #include "YurayuPhysicsBatch.h"
 #include "YurayuPhysicsStep.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace YurayuPhysics
@@ -112,6 +113,11 @@ struct FBatchStepData
 	TStatId BoneStat;
 	TStatId AdjustStat;
 	uint32 CountedLanes = 0;
+	// When Turned is set, the step also works out the turns TurnLanes would work out after it (see
+	// FBatchTurnData for the three arrays), each point's as soon as it has its final location.
+	const float* Rotations = nullptr;
+	float* Turned = nullptr;
+	uint8* TurnedLanes = nullptr;
 };
 
 // The write-back's turns of every lane after the step: each point's parent turned from its
@@ -214,8 +220,18 @@ private:
 	// Prepares the node's step as its own step does and fills lane Lane of the step data from
 	// it; a node that does not fit changes no more than its own step would have changed before
 	// its bone loop.
-	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FAnimInstanceProxy* Proxy, const FBoneContainer& BoneContainer,
-		const FTransform& ComponentTransform);
+	// What the lanes' gathers of a frame read alike: the console variables of the step.
+	struct FFrameInputs
+	{
+		EGravityMethod GravityMethod = EGravityMethod::HalfGTimesDtSquared;
+		bool bOldSphereLimitMethod = false;
+	};
+	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FFrameInputs& Frame, const FAnimInstanceProxy* Proxy,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform);
+	// PrepareStep's context for the lane's step, kept from the last lane whose inputs were the same
+	// bit for bit (nodes of one host usually step with the same time, component and gravity):
+	// PrepareStep is a function of its inputs alone.
+	const FStepContext& PrepareLaneStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene);
 	// The rest of a lockstep lane's gather: the step's rows and the limits, and what the rows now
 	// hold of the node.
 	ELaneFit FinishGather(const FAnimNode_YurayuPhysics& Node, int32 Lane, const FStepContext& StepContext);
@@ -243,8 +259,37 @@ private:
 		Ended,   // its cycle ended before the step (a root bone not evaluable)
 	};
 
+	// The last lane's step context and what it was prepared from.
+	struct FStepMemo
+	{
+		struct FInputs
+		{
+			FTransform ComponentTransform;
+			FVector Gravity;
+			FVector ComponentMoveVector;
+			FQuat ComponentMoveRotation;
+			float FrameDeltaTime;
+			float PrevFrameDeltaTime;
+			float WindScale;
+			int32 TargetFramerate;
+			int32 GravityMethod;
+			int32 bEnableWind;
+			const FSceneInterface* WindScene;
+		};
+		static_assert(std::is_trivially_copyable_v<FInputs> &&
+				sizeof(FInputs) == sizeof(FTransform) + 2 * sizeof(FVector) + sizeof(FQuat) + 6 * sizeof(float) + sizeof(void*),
+			"the memo's inputs have no padding, so that comparing their bytes compares their bits alone");
+		// Every parameter of the step is among the inputs: a new one must join them.
+		static_assert(sizeof(FStepParams) == 60, "FStepParams changed: the memo's inputs must take every parameter PrepareStep reads");
+
+		FInputs Inputs{};
+		FStepContext Context;
+		bool bValid = false;
+	};
+
 	const FBatchSkeleton& Skeleton;
 	FYurayuPhysicsBatchCounts& Counts;
+	FStepMemo StepMemo;
 	TArray<FAnimNode_YurayuPhysics*> Nodes;
 	FTransform ComponentTransforms[BatchLayout::Lanes];
 	ELaneState LaneStates[BatchLayout::Lanes] = {};

@@ -157,6 +157,54 @@ HWY_INLINE FVec3 CollidePlane(const FChunk& C, const float* Plane, const FVec3& 
 	return Select3(hn::Or(Near, Crossed), Placed, Location);
 }
 
+// TurnFourLanes (YurayuPhysicsWriteBack.h) on a chunk of lanes, operation for operation, for
+// point Bone and its parent: A the pose vector (the point's PoseLocation - the parent's), B the
+// simulated one (Location); Rotations, Turned and TurnedLanes as FBatchTurnData has them.
+HWY_INLINE void TurnPoint(const FChunk& C, int32 Bone, int32 ParentIndex, const FVec3& A, const FVec3& B, const float* Rotations, float* Turned,
+	uint8* TurnedLanes)
+{
+	using namespace BatchLayout;
+	const FTag D = C.D;
+	const FVec Small = hn::Set(D, SMALL_NUMBER);
+	const FVec One = hn::Set(D, 1.0f);
+
+	const FVec SquareA = Dot3(A, A);
+	const FVec SquareB = Dot3(B, B);
+	const FVec3 Cross = Cross3(A, B);
+	const FVec CrossSquare = Dot3(Cross, Cross);
+	const FVec SquareAB = hn::Mul(SquareA, SquareB);
+	const FMask Surely = hn::And(hn::And(hn::Ge(SquareA, Small), hn::Ge(SquareB, Small)),
+		hn::Gt(CrossSquare, hn::Mul(hn::Set(D, 1e-8f), SquareAB)));
+
+	// FQuat::FindBetweenVectors: (A x B, |A||B| + A.B), normalised.
+	const FVec NormAB = hn::Sqrt(SquareAB);
+	const FVec W = hn::Add(NormAB, Dot3(A, B));
+	const FMask NotOpposite = hn::Ge(W, hn::Mul(hn::Set(D, 1e-6f), NormAB));
+	const FVec SquareSum = hn::Add(Dot3(Cross, Cross), hn::Mul(W, W));
+	const FMask Normalisable = hn::Ge(SquareSum, Small);
+	const FVec Scale = hn::Div(One, hn::Sqrt(SquareSum));
+	const FVec NX = hn::Mul(Cross.X, Scale);
+	const FVec NY = hn::Mul(Cross.Y, Scale);
+	const FVec NZ = hn::Mul(Cross.Z, Scale);
+	const FVec NW = hn::Mul(W, Scale);
+
+	// The arc applied after the parent's animated rotation (FQuat's product, term by term).
+	const float* Rotation = Rotations + static_cast<size_t>(ParentIndex) * RotationRows * Lanes;
+	const FVec RX = C.Load(Rotation, RotX);
+	const FVec RY = C.Load(Rotation, RotY);
+	const FVec RZ = C.Load(Rotation, RotZ);
+	const FVec RW = C.Load(Rotation, RotW);
+	float* Out = Turned + static_cast<size_t>(Bone) * RotationRows * Lanes;
+	C.Store(hn::Sub(hn::Add(hn::Add(hn::Mul(NW, RX), hn::Mul(NX, RW)), hn::Mul(NY, RZ)), hn::Mul(NZ, RY)), Out, RotX);
+	C.Store(hn::Add(hn::Add(hn::Sub(hn::Mul(NW, RY), hn::Mul(NX, RZ)), hn::Mul(NY, RW)), hn::Mul(NZ, RX)), Out, RotY);
+	C.Store(hn::Add(hn::Sub(hn::Add(hn::Mul(NW, RZ), hn::Mul(NX, RY)), hn::Mul(NY, RX)), hn::Mul(NZ, RW)), Out, RotZ);
+	C.Store(hn::Sub(hn::Sub(hn::Sub(hn::Mul(NW, RW), hn::Mul(NX, RX)), hn::Mul(NY, RY)), hn::Mul(NZ, RZ)), Out, RotW);
+
+	uint8_t Bits[8] = {};
+	hn::StoreMaskBits(D, hn::And(Surely, hn::And(NotOpposite, Normalisable)), Bits);
+	TurnedLanes[Bone] = static_cast<uint8>(TurnedLanes[Bone] | (Bits[0] << C.Offset));
+}
+
 void StepChunk(const FBatchStepData& Data, const FChunk& C)
 {
 	using namespace BatchLayout;
@@ -240,18 +288,21 @@ void StepChunk(const FBatchStepData& Data, const FChunk& C)
 		// The animated distance to the parent, restored.
 		const FVec PoseLength = hn::Sqrt(Dot3(PoseOffset, PoseOffset));
 		const FVec3 Direction = SafeNormal3(D, Sub3(Location, ParentLocation));
-		C.Store3(Add3(ParentLocation, Scale3(Direction, PoseLength)), Rows, LocX);
+		const FVec3 Final = Add3(ParentLocation, Scale3(Direction, PoseLength));
+		C.Store3(Final, Rows, LocX);
+		if (Data.Turned != nullptr)
+		{
+			// The parent's location is final (a point comes after its parent, and nothing later
+			// writes the parent's rows): the turn reads what TurnChunk would read after the step.
+			TurnPoint(C, Bone, ParentIndex, PoseOffset, Sub3(Final, ParentLocation), Data.Rotations, Data.Turned, Data.TurnedLanes);
+		}
 	}
 }
 
-// TurnFourLanes (YurayuPhysicsWriteBack.h) on a chunk of lanes, operation for
-// operation, for every point and its parent.
+// TurnPoint for every point and its parent, from the rows after the step.
 void TurnChunk(const FBatchTurnData& Data, const FChunk& C)
 {
 	using namespace BatchLayout;
-	const FTag D = C.D;
-	const FVec Small = hn::Set(D, SMALL_NUMBER);
-	const FVec One = hn::Set(D, 1.0f);
 	for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
 	{
 		const int32 ParentIndex = Data.Parents[Bone];
@@ -264,42 +315,7 @@ void TurnChunk(const FBatchTurnData& Data, const FChunk& C)
 		// The pose vector (child's PoseLocation - bone's) and the simulated one (Location).
 		const FVec3 A = Sub3(C.Load3(Rows, PoseX), C.Load3(ParentRows, PoseX));
 		const FVec3 B = Sub3(C.Load3(Rows, LocX), C.Load3(ParentRows, LocX));
-
-		const FVec SquareA = Dot3(A, A);
-		const FVec SquareB = Dot3(B, B);
-		const FVec3 Cross = Cross3(A, B);
-		const FVec CrossSquare = Dot3(Cross, Cross);
-		const FVec SquareAB = hn::Mul(SquareA, SquareB);
-		const FMask Surely = hn::And(hn::And(hn::Ge(SquareA, Small), hn::Ge(SquareB, Small)),
-			hn::Gt(CrossSquare, hn::Mul(hn::Set(D, 1e-8f), SquareAB)));
-
-		// FQuat::FindBetweenVectors: (A x B, |A||B| + A.B), normalised.
-		const FVec NormAB = hn::Sqrt(SquareAB);
-		const FVec W = hn::Add(NormAB, Dot3(A, B));
-		const FMask NotOpposite = hn::Ge(W, hn::Mul(hn::Set(D, 1e-6f), NormAB));
-		const FVec SquareSum = hn::Add(Dot3(Cross, Cross), hn::Mul(W, W));
-		const FMask Normalisable = hn::Ge(SquareSum, Small);
-		const FVec Scale = hn::Div(One, hn::Sqrt(SquareSum));
-		const FVec NX = hn::Mul(Cross.X, Scale);
-		const FVec NY = hn::Mul(Cross.Y, Scale);
-		const FVec NZ = hn::Mul(Cross.Z, Scale);
-		const FVec NW = hn::Mul(W, Scale);
-
-		// The arc applied after the parent's animated rotation (FQuat's product, term by term).
-		const float* Rotation = Data.Rotations + static_cast<size_t>(ParentIndex) * RotationRows * Lanes;
-		const FVec RX = C.Load(Rotation, RotX);
-		const FVec RY = C.Load(Rotation, RotY);
-		const FVec RZ = C.Load(Rotation, RotZ);
-		const FVec RW = C.Load(Rotation, RotW);
-		float* Out = Data.Turned + static_cast<size_t>(Bone) * RotationRows * Lanes;
-		C.Store(hn::Sub(hn::Add(hn::Add(hn::Mul(NW, RX), hn::Mul(NX, RW)), hn::Mul(NY, RZ)), hn::Mul(NZ, RY)), Out, RotX);
-		C.Store(hn::Add(hn::Add(hn::Sub(hn::Mul(NW, RY), hn::Mul(NX, RZ)), hn::Mul(NY, RW)), hn::Mul(NZ, RX)), Out, RotY);
-		C.Store(hn::Add(hn::Sub(hn::Add(hn::Mul(NW, RZ), hn::Mul(NX, RY)), hn::Mul(NY, RX)), hn::Mul(NZ, RW)), Out, RotZ);
-		C.Store(hn::Sub(hn::Sub(hn::Sub(hn::Mul(NW, RW), hn::Mul(NX, RX)), hn::Mul(NY, RY)), hn::Mul(NZ, RZ)), Out, RotW);
-
-		uint8_t Bits[8] = {};
-		hn::StoreMaskBits(D, hn::And(Surely, hn::And(NotOpposite, Normalisable)), Bits);
-		Data.TurnedLanes[Bone] = static_cast<uint8>(Data.TurnedLanes[Bone] | (Bits[0] << C.Offset));
+		TurnPoint(C, Bone, ParentIndex, A, B, Data.Rotations, Data.Turned, Data.TurnedLanes);
 	}
 }
 
@@ -321,6 +337,13 @@ void StepLanesHere(const FBatchStepData& Data)
 {
 	const FTag D;
 	const size_t Width = hn::Lanes(D);
+	if (Data.TurnedLanes != nullptr)
+	{
+		for (int32 Bone = 0; Bone < Data.NumBones; ++Bone)
+		{
+			Data.TurnedLanes[Bone] = 0;
+		}
+	}
 	for (size_t Offset = 0; Offset < static_cast<size_t>(BatchLayout::Lanes); Offset += Width)
 	{
 		StepChunk(Data, FChunk(D, Offset));

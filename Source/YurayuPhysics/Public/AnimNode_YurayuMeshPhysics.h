@@ -159,6 +159,12 @@ struct FYurayuMeshPhysicsHotChain
 	TArray<FYurayuMeshPhysicsHotBone> Bones;
 	// Every point is moved by the step this frame (set with the references).
 	bool bAllSimulated = false;
+	// The chain's shape for the lockstep step, set with the references: INDEX_NONE when the chain
+	// takes the scalar step (a point not moved, or a parent after its child), else the index of the
+	// first chain of an unbroken run of such chains with the same parent of every bone (chains
+	// left to the scalar step do not break a run), so that two chains of one run share lanes when
+	// their shapes are the same number.
+	int32 LaneShape = INDEX_NONE;
 	// The records hold UniformSettings, the node's clamped settings, as no curve applies to the
 	// chain: while they stay the same, the settings along the chain are left alone.
 	bool bUniformSettings = false;
@@ -379,9 +385,11 @@ private:
 	TArray<float> LaneRotations;
 	TArray<float> LaneTurnedRows;
 	TArray<uint8> LaneTurnedLanes;
-	// The chains in the lanes being filled, by index in ModifyBoneChains.
+	// The chains in the lanes being filled, by index in ModifyBoneChains, and their shape (see
+	// FYurayuMeshPhysicsHotChain::LaneShape).
 	int32 LaneChains[8] = {};
 	int32 NumLaneChains = 0;
+	int32 LanesShape = INDEX_NONE;
 
 	// The solver's records, one chain per chain of ModifyBoneChains (see FYurayuMeshPhysicsHotBone).
 	TArray<FYurayuMeshPhysicsHotChain> HotChains;
@@ -439,8 +447,9 @@ private:
 	void UpdatePhysicsSettingsOfModifyBoneChains();
 	void UpdateChainPoses(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
 	// Point Index's pose this frame, read from the pose (a dummy placed after its end bone).
-	void ReadPointPose(TArray<FYurayuMeshPhysicsHotBone>& Bones, int32 Index, FCSPose<FCompactPose>& Pose, int32 NumPoseBones,
-		float DummyBoneLength, int32 ChainIndex) const;
+	// CachedPose: the pose's every component-space transform when all are cached, else null.
+	void ReadPointPose(TArray<FYurayuMeshPhysicsHotBone>& Bones, int32 Index, FCSPose<FCompactPose>& Pose, const FTransform* CachedPose,
+		int32 NumPoseBones, float DummyBoneLength, int32 ChainIndex) const;
 	void ReadChainPoses(int32 ChainIndex, FCSPose<FCompactPose>& Pose);
 
 	void UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
@@ -476,6 +485,7 @@ private:
 	void BuildHotChains();
 	void BuildLockPairs();
 	void RefreshHotReferences(const FBoneContainer& BoneContainer);
+	void FindLaneShapes();
 	void TakeChainSettings(int32 ChainIndex);
 
 	// Horizontal bone locks

@@ -65,6 +65,27 @@ struct FComponentMoveMemo
 	FQuat MoveRotation = FQuat::Identity;
 	bool bValid = false;
 };
+
+// The quantities of a step's preparation that take divisions, as PrepareStep last worked them out,
+// with their inputs (see the overload of PrepareStep that takes it): the velocity divisor
+// 1 / PrevFrameDeltaTime and the gravity in component space.
+struct FStepPrepareMemo
+{
+	struct FInputs
+	{
+		FQuat ComponentRotation;
+		FVector ComponentScale;
+		FVector Gravity;
+		float PrevFrameDeltaTime;
+	};
+	static_assert(std::is_trivially_copyable_v<FInputs> && sizeof(FInputs) == sizeof(FQuat) + 2 * sizeof(FVector) + sizeof(float),
+		"the memo's inputs have no padding, so that comparing their bytes compares their bits alone");
+
+	FInputs Inputs{};
+	float InvPrevDeltaTime = 0.0f;
+	FVector ComponentGravity = FVector::ZeroVector;
+	bool bValid = false;
+};
 }
 
 class UCurveFloat;
@@ -708,6 +729,8 @@ private:
 	// The component's move of the last evaluation, kept while the component's transforms and the
 	// teleport thresholds stay the same.
 	YurayuPhysics::FComponentMoveMemo ComponentMoveMemo;
+	// The step's velocity divisor and gravity in component space, kept while their inputs stay.
+	YurayuPhysics::FStepPrepareMemo StepPrepareMemo;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.

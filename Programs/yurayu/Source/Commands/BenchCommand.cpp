@@ -74,7 +74,33 @@ struct FRunOutcome
 	int64 BoneSteps = 0;
 	std::vector<FTransform> FinalPoses; // every character's last component-space pose, one after another
 	FYurayuPhysicsBatchCounts Counts;   // every character's lockstep groups together
+	FHostWorkerPool::FTimes Times;      // what the pool's threads did over the frames
 };
+
+// The pool's threads over a run: the share of the frames' wall time they spent working (the rest
+// is waking up and waiting for the slowest), and the share of that working time they held a
+// processor (the rest went to other processes on the machine).
+struct FThreadShares
+{
+	double Busy = 0.0;
+	double OnCore = 0.0;
+	double CpuSeconds = 0.0;
+};
+
+FThreadShares GetThreadShares(const FHostWorkerPool::FTimes& Times)
+{
+	FThreadShares Shares;
+	double Busy = 0.0;
+	for (const FHostWorkerPool::FThreadTimes& Thread : Times.Threads)
+	{
+		Busy += Thread.BusySeconds;
+		Shares.CpuSeconds += Thread.CpuSeconds;
+	}
+	const double Capacity = Times.WallSeconds * Times.Threads.Num();
+	Shares.Busy = Capacity > 0.0 ? Busy / Capacity : 0.0;
+	Shares.OnCore = Busy > 0.0 ? Shares.CpuSeconds / Busy : 0.0;
+	return Shares;
+}
 
 FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32 Characters, int32 Threads, bool bBatched,
 	FProgressBar& Progress, int64& ProgressDone)
@@ -89,6 +115,7 @@ FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32
 	const int32 Frames = Crowd.front()->Scene.GetTotalFrames();
 
 	FRunOutcome Outcome;
+	Pool.SetMeasuring(true);
 	const auto Start = std::chrono::steady_clock::now();
 	for (int32 Frame = 0; Frame < Frames; ++Frame)
 	{
@@ -96,6 +123,7 @@ FRunOutcome RunCrowd(const std::shared_ptr<const FJsonDocument>& Document, int32
 		Progress.Update(++ProgressDone);
 	}
 	Outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+	Outcome.Times = Pool.GetTimes();
 
 	for (const auto& Character : Crowd)
 	{
@@ -184,16 +212,24 @@ void RunBench(const FBenchOptions& Options)
 		}
 	}
 
-	std::printf("%8s %12s %15s %9s %11s\n", "threads", "ms/frame", "ns/bone-step", "speedup", "efficiency");
+	std::printf("%8s %12s %15s %9s %11s %7s %8s %7s\n", "threads", "ms/frame", "ns/bone-step", "speedup", "efficiency", "busy",
+	            "on core", "work");
 	const double OneThread = Outcomes.front().Seconds;
+	const double OneThreadCpu = GetThreadShares(Outcomes.front().Times).CpuSeconds;
 	for (size_t Run = 0; Run < Outcomes.size(); ++Run)
 	{
 		const FRunOutcome& Outcome = Outcomes[Run];
 		const double Speedup = OneThread / Outcome.Seconds;
-		std::printf("%8d %12.3f %15.1f %9.2f %10.0f%%\n", ThreadCounts[Run], Outcome.Seconds * 1e3 / Frames,
+		const FThreadShares Shares = GetThreadShares(Outcome.Times);
+		std::printf("%8d %12.3f %15.1f %9.2f %10.0f%% %6.0f%% %7.0f%% %7.2f\n", ThreadCounts[Run], Outcome.Seconds * 1e3 / Frames,
 		            Outcome.BoneSteps > 0 ? Outcome.Seconds * 1e9 / static_cast<double>(Outcome.BoneSteps) : 0.0, Speedup,
-		            100.0 * Speedup / ThreadCounts[Run]);
+		            100.0 * Speedup / ThreadCounts[Run], 100.0 * Shares.Busy, 100.0 * Shares.OnCore,
+		            OneThreadCpu > 0.0 ? Shares.CpuSeconds / OneThreadCpu : 0.0);
 	}
+	std::printf("\nbusy: the share of the frames the threads spent evaluating characters (the rest: waking up, and waiting for\n"
+	            "the slowest thread); on core: the share of that time they held a processor (the rest went to other processes);\n"
+	            "work: the processor time of the frames over that on one thread (above 1: each character costs more, as when\n"
+	            "the threads share the memory's bandwidth and caches). efficiency = busy x on core / work.\n");
 	for (size_t Run = 1; Run < Outcomes.size(); ++Run)
 	{
 		if (!SameBits(Outcomes[Run].FinalPoses, Outcomes.front().FinalPoses))

@@ -213,6 +213,16 @@ struct FCSPose
 	}
 
 	/**
+	 * Every bone's component-space transform, in compact order, when all are cached (as after
+	 * CalculateAllComponentSpaceTransforms, until a transform is set or the pose replaced); null
+	 * otherwise. A reader of many bones then indexes the array instead of testing each bone's flag.
+	 */
+	const FTransform* GetAllCachedComponentSpaceTransforms() const
+	{
+		return bAllCached ? ComponentSpaceTransforms.GetData() : nullptr;
+	}
+
+	/**
 	 * InitPose with new local transforms, one per bone in compact order, followed by
 	 * CalculateAllComponentSpaceTransforms, in one pass: each bone's local transform is copied as
 	 * it is composed, instead of the whole pose being copied first and read again. The same
