@@ -225,6 +225,7 @@ TEST(Stats, AChainedScopeCompilesAndCountsAsAScope)
 			FChainedScopeCycleCounter Scope(Scopes);
 		}
 		FChainedScopeCycleCounterShared Lanes(Scopes, 8);
+		FScopeCycleCounterSharedEndingWith EndingWithLanes(GET_STATID(STAT_CoreTest_Inner), 8, Scopes);
 	}
 	const TArray<FStatSnapshot> Stats = GetStatSnapshots();
 	const FStatSnapshot* Stat = FindStat(Stats, "STAT_CoreTest_Chain");
@@ -375,6 +376,102 @@ TEST(Stats, AChainMadeWithoutItsStatCountsFromItsFirstScopeOn)
 		}
 	}
 	ExpectChainStat(3, 3, 0.041, 0.3);
+}
+
+TEST(Stats, AScopeEndingWithItsChainScopeHandsItsEndReadOverOnce)
+{
+	// A chain scope of 100 ms of its own work and 20 ms in a scope of another stat that ends with
+	// it, then a chain scope of 30 ms alone: the inner scope counts its 20 ms (not the 120 from the
+	// chain scope's start), the chain 150 ms (the second scope reading its own end: reusing the
+	// handed-over read would give it nothing), and nothing of the 300 ms after the chain.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(100);
+			FScopeCycleCounterSharedEndingWith Inner(GET_STATID(STAT_CoreTest_Inner), 2, Scopes);
+			Sleep(20);
+		}
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(30);
+		}
+		Sleep(300);
+	}
+	ExpectChainStat(2, 2, 0.15, 0.4);
+	EXPECT_EQ(Calls("STAT_CoreTest_Inner"), 2u);
+	EXPECT_EQ(FindStat(GetStatSnapshots(), "STAT_CoreTest_Inner")->ScopeCount, 1u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Inner"), 0.02);
+	EXPECT_LT(Seconds("STAT_CoreTest_Inner"), 0.1);
+
+	// Used where no scope of the chain is open, the read is the inner scope's alone: the chain's
+	// next scope reads its own end, and the 100 ms before it fall to it as work between two of
+	// the chain's scopes does (10 + 5 + 100 + 30 ms), not the 5 ms up to the stray read.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Scopes(GET_STATID(STAT_CoreTest_Chain));
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(10);
+		}
+		{
+			FScopeCycleCounterSharedEndingWith Stray(GET_STATID(STAT_CoreTest_Inner), 1, Scopes);
+			Sleep(5);
+		}
+		Sleep(100);
+		{
+			FChainedScopeCycleCounter Scope(Scopes);
+			Sleep(30);
+		}
+	}
+	ExpectChainStat(2, 2, 0.145, 0.4);
+	EXPECT_EQ(Calls("STAT_CoreTest_Inner"), 1u);
+
+	// A chain of no stat times nothing and takes nothing over; the inner scope still counts.
+	ResetStats();
+	{
+		FScopeCycleCounterChain NoStat{TStatId()};
+		FChainedScopeCycleCounter Scope(NoStat);
+		FScopeCycleCounterSharedEndingWith Inner(GET_STATID(STAT_CoreTest_Inner), 3, NoStat);
+		Sleep(10);
+	}
+	EXPECT_EQ(Calls("STAT_CoreTest_Inner"), 3u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Inner"), 0.01);
+}
+
+TEST(Stats, AChainGoesOnWithAnotherStatWhereItsLastScopeEnded)
+{
+	// Stages one after another on one chain: two scopes of one stat (20 and 1 ms), 50 ms of glue,
+	// a scope of another stat (10 ms) starting at the first stage's end, so the glue falls to it
+	// (60 ms; with a read of its own it would have 10). A stage of no stat (100 ms) is nobody's,
+	// and the first scope after it (5 ms) reads the counter at its start: the first stat has 26 ms,
+	// not 126.
+	ResetStats();
+	{
+		FScopeCycleCounterChain Stages(GET_STATID(STAT_CoreTest_Chain));
+		for (const int Milliseconds : {20, 1})
+		{
+			FChainedScopeCycleCounter Scope(Stages);
+			Sleep(Milliseconds);
+		}
+		Sleep(50);
+		{
+			FChainedScopeCycleCounter Scope(Stages.Then(GET_STATID(STAT_CoreTest_Inner)));
+			Sleep(10);
+		}
+		{
+			FChainedScopeCycleCounter Scope(Stages.Then(TStatId()));
+			Sleep(100);
+		}
+		{
+			FChainedScopeCycleCounterShared Scope(Stages.Then(GET_STATID(STAT_CoreTest_Chain)), 4);
+			Sleep(5);
+		}
+	}
+	ExpectChainStat(6, 3, 0.026, 0.11);
+	EXPECT_EQ(Calls("STAT_CoreTest_Inner"), 1u);
+	EXPECT_GE(Seconds("STAT_CoreTest_Inner"), 0.06);
 }
 
 TEST(StatsDeathTest, AChainTakesTheScopesOfOneStatOnly)

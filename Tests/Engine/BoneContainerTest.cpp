@@ -118,6 +118,25 @@ TEST(BoneContainerTest, LevelOfDetailLeavesBonesOutAndRenumbersTheRest)
 	// Depth by depth, in index order within a depth: the tail (under the pelvis) before the arm.
 	const TArray<int32> ByDepth = {0, 1, 2, 5, 3, 4};
 	EXPECT_EQ(Container.GetCompactBonesByDepth(), ByDepth);
+	// Taken four at a time below the root: the spine and the arm close their fours early (their
+	// parents are in them), the spare lanes repeating the first.
+	const TArray<int32> Roots = {0};
+	EXPECT_EQ(Container.GetCompactRoots(), Roots);
+	const struct
+	{
+		int32 Bones[4];
+		int32 Parents[4];
+	} Fours[] = {{{1, 1, 1, 1}, {0, 0, 0, 0}}, {{2, 5, 2, 2}, {1, 1, 1, 1}}, {{3, 3, 3, 3}, {2, 2, 2, 2}}, {{4, 4, 4, 4}, {3, 3, 3, 3}}};
+	const TArray<FBoneContainer::FCompactBoneFour>& InFours = Container.GetCompactBonesByDepthInFours();
+	ASSERT_EQ(InFours.Num(), 4);
+	for (int32 Four = 0; Four < 4; ++Four)
+	{
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			EXPECT_EQ(InFours[Four].Bones[Lane], Fours[Four].Bones[Lane]) << "four " << Four << ", lane " << Lane;
+			EXPECT_EQ(InFours[Four].Parents[Lane], Fours[Four].Parents[Lane]) << "four " << Four << ", lane " << Lane;
+		}
+	}
 	// The skeleton-indexed reference pose still covers every bone, the dropped head included.
 	EXPECT_EQ(Container.GetRefPoseArray().Num(), static_cast<int32>(NumBones));
 	EXPECT_EQ(Container.GetParentBoneIndex(static_cast<int32>(Head)), static_cast<int32>(Spine));

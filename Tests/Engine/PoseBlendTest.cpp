@@ -236,6 +236,7 @@ TEST(PoseBlendChainTest, FullWeightBlendIsSettingTheEntriesOneByOne)
 		{"three at the end, a parent of other scale in the last", {{14}, {15, EOdd::ParentScale}, {16}}},
 		{"two at the end, a negative scale", {{15, EOdd::NegativeScale}, {16}}},
 		{"the last bone alone", {{16}}},
+		{"four and two, parents listed and not", {{11}, {12}, {13}, {14}, {15, EOdd::ParentScale}, {16}}},
 		{"everything, odd ones too",
 			{{0}, {1}, {2, EOdd::NotNormalized}, {3}, {4}, {5, EOdd::ParentScale}, {6}, {7, EOdd::NegativeScale}, {8}, {9}, {10}, {11}, {12},
 				{13}, {14}, {15}, {16}}},

@@ -166,6 +166,69 @@ TEST(SingleTreeStep, NonPositiveTimeStepChangesNothing)
 	}
 }
 
+// The node keeps the step's velocity divisor and component-space gravity while their inputs stay:
+// in any sequence of inputs, the kept preparation is the fresh one, bit for bit, whichever input
+// changed (a translation alone keeps the memo and changes nothing it holds; a scale below the safe
+// reciprocal's tolerance, a zero's sign and a NaN are told apart), and a frame without time leaves
+// the memo as it was.
+TEST(SingleTreeStep, KeptPreparationIsTheFreshOneWhateverInputChanges)
+{
+	struct FFrame
+	{
+		const char* Name;
+		FTransform Component;
+		FVector Gravity;
+		float PrevFrameDeltaTime;
+		float FrameDeltaTime = Dt60;
+	};
+	// Gravity off every axis, so that each component of the rotation and of the scale shows.
+	const FVector Down(30.0f, 100.0f, -980.0f);
+	const FTransform Turned(Yaw(30.0f), FVector(5.0f, -2.0f, 1.0f), FVector(2.0f, 2.0f, 2.0f));
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	const FFrame Frames[] = {
+		{"first", Turned, Down, Dt60},
+		{"the same again", Turned, Down, Dt60},
+		{"a translation alone", FTransform(Yaw(30.0f), FVector(50.0f, 0.0f, 0.0f), FVector(2.0f, 2.0f, 2.0f)), Down, Dt60},
+		{"another rotation", FTransform(Yaw(31.0f), FVector(50.0f, 0.0f, 0.0f), FVector(2.0f, 2.0f, 2.0f)), Down, Dt60},
+		{"another scale", FTransform(Yaw(31.0f), FVector(50.0f, 0.0f, 0.0f), FVector(2.0f, 3.0f, 2.0f)), Down, Dt60},
+		{"a scale too small to undo", FTransform(Yaw(31.0f), FVector::ZeroVector, FVector(1e-9f, 3.0f, 2.0f)), Down, Dt60},
+		{"the first again", Turned, Down, Dt60},
+		{"another gravity", Turned, FVector(0.0f, 100.0f, -980.0f), Dt60},
+		{"a zero of the other sign", Turned, FVector(-0.0f, 100.0f, -980.0f), Dt60},
+		{"another divisor", Turned, FVector(-0.0f, 100.0f, -980.0f), 2.0f * Dt60},
+		{"a frame without time", FTransform(Yaw(90.0f)), Down, Dt60, 0.0f},
+		{"back after it", Turned, FVector(-0.0f, 100.0f, -980.0f), 2.0f * Dt60},
+		{"a tilt", FTransform(FQuat(FVector(1.0f, 0.0f, 0.0f), 0.5f)), FVector(-0.0f, 100.0f, -980.0f), 2.0f * Dt60},
+		{"a scale not finite", FTransform(Yaw(30.0f), FVector::ZeroVector, FVector(NaN, 1.0f, 1.0f)), Down, Dt60},
+		{"not finite again", FTransform(Yaw(30.0f), FVector::ZeroVector, FVector(NaN, 1.0f, 1.0f)), Down, Dt60},
+	};
+	YurayuPhysics::FStepPrepareMemo Memo;
+	for (const FFrame& Frame : Frames)
+	{
+		SCOPED_TRACE(Frame.Name);
+		YurayuPhysics::FStepParams Params;
+		Params.FrameDeltaTime = Frame.FrameDeltaTime;
+		Params.PrevFrameDeltaTime = Frame.PrevFrameDeltaTime;
+		Params.Gravity = Frame.Gravity;
+		YurayuPhysics::FStepContext Fresh;
+		YurayuPhysics::FStepContext Kept;
+		const YurayuPhysics::FStepPrepareMemo Before = Memo;
+		const bool bFresh = YurayuPhysics::PrepareStep(Params, Frame.Component, nullptr, Fresh);
+		ASSERT_EQ(YurayuPhysics::PrepareStep(Params, Frame.Component, nullptr, Kept, Memo), bFresh);
+		if (!bFresh)
+		{
+			EXPECT_EQ(std::memcmp(&Memo.Inputs, &Before.Inputs, sizeof(Memo.Inputs)), 0);
+			EXPECT_EQ(std::memcmp(&Memo.InvPrevDeltaTime, &Before.InvPrevDeltaTime, sizeof(float)), 0);
+			EXPECT_EQ(std::memcmp(&Memo.ComponentGravity, &Before.ComponentGravity, sizeof(FVector)), 0);
+			EXPECT_EQ(Memo.bValid, Before.bValid);
+			continue;
+		}
+		EXPECT_EQ(std::memcmp(&Kept.InvPrevDeltaTime, &Fresh.InvPrevDeltaTime, sizeof(float)), 0);
+		EXPECT_EQ(std::memcmp(&Kept.GravityOffset, &Fresh.GravityOffset, sizeof(FVector)), 0);
+		EXPECT_EQ(std::memcmp(&Kept.ComponentTransform, &Fresh.ComponentTransform, sizeof(FTransform)), 0);
+	}
+}
+
 TEST(SingleTreeStep, ZeroTargetFramerateStartsWithAnInfiniteDivisorAndNoPull)
 {
 	FSingleTreeRig Rig(TwoBones());

@@ -203,15 +203,16 @@ bool FFrame::CollectPoints(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePos
 	return bCollect;
 }
 
+// The mesh node's stages come once per frame: their scopes keep chains of their own.
 template <>
-void FFrame::UpdateSettings(FAnimNode_YurayuMeshPhysics& Node)
+void FFrame::UpdateSettings(FAnimNode_YurayuMeshPhysics& Node, FScopeCycleCounterChain&)
 {
 	Node.UpdatePhysicsSettingsOfModifyBoneChains();
 }
 
 template <>
 void FFrame::PlaceLimits(FAnimNode_YurayuMeshPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	FTransform& ComponentTransform)
+	FTransform& ComponentTransform, FScopeCycleCounterChain&)
 {
 	Node.UpdateSphericalLimits(Node.SphericalLimits, Output, BoneContainer, ComponentTransform);
 	Node.UpdateCapsuleLimits(Node.CapsuleLimits, Output, BoneContainer, ComponentTransform);
@@ -596,20 +597,25 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 		NumLaneChains = 0;
 		// One pull for all lanes: its value depends only on the stiffness and the step.
 		YurayuPhysics::FStiffnessPull LanePull(Step.StiffnessExponent);
+		// The chains' gathers and the lanes' scatters, scopes of the per-bone stat entered one after
+		// another, form one chain of scopes: a gather starts where the previous gather or scatter
+		// ended, one counter read fewer per chain (BM_StandardWorkload_MeshNode, stats on). A chain
+		// stepped alone times its bones with scopes of its own; the next gather reads the counter again.
+		FScopeCycleCounterChain BoneScopes(Stats.Bone);
 		for (int32 ChainIndex = 0; ChainIndex < ModifyBoneChains.Num(); ++ChainIndex)
 		{
 			// A chain of another shape sends the lanes filled so far on their way and starts new ones.
-			ELaneGather Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats);
+			ELaneGather Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats, BoneScopes);
 			if (Gather == ELaneGather::OtherShape)
 			{
-				StepAndScatterLanes(Stats);
-				Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats);
+				StepAndScatterLanes(Stats, BoneScopes);
+				Gather = GatherLane(ChainIndex, Output.Pose, Step, LanePull, bPlanarConstraint, Stats, BoneScopes);
 			}
 			if (Gather == ELaneGather::Gathered)
 			{
 				if (NumLaneChains == YurayuPhysics::BatchLayout::Lanes)
 				{
-					StepAndScatterLanes(Stats);
+					StepAndScatterLanes(Stats, BoneScopes);
 				}
 				continue;
 			}
@@ -643,10 +649,11 @@ void FAnimNode_YurayuMeshPhysics::SimulateModifyBoneChains(FComponentSpacePoseCo
 						YurayuPhysics::AdjustByPlanarConstraint(Bone, Parent, PlanarConstraint);
 					}
 				});
+			BoneScopes.Restart();
 		}
 		if (NumLaneChains > 0)
 		{
-			StepAndScatterLanes(Stats);
+			StepAndScatterLanes(Stats, BoneScopes);
 		}
 		// Every chain has been gathered or stepped alone, its pose read either way.
 		bPosesDue = false;
@@ -766,7 +773,7 @@ void FAnimNode_YurayuMeshPhysics::FillSharedLanes(const YurayuPhysics::FStepCont
 
 FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane(int32 ChainIndex, FCSPose<FCompactPose>& Pose,
 	const YurayuPhysics::FStepContext& Step, YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint,
-	const YurayuPhysics::FSolverStats& Stats)
+	const YurayuPhysics::FSolverStats& Stats, FScopeCycleCounterChain& BoneScopes)
 {
 	using namespace Layout;
 	FYurayuMeshPhysicsHotChain& HotChain = HotChains[ChainIndex];
@@ -806,8 +813,9 @@ FAnimNode_YurayuMeshPhysics::ELaneGather FAnimNode_YurayuMeshPhysics::GatherLane
 
 	// The gather is the bones' own work of the step as much as their rows are (the step's entries
 	// of the bone scope are counted there). The chain's pose is read here, as each bone is taken,
-	// when the pose refresh left it to the step (see UpdateChainPoses).
-	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+	// when the pose refresh left it to the step (see UpdateChainPoses). The scope starts where the
+	// chain's previous one ended (the judging of this chain above falls to it).
+	FChainedScopeCycleCounterShared GatherScope(BoneScopes, 0);
 	const int32 Lane = NumLaneChains;
 	const bool bReadPoses = bPosesDue;
 	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
@@ -880,7 +888,7 @@ void FAnimNode_YurayuMeshPhysics::ConstrainLanes(void* Context, int32 Bone, int3
 	}
 }
 
-void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats)
+void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats, FScopeCycleCounterChain& BoneScopes)
 {
 	using namespace Layout;
 	YurayuPhysics::FBatchStepData Data;
@@ -908,7 +916,10 @@ void FAnimNode_YurayuMeshPhysics::StepAndScatterLanes(const YurayuPhysics::FSolv
 	YurayuPhysics::TurnLanes(YurayuPhysics::FBatchTurnData{LaneParents.Num(), LaneParents.GetData(), LaneBones.GetData(),
 		LaneRotations.GetData(), LaneTurnedRows.GetData(), LaneTurnedLanes.GetData()});
 
-	FScopeCycleCounterShared ScatterScope(Stats.Bone, 0);
+	// The step's bone scopes and the turns lie between the last gather and the scatter: its scope
+	// reads the counter at its start, and the next gather starts where it ends.
+	BoneScopes.Restart();
+	FChainedScopeCycleCounterShared ScatterScope(BoneScopes, 0);
 	const int32 NumBones = LaneParents.Num();
 	const int32* Parents = LaneParents.GetData();
 	const uint8* TurnedLanes = LaneTurnedLanes.GetData();

@@ -129,21 +129,21 @@ bool FFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseCon
 }
 
 template <>
-void FFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node)
+void FFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node, FScopeCycleCounterChain& StageScopes)
 {
-	Node.UpdatePhysicsSettingsOfModifyBones();
+	Node.UpdatePhysicsSettingsOfModifyBones(StageScopes);
 }
 
 template <>
 void FFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	FTransform& ComponentTransform)
+	FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes)
 {
-	Node.UpdateSphericalLimits(Node.SphericalLimits, Output, BoneContainer, ComponentTransform);
-	Node.UpdateSphericalLimits(Node.SphericalLimitsData, Output, BoneContainer, ComponentTransform);
-	Node.UpdateCapsuleLimits(Node.CapsuleLimits, Output, BoneContainer, ComponentTransform);
-	Node.UpdateCapsuleLimits(Node.CapsuleLimitsData, Output, BoneContainer, ComponentTransform);
-	Node.UpdatePlanerLimits(Node.PlanarLimits, Output, BoneContainer, ComponentTransform);
-	Node.UpdatePlanerLimits(Node.PlanarLimitsData, Output, BoneContainer, ComponentTransform);
+	Node.UpdateSphericalLimits(Node.SphericalLimits, Output, BoneContainer, ComponentTransform, StageScopes);
+	Node.UpdateSphericalLimits(Node.SphericalLimitsData, Output, BoneContainer, ComponentTransform, StageScopes);
+	Node.UpdateCapsuleLimits(Node.CapsuleLimits, Output, BoneContainer, ComponentTransform, StageScopes);
+	Node.UpdateCapsuleLimits(Node.CapsuleLimitsData, Output, BoneContainer, ComponentTransform, StageScopes);
+	Node.UpdatePlanerLimits(Node.PlanarLimits, Output, BoneContainer, ComponentTransform, StageScopes);
+	Node.UpdatePlanerLimits(Node.PlanarLimitsData, Output, BoneContainer, ComponentTransform, StageScopes);
 }
 
 template <>
@@ -261,7 +261,7 @@ void FAnimNode_YurayuPhysics::CalcBoneLength(FYurayuPhysicsModifyBone& Bone, con
 	YurayuPhysics::CalcLengthsFromRoot(ModifyBones, Bone, RefBonePose, DummyBoneLength, TotalBoneLength);
 }
 
-void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
+void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones(FScopeCycleCounterChain& StageScopes)
 {
 	const YurayuPhysics::FSettingsCurves Curves = YurayuPhysics::GetSettingsCurves(*this);
 	const TStatId PerBoneStat = GET_STATID(STAT_YurayuPhysics_UpdatePhysicsSetting);
@@ -272,7 +272,7 @@ void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
 		const FYurayuPhysicsSettings Clamped = YurayuPhysics::ClampSettings(PhysicsSettings);
 		if (bHotUniformSettings && YurayuPhysics::AreSameSettings(Clamped, HotUniformSettings))
 		{
-			FScopeCycleCounterChain Scopes(PerBoneStat);
+			FScopeCycleCounterChain& Scopes = StageScopes.Then(PerBoneStat);
 			for (int32 Index = 0; Index < HotBones.Num(); ++Index)
 			{
 				FChainedScopeCycleCounter Scope(Scopes);
@@ -294,21 +294,21 @@ void FAnimNode_YurayuPhysics::UpdatePhysicsSettingsOfModifyBones()
 }
 
 void FAnimNode_YurayuPhysics::UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
-	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes)
 {
-	YurayuPhysics::PlaceSphericalLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdateSphericalLimit));
+	YurayuPhysics::PlaceSphericalLimits(Limits, Output, BoneContainer, ComponentTransform, StageScopes.Then(GET_STATID(STAT_YurayuPhysics_UpdateSphericalLimit)));
 }
 
 void FAnimNode_YurayuPhysics::UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
-	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes)
 {
-	YurayuPhysics::PlaceCapsuleLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdateCapsuleLimit));
+	YurayuPhysics::PlaceCapsuleLimits(Limits, Output, BoneContainer, ComponentTransform, StageScopes.Then(GET_STATID(STAT_YurayuPhysics_UpdateCapsuleLimit)));
 }
 
 void FAnimNode_YurayuPhysics::UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
-	const FBoneContainer& BoneContainer, FTransform& ComponentTransform)
+	const FBoneContainer& BoneContainer, FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes)
 {
-	YurayuPhysics::PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform, GET_STATID(STAT_YurayuPhysics_UpdatePlanerLimit));
+	YurayuPhysics::PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform, StageScopes.Then(GET_STATID(STAT_YurayuPhysics_UpdatePlanerLimit)));
 }
 
 namespace YurayuPhysics
@@ -498,7 +498,7 @@ void FAnimNode_YurayuPhysics::SimulateModifyBones(FComponentSpacePoseContext& Ou
 			});
 		Turns.Finish();
 		bStepTurnsDue = true;
-	});
+	}, &StepPrepareMemo);
 }
 
 void FAnimNode_YurayuPhysics::AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits)
@@ -544,17 +544,22 @@ void WriteBackSteppedTurns(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 	const int32 FirstEntry = OutBoneTransforms.Num();
 	OutBoneTransforms.Reserve(FirstEntry + NumBones);
 	FBoneTransform* const Entries = OutBoneTransforms.GetData() + FirstEntry;
+	// The arrays' sizes were checked above: the loop indexes their storage, which the entries' stores
+	// cannot resize, instead of reading each array's size back for every access.
+	const FYurayuPhysicsHotBone* const Hot = HotBones.GetData();
+	FYurayuPhysicsModifyBone* const Records = ModifyBones.GetData();
+	const FYurayuParentTurn* const TurnOf = Turns.GetData();
 	bool bAnyInvalid = false;
 	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-		YurayuPhysics::PublishAndAddEntry(Bone, ModifyBones[Index], OutBoneTransforms, bAnyInvalid);
+		const FYurayuPhysicsHotBone& Bone = Hot[Index];
+		YurayuPhysics::PublishAndAddEntry(Bone, Records[Index], OutBoneTransforms, bAnyInvalid);
 		if (YurayuPhysics::TurnsItsParent(Index, Bone))
 		{
 			// Every point below a root has its turn (a root after the first record has no parent to
 			// turn, and no turn).
 			check(Bone.ParentIndex >= 0 && Bone.ParentIndex < Index);
-			YurayuPhysics::WriteTurn(HotBones, ModifyBones, Entries, Index, Turns[Index].Kind, Turns[Index].Rotation);
+			YurayuPhysics::WriteTurn(Hot, Records, Entries, Index, TurnOf[Index].Kind, TurnOf[Index].Rotation, Bone.Location);
 		}
 	}
 	YurayuPhysics::FinishEntries(OutBoneTransforms, bAnyInvalid);

@@ -22,9 +22,9 @@ template <> void FSingleTreeFrame::DropPoints(FAnimNode_YurayuPhysics& Node);
 template <> void FSingleTreeFrame::CopyLimitsData(FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
 template <> bool FSingleTreeFrame::AreRootsEvaluable(const FAnimNode_YurayuPhysics& Node, const FBoneContainer& BoneContainer);
 template <> bool FSingleTreeFrame::CollectPoints(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
-template <> void FSingleTreeFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node);
+template <> void FSingleTreeFrame::UpdateSettings(FAnimNode_YurayuPhysics& Node, FScopeCycleCounterChain& StageScopes);
 template <> void FSingleTreeFrame::PlaceLimits(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
-	FTransform& ComponentTransform);
+	FTransform& ComponentTransform, FScopeCycleCounterChain& StageScopes);
 template <> void FSingleTreeFrame::RefreshPoses(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
 template <> void FSingleTreeFrame::Step(FAnimNode_YurayuPhysics& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer,
 	FTransform& ComponentTransform);
@@ -382,7 +382,7 @@ const FStepContext& FBatchGroup::PrepareLaneStep(const FStepParams& Params, cons
 }
 
 FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FFrameInputs& Frame, const FAnimInstanceProxy* Proxy,
-	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform)
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& GatherScopes)
 {
 	// A frame without time steps nothing.
 	if (!(Node.FrameDeltaTime > 0.0f))
@@ -417,8 +417,10 @@ FBatchGroup::ELaneFit FBatchGroup::GatherLane(FAnimNode_YurayuPhysics& Node, int
 	// The lane's bones enter the bone scope as the lane steps in lockstep below (a lane that turns
 	// out not to, from a bone not required, counts no entry). Their gather is their own work of the
 	// step as much as their rows are; each wind draw is a scope of its own, as in the node's own step.
+	// The gather ends with the step scope around it (RunFrame), so both end at one counter read
+	// (BM_StandardWorkload_SingleTreeNodesBatched, stats on).
 	const FSolverStats Stats = GetSingleTreeBoneStats();
-	FScopeCycleCounterShared GatherScope(Stats.Bone, 0);
+	FScopeCycleCounterSharedEndingWith GatherScope(Stats.Bone, 0, GatherScopes);
 	// The pose, every frame, in the same pass as the check of the bones: a point whose bone is not
 	// required stays as it is (the node's own step skips it), and its lane steps alone; the rows
 	// it was given are then no lane's (a lane outside the lockstep repeats a lockstep lane). The
@@ -799,7 +801,7 @@ void FBatchGroup::RunFrame(int32 FirstLane, FComponentSpacePoseContext& Output)
 			// The gather is the step's work; a lane that does not fit enters the step's scope in its
 			// own step below, one that does in the lockstep step's.
 			FChainedScopeCycleCounterShared GatherScope(GatherScopes.Of(GetSingleTreeStepStat()), 0);
-			Fit = GatherLane(Node, Lane, Frame, &Proxy, BoneContainer, ComponentTransforms[Lane]);
+			Fit = GatherLane(Node, Lane, Frame, &Proxy, BoneContainer, ComponentTransforms[Lane], GatherScopes);
 		}
 		if (Fit == ELaneFit::Lockstep)
 		{

@@ -226,8 +226,9 @@ private:
 		EGravityMethod GravityMethod = EGravityMethod::HalfGTimesDtSquared;
 		bool bOldSphereLimitMethod = false;
 	};
+	// GatherScopes: the chain of the gathers' step scopes, whose current scope ends with this gather.
 	ELaneFit GatherLane(FAnimNode_YurayuPhysics& Node, int32 Lane, const FFrameInputs& Frame, const FAnimInstanceProxy* Proxy,
-		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform);
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& GatherScopes);
 	// PrepareStep's context for the lane's step, kept from the last lane whose inputs were the same
 	// bit for bit (nodes of one host usually step with the same time, component and gravity):
 	// PrepareStep is a function of its inputs alone.

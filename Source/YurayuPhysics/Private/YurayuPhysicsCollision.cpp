@@ -116,6 +116,12 @@ void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseCo
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
 	FScopeCycleCounterChain CycleCounters(PerLimitStat);
+	PlaceSphericalLimits(Limits, Output, BoneContainer, ComponentTransform, CycleCounters);
+}
+
+void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters)
+{
 	for (FSphericalLimit& Limit : Limits)
 	{
 		FChainedScopeCycleCounter CycleCounter(CycleCounters);
@@ -132,6 +138,12 @@ void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContex
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
 	FScopeCycleCounterChain CycleCounters(PerLimitStat);
+	PlaceCapsuleLimits(Limits, Output, BoneContainer, ComponentTransform, CycleCounters);
+}
+
+void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters)
+{
 	for (FCapsuleLimit& Limit : Limits)
 	{
 		FChainedScopeCycleCounter CycleCounter(CycleCounters);
@@ -147,6 +159,12 @@ void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext&
 	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat)
 {
 	FScopeCycleCounterChain CycleCounters(PerLimitStat);
+	PlacePlanarLimits(Limits, Output, BoneContainer, ComponentTransform, CycleCounters);
+}
+
+void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
+	const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters)
+{
 	for (FPlanarLimit& Limit : Limits)
 	{
 		FChainedScopeCycleCounter CycleCounter(CycleCounters);

@@ -22,16 +22,23 @@ namespace YurayuPhysics
 	// Placement: moves each limit of the array onto its driving bone for this frame, in array order.
 	// A limit whose driving bone is unset, names no skeleton bone, or names a bone that the evaluated
 	// pose does not contain, sits at OffsetLocation taken as a component-space position. Each limit is
-	// timed in a cycle-counter scope of PerLimitStat (the nodes use different stat ids).
+	// timed in a cycle-counter scope of PerLimitStat (the nodes use different stat ids), or of the
+	// chain CycleCounters (of the node's stat, a stage of the frame's chain).
 	// Spheres write Location and Rotation (the latter only with a driving bone); capsules Location and
 	// Rotation; planes Location, a normalised Rotation and Plane (normal = local Z of Rotation, through
 	// Location).
 	void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
 		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat);
+	void PlaceSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters);
 	void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
 		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat);
+	void PlaceCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters);
 	void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
 		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, TStatId PerLimitStat);
+	void PlacePlanarLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output,
+		const FBoneContainer& BoneContainer, const FTransform& ComponentTransform, FScopeCycleCounterChain& CycleCounters);
 
 	// Where an inner sphere puts a point that reached its trigger distance (sphere radius + bone
 	// radius): InsetByBoneRadius leaves the point's ball just inside the sphere (distance

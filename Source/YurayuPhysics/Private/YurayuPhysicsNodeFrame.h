@@ -105,12 +105,16 @@ struct TNodeFrame
 #else
 		const bool bEditorWorld = false;
 #endif
+		// The settings' per-bone scopes and the limits' per-limit scopes run one stage after another
+		// as one chain of scopes: each stage's first scope starts where the last stage's last one
+		// ended, a counter read fewer per stage (BM_StandardWorkload_SingleTreeNodes, stats on).
+		FScopeCycleCounterChain StageScopes;
 		if (TakePhysicsSettingsUpdate(bCollectedNow, Node.bUpdatePhysicsSettingsInGame, bEditorWorld, Node.bInitPhysicsSettings))
 		{
-			UpdateSettings(Node);
+			UpdateSettings(Node, StageScopes);
 		}
 
-		PlaceLimits(Node, Output, BoneContainer, ComponentTransform);
+		PlaceLimits(Node, Output, BoneContainer, ComponentTransform, StageScopes);
 		RefreshPoses(Node, Output, BoneContainer);
 
 		// Kept while the component's transforms and the teleport thresholds stay.
@@ -129,8 +133,11 @@ struct TNodeFrame
 	static bool AreRootsEvaluable(const FNode& Node, const FBoneContainer& BoneContainer);
 	// Collects the points when the node has none; returns whether it did.
 	static bool CollectPoints(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
-	static void UpdateSettings(FNode& Node);
-	static void PlaceLimits(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	// StageScopes: the chain of the stages' scopes (Prepare), for the node to time its stages in
+	// or to leave.
+	static void UpdateSettings(FNode& Node, FScopeCycleCounterChain& StageScopes);
+	static void PlaceLimits(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform,
+		FScopeCycleCounterChain& StageScopes);
 	static void RefreshPoses(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer);
 	static void Step(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
 	static void WriteBack(FNode& Node, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, TArray<FBoneTransform>& OutBoneTransforms);

@@ -39,10 +39,14 @@ void RefreshPoses(TArray<FYurayuPhysicsHotBone>& Bones, const TArray<FYurayuPhys
 		}
 	}
 	// Every compact index was checked against the required bones when the references were read.
+	// The records are walked through their storage: the pose's stores into them cannot resize the
+	// array, and its size is not read back for every record.
 	const int32 NumPoseBones = Pose.GetPose().GetNumBones();
-	for (int32 Index = 0; Index < Bones.Num(); ++Index)
+	FYurayuPhysicsHotBone* const Hot = Bones.GetData();
+	const int32 NumBones = Bones.Num();
+	for (int32 Index = 0; Index < NumBones; ++Index)
 	{
-		FYurayuPhysicsHotBone& Bone = Bones[Index];
+		FYurayuPhysicsHotBone& Bone = Hot[Index];
 		if (Bone.bDummy)
 		{
 			PlaceDummy(Bones, Index, DummyBoneLength, BoneForwardAxis);

@@ -1,21 +1,44 @@
 #include "YurayuPhysicsStep.h"
 
+#include <cstring>
+
 namespace YurayuPhysics
 {
 bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep)
+{
+	FStepPrepareMemo Memo;
+	return PrepareStep(Params, ComponentTransform, WindScene, OutStep, Memo);
+}
+
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep,
+	FStepPrepareMemo& Memo)
 {
 	if (!(Params.FrameDeltaTime > 0.0f))
 	{
 		return false;
 	}
 
+	FStepPrepareMemo::FInputs Inputs;
+	Inputs.ComponentRotation = ComponentTransform.GetRotation();
+	Inputs.ComponentScale = ComponentTransform.GetScale3D();
+	Inputs.Gravity = Params.Gravity;
+	Inputs.PrevFrameDeltaTime = Params.PrevFrameDeltaTime;
+	if (!Memo.bValid || std::memcmp(&Memo.Inputs, &Inputs, sizeof(Inputs)) != 0)
+	{
+		Memo.Inputs = Inputs;
+		Memo.InvPrevDeltaTime = 1.0f / Params.PrevFrameDeltaTime;
+		// World gravity in component space: unrotate first, then undo the component's scale (the
+		// translation plays no part).
+		Memo.ComponentGravity = ComponentTransform.InverseTransformVector(Params.Gravity);
+		Memo.bValid = true;
+	}
+
 	OutStep.DeltaTime = Params.FrameDeltaTime;
-	OutStep.InvPrevDeltaTime = 1.0f / Params.PrevFrameDeltaTime;
+	OutStep.InvPrevDeltaTime = Memo.InvPrevDeltaTime;
 	// The exponent counts target frames in this frame (never negative: see CountedFramerate).
 	OutStep.StiffnessExponent = (float)Params.TargetFramerate * Params.FrameDeltaTime;
 
-	// World gravity in component space: unrotate first, then undo the component's scale.
-	const FVector Gravity = ComponentTransform.InverseTransformVector(Params.Gravity);
+	const FVector& Gravity = Memo.ComponentGravity;
 	if (Params.GravityMethod == EGravityMethod::GTimesDt)
 	{
 		OutStep.GravityOffset = Gravity * Params.FrameDeltaTime;

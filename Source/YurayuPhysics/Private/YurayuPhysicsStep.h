@@ -125,6 +125,13 @@ struct FSolverStats
 // False when FrameDeltaTime <= 0: the step must not run and nothing may change.
 bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep);
 
+// The same, taking the velocity divisor and the gravity in component space from Memo while the
+// inputs they are worked out from (PrevFrameDeltaTime; Gravity, the component's rotation and scale)
+// stay the same to the bit, and otherwise working them out into it: they are functions of those
+// inputs alone, so OutStep is what the overload without the memo makes.
+bool PrepareStep(const FStepParams& Params, const FTransform& ComponentTransform, const FSceneInterface* WindScene, FStepContext& OutStep,
+	FStepPrepareMemo& Memo);
+
 // Phases of one bone's step, in the order StepBones runs them.
 // Defined here so that the step keeps its vectors in registers from one phase to the next
 // instead of passing them through memory to another translation unit.
@@ -300,13 +307,15 @@ void StepBones(TArray<FRecord>& Bones, const FBoneContainer& BoneContainer, cons
 // FStepContext&) over the node's records, and makes this frame's delta time the velocity divisor
 // of the next step. A frame without time (FrameDeltaTime <= 0) changes nothing, PrevFrameDeltaTime
 // included.
+// With Memo, the preparation keeps what it may across frames (see PrepareStep).
 template <typename FNode, typename FStepRecords>
 void StepNode(FNode& Node, const FAnimInstanceProxy* Proxy, const FTransform& ComponentTransform, EGravityMethod GravityMethod,
-	FStepRecords&& StepRecords)
+	FStepRecords&& StepRecords, FStepPrepareMemo* Memo = nullptr)
 {
 	FStepContext Step;
 	const FSceneInterface* WindScene = Node.bEnableWind ? FindWindScene(Proxy) : nullptr;
-	if (!PrepareStep(MakeStepParams(Node, GravityMethod), ComponentTransform, WindScene, Step))
+	const FStepParams Params = MakeStepParams(Node, GravityMethod);
+	if (!(Memo != nullptr ? PrepareStep(Params, ComponentTransform, WindScene, Step, *Memo) : PrepareStep(Params, ComponentTransform, WindScene, Step)))
 	{
 		return;
 	}

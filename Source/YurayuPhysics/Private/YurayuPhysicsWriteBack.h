@@ -141,8 +141,9 @@ FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPh
 // start from the animated one every frame, so they never accumulate. When the directions agree,
 // neither the parent's rotation nor the point's translation is written.
 // Location: the point's, given as for PublishAndAddEntry.
-FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
-	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation, const FVector& Location)
+// HotBones and ModifyBones: the records' arrays, as GetData gives them.
+FORCEINLINE void WriteTurn(const FYurayuPhysicsHotBone* HotBones, FYurayuPhysicsModifyBone* ModifyBones, FBoneTransform* Entries, int32 Index,
+	FYurayuParentTurn::EKind Kind, const FQuat& Rotation, const FVector& Location)
 {
 	if (Kind == FYurayuParentTurn::EKind::Unchanged)
 	{
@@ -158,6 +159,13 @@ FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray
 	{
 		Entries[Index].Transform.SetTranslation(Location);
 	}
+}
+
+FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,
+	int32 Index, FYurayuParentTurn::EKind Kind, const FQuat& Rotation, const FVector& Location)
+{
+	check(Index >= 0 && Index < HotBones.Num() && HotBones.Num() == ModifyBones.Num() && HotBones[Index].ParentIndex < Index);
+	WriteTurn(HotBones.GetData(), ModifyBones.GetData(), Entries, Index, Kind, Rotation, Location);
 }
 
 FORCEINLINE void WriteTurn(const TArray<FYurayuPhysicsHotBone>& HotBones, TArray<FYurayuPhysicsModifyBone>& ModifyBones, FBoneTransform* Entries,

@@ -465,11 +465,13 @@ private:
 		OtherShape, // not the shape of the lanes filled so far
 		Unfit,      // to be stepped alone: a bone not required, or a parent after its child
 	};
+	// BoneScopes: the chain of the gathers' and scatters' scopes of the per-bone stat (Stats.Bone).
 	ELaneGather GatherLane(int32 ChainIndex, FCSPose<FCompactPose>& Pose, const YurayuPhysics::FStepContext& Step,
-		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint, const YurayuPhysics::FSolverStats& Stats);
+		YurayuPhysics::FStiffnessPull& Pull, bool bPlanarConstraint, const YurayuPhysics::FSolverStats& Stats,
+		FScopeCycleCounterChain& BoneScopes);
 	// Steps the lanes filled and writes their results to the chains' records; the lanes' bones
 	// count in the per-bone scopes of Stats as the scalar step's bones do.
-	void StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats);
+	void StepAndScatterLanes(const YurayuPhysics::FSolverStats& Stats, FScopeCycleCounterChain& BoneScopes);
 	static void ConstrainLanes(void* Context, int32 Bone, int32 FirstLane, int32 NumLanes);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);
 	void AdjustByCapsuleCollision(FYurayuPhysicsModifyBone& Bone, TArray<FCapsuleLimit>& Limits);

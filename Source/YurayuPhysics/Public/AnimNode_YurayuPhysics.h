@@ -6,6 +6,7 @@
 #include "BonePose.h"
 #include "BoneControllers/AnimNode_SkeletalControlBase.h"
 #include "BoneControllers/AnimNode_AnimDynamics.h"
+#include "Stats/Stats.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -63,6 +64,27 @@ struct FComponentMoveMemo
 	FInputs Inputs{};
 	FVector MoveVector = FVector::ZeroVector;
 	FQuat MoveRotation = FQuat::Identity;
+	bool bValid = false;
+};
+
+// The quantities of a step's preparation that take divisions, as PrepareStep last worked them out,
+// with their inputs (see the overload of PrepareStep that takes it): the velocity divisor
+// 1 / PrevFrameDeltaTime and the gravity in component space.
+struct FStepPrepareMemo
+{
+	struct FInputs
+	{
+		FQuat ComponentRotation;
+		FVector ComponentScale;
+		FVector Gravity;
+		float PrevFrameDeltaTime;
+	};
+	static_assert(std::is_trivially_copyable_v<FInputs> && sizeof(FInputs) == sizeof(FQuat) + 2 * sizeof(FVector) + sizeof(float),
+		"the memo's inputs have no padding, so that comparing their bytes compares their bits alone");
+
+	FInputs Inputs{};
+	float InvPrevDeltaTime = 0.0f;
+	FVector ComponentGravity = FVector::ZeroVector;
 	bool bValid = false;
 };
 }
@@ -708,6 +730,8 @@ private:
 	// The component's move of the last evaluation, kept while the component's transforms and the
 	// teleport thresholds stay the same.
 	YurayuPhysics::FComponentMoveMemo ComponentMoveMemo;
+	// The step's velocity divisor and gravity in component space, kept while their inputs stay.
+	YurayuPhysics::FStepPrepareMemo StepPrepareMemo;
 
 	// The evaluation cycle both nodes share runs on this run-time state, and so does the lockstep
 	// group that runs the cycle of several nodes at once.
@@ -741,11 +765,15 @@ private:
 	int32 AddModifyBone(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, const FReferenceSkeleton& RefSkeleton, int32 BoneIndex);
 	int32 CollectChildBones(const FReferenceSkeleton& RefSkeleton, int32 ParentBoneIndex, TArray<int32>& Children) const;
 	void CalcBoneLength(FYurayuPhysicsModifyBone& Bone, const TArray<FTransform>& RefBonePose);
-	void UpdatePhysicsSettingsOfModifyBones();
+	// StageScopes: the chain the frame's stages time their scopes in, one stage after another.
+	void UpdatePhysicsSettingsOfModifyBones(FScopeCycleCounterChain& StageScopes);
 
-	void UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
-	void UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
-	void UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
+	void UpdateSphericalLimits(TArray<FSphericalLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform,
+		FScopeCycleCounterChain& StageScopes);
+	void UpdateCapsuleLimits(TArray<FCapsuleLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform,
+		FScopeCycleCounterChain& StageScopes);
+	void UpdatePlanerLimits(TArray<FPlanarLimit>& Limits, FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform,
+		FScopeCycleCounterChain& StageScopes);
 
 	void SimulateModifyBones(FComponentSpacePoseContext& Output, const FBoneContainer& BoneContainer, FTransform& ComponentTransform);
 	void AdjustBySphereCollision(FYurayuPhysicsModifyBone& Bone, TArray<FSphericalLimit>& Limits);

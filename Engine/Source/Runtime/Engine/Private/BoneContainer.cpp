@@ -87,6 +87,48 @@ void FBoneContainer::InitializeTo(const TArray<FBoneIndexType>& InRequiredBoneIn
 	{
 		CompactBonesByDepth[LevelStarts[Depths[CompactIndex]]++] = CompactIndex;
 	}
+
+	CompactRoots.Reset();
+	CompactBonesByDepthInFours.Reset();
+	FCompactBoneFour Four;
+	int32 NumLanes = 0;
+	auto CloseFour = [this, &Four, &NumLanes]()
+	{
+		for (int32 Lane = NumLanes; Lane < 4; ++Lane)
+		{
+			Four.Bones[Lane] = Four.Bones[0];
+			Four.Parents[Lane] = Four.Parents[0];
+		}
+		CompactBonesByDepthInFours.Add(Four);
+		NumLanes = 0;
+	};
+	for (const int32 CompactIndex : CompactBonesByDepth)
+	{
+		const int32 CompactParent = CompactParents[CompactIndex];
+		if (CompactParent == INDEX_NONE)
+		{
+			CompactRoots.Add(CompactIndex);
+			continue;
+		}
+		for (int32 Lane = 0; Lane < NumLanes; ++Lane)
+		{
+			if (Four.Bones[Lane] == CompactParent)
+			{
+				CloseFour();
+				break;
+			}
+		}
+		Four.Bones[NumLanes] = CompactIndex;
+		Four.Parents[NumLanes] = CompactParent;
+		if (++NumLanes == 4)
+		{
+			CloseFour();
+		}
+	}
+	if (NumLanes > 0)
+	{
+		CloseFour();
+	}
 }
 
 bool FBoneReference::Initialize(const FBoneContainer& RequiredBones)

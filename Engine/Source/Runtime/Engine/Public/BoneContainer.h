@@ -91,6 +91,26 @@ public:
 	 * to other paths, so work along the paths of a pose can be interleaved.
 	 */
 	const TArray<int32>& GetCompactBonesByDepth() const { return CompactBonesByDepth; }
+
+	/**
+	 * Four bones below the roots and their parents (compact indices), in lanes: no bone's parent is
+	 * among its own four, and every parent is a root or a bone of an earlier four.
+	 */
+	struct FCompactBoneFour
+	{
+		int32 Bones[4];
+		int32 Parents[4];
+	};
+	/**
+	 * The bones of GetCompactBonesByDepth below the roots, taken four at a time in that order, so
+	 * that a pass over the whole pose can make four products at once without checking what waits:
+	 * a four closes early where the next bone's parent is in it (the first bones of a depth whose
+	 * parents were the last of the one before) and at the end, and then repeats its first lane in
+	 * the spare ones (the same product made again into the same place).
+	 */
+	const TArray<FCompactBoneFour>& GetCompactBonesByDepthInFours() const { return CompactBonesByDepthInFours; }
+	/** The compact indices of the roots (no parent), ascending. */
+	const TArray<int32>& GetCompactRoots() const { return CompactRoots; }
 	/** Parent of a skeleton bone as a skeleton index; INDEX_NONE for the root. */
 	int32 GetParentBoneIndex(int32 BoneIndex) const { return GetReferenceSkeleton().GetParentIndex(BoneIndex); }
 
@@ -118,6 +138,8 @@ private:
 	TArray<int32> CompactLastDescendants;
 	/** The compact indices by depth, then index. */
 	TArray<int32> CompactBonesByDepth;
+	TArray<FCompactBoneFour> CompactBonesByDepthInFours;
+	TArray<int32> CompactRoots;
 	TArray<FTransform> RefPoseCompact;
 };
 

@@ -7,6 +7,8 @@
 #include "BoneContainer.h"
 #include "Animation/AnimTypes.h"
 
+#include <cstring>
+
 /** Walks the compact indices 0 .. N-1 of a pose, parents before children. */
 struct FCompactPoseBoneIndexIterator
 {
@@ -229,8 +231,12 @@ struct FCSPose
 	const TArray<FTransform>& InitPoseAndComposeAll(const TArray<FTransform>& InLocals)
 	{
 		checkf(InLocals.Num() == Pose.GetNumBones(), "%d transforms for a pose of %d bones", InLocals.Num(), Pose.GetNumBones());
+#if YURAYU_TRANSFORM_SSE
+		ComposeAllInFours(InLocals);
+#else
 		ResetComponentSpace();
 		ComposeByDepth<true>(InLocals.GetData());
+#endif
 		return ComponentSpaceTransforms;
 	}
 
@@ -267,17 +273,38 @@ struct FCSPose
 		// Nothing outside the subtrees of the listed bones changes; the pass below stops at their
 		// end. The list is dense when it holds every bone from its first one on, once each and in
 		// order (a chain, a whole subtree); whether it ends with the last of their subtrees is
-		// seen from Last below.
+		// seen from Last below. A dense list, the common one, is recognised by its indices alone: it
+		// is in range and sorted when its first and last entries are, and the ends of its subtrees
+		// lie in one run of LastDescendants.
 		int32 Last = INDEX_NONE;
-		bool bDense = true;
-		for (int32 Index = 0; Index < NumEntries; ++Index)
+		int32 NumDense = 0;
+		if (NumEntries > 0 && Entries[0].BoneIndex.GetInt() >= 0 && Entries[0].BoneIndex.GetInt() < NumBones)
 		{
-			const int32 Bone = Entries[Index].BoneIndex.GetInt();
-			checkf(Bone >= 0 && Bone < NumBones, "Bone transform %d names bone %d of a pose of %d", Index, Bone, NumBones);
-			checkf(Index == 0 || Entries[Index - 1].BoneIndex.GetInt() <= Bone, "Bone transforms must be sorted by bone index (%d follows %d)",
-				Bone, Entries[Index - 1].BoneIndex.GetInt());
-			Last = FMath::Max(Last, LastDescendants[Bone]);
-			bDense = bDense && Bone == Entries[0].BoneIndex.GetInt() + Index;
+			const int64 FirstBone = Entries[0].BoneIndex.GetInt();
+			while (NumDense < NumEntries && Entries[NumDense].BoneIndex.GetInt() == FirstBone + NumDense)
+			{
+				++NumDense;
+			}
+		}
+		const bool bDense = NumDense == NumEntries && NumEntries > 0 && static_cast<int64>(Entries[0].BoneIndex.GetInt()) + NumEntries <= NumBones;
+		if (bDense)
+		{
+			const int32 DenseFirst = Entries[0].BoneIndex.GetInt();
+			for (int32 Bone = DenseFirst; Bone < DenseFirst + NumEntries; ++Bone)
+			{
+				Last = FMath::Max(Last, LastDescendants[Bone]);
+			}
+		}
+		else
+		{
+			for (int32 Index = 0; Index < NumEntries; ++Index)
+			{
+				const int32 Bone = Entries[Index].BoneIndex.GetInt();
+				checkf(Bone >= 0 && Bone < NumBones, "Bone transform %d names bone %d of a pose of %d", Index, Bone, NumBones);
+				checkf(Index == 0 || Entries[Index - 1].BoneIndex.GetInt() <= Bone,
+					"Bone transforms must be sorted by bone index (%d follows %d)", Bone, Entries[Index - 1].BoneIndex.GetInt());
+				Last = FMath::Max(Last, LastDescendants[Bone]);
+			}
 		}
 		if (!(Alpha > ZeroAlpha) || NumEntries == 0)
 		{
@@ -374,6 +401,53 @@ private:
 		}
 		Lanes.Flush();
 	}
+
+#if YURAYU_TRANSFORM_SSE
+	/**
+	 * InitPoseAndComposeAll's pass: with nothing cached every bone is composed, so the fours of
+	 * FBoneContainer::GetCompactBonesByDepthInFours are made as they stand, without the per-bone
+	 * flag and waiting checks of ComposeByDepth (about a quarter of its instructions per bone,
+	 * BM_HostFrameOfChains under callgrind). Each product reads its local from InLocals and its
+	 * parent's from the cache, as ComposeByDepth does: the same operands, the same products.
+	 */
+	void ComposeAllInFours(const TArray<FTransform>& InLocals)
+	{
+		const FBoneContainer& BoneContainer = Pose.GetBoneContainer();
+		const TArray<FBoneContainer::FCompactBoneFour>& Fours = BoneContainer.GetCompactBonesByDepthInFours();
+		const TArray<int32>& Roots = BoneContainer.GetCompactRoots();
+		const int32 NumBones = Pose.GetNumBones();
+		ComponentSpaceTransforms.SetNum(NumBones, false);
+		Changed.SetNum(NumBones, false);
+		ComponentSpaceFlags.SetNum(NumBones, false);
+		checkf(BoneContainer.GetCompactParentIndices().Num() == NumBones, "A component-space pose of %d bones over %d", NumBones,
+			BoneContainer.GetCompactParentIndices().Num());
+		const FTransform* const Sources = InLocals.GetData();
+		FTransform* const Locals = NumBones > 0 ? &Pose[BoneIndexType(0)] : nullptr;
+		FTransform* const Cached = ComponentSpaceTransforms.GetData();
+		for (const int32 Root : Roots)
+		{
+			Locals[Root] = Sources[Root];
+			Cached[Root] = Sources[Root];
+		}
+		for (const FBoneContainer::FCompactBoneFour& Four : Fours)
+		{
+			// The locals are copied as they are composed (a spare lane copies its bone again).
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				Locals[Four.Bones[Lane]] = Sources[Four.Bones[Lane]];
+			}
+			FTransform* const Out[4] = {&Cached[Four.Bones[0]], &Cached[Four.Bones[1]], &Cached[Four.Bones[2]], &Cached[Four.Bones[3]]};
+			const FTransform* const Inputs[4] = {&Sources[Four.Bones[0]], &Sources[Four.Bones[1]], &Sources[Four.Bones[2]], &Sources[Four.Bones[3]]};
+			const FTransform* const Parents[4] = {&Cached[Four.Parents[0]], &Cached[Four.Parents[1]], &Cached[Four.Parents[2]], &Cached[Four.Parents[3]]};
+			FTransform::MultiplyFourWholeParts(Out, Inputs, Parents);
+		}
+		if (NumBones > 0)
+		{
+			std::memset(ComponentSpaceFlags.GetData(), 1, static_cast<size_t>(NumBones));
+		}
+		bAllCached = true;
+	}
+#endif
 
 	/** Composes and caches a bone's component-space transform, its uncached ancestors first. */
 	const FTransform& CalculateComponentSpaceTransform(BoneIndexType BoneIndex)
@@ -478,29 +552,101 @@ private:
 	{
 		FTransform* const Locals = &Pose[BoneIndexType(0)] + First;
 		FTransform* const Cached = ComponentSpaceTransforms.GetData() + First;
-		uint8* const SetFlags = Flags + First;
 		const int32* const EntryParents = Parents + First;
-		FRelativeLanes Lanes;
-		for (int32 Entry = 0; Entry < NumEntries; ++Entry)
+		auto ParentTransform = [this, Entries, First](int32 Parent) __attribute__((always_inline)) -> const FTransform*
 		{
-			const FTransform& NewTransform = Entries[Entry].Transform;
-			const int32 Parent = EntryParents[Entry];
-			if (Parent >= First)
+			return Parent >= First ? &Entries[Parent - First].Transform : &GetComponentSpaceTransform(BoneIndexType(Parent));
+		};
+		// Four entries at a time, straight from the list: their parents are final (see above) and
+		// no lane writes another's operand. A root among them takes its entry and the others are
+		// made one by one.
+		int32 Entry = 0;
+		for (; Entry + 4 <= NumEntries; Entry += 4)
+		{
+			const int32 P0 = EntryParents[Entry], P1 = EntryParents[Entry + 1], P2 = EntryParents[Entry + 2], P3 = EntryParents[Entry + 3];
+			if ((P0 | P1 | P2 | P3) >= 0)
 			{
-				Lanes.Add(&Locals[Entry], &NewTransform, &Entries[Parent - First].Transform);
-			}
-			else if (Parent != INDEX_NONE)
-			{
-				Lanes.Add(&Locals[Entry], &NewTransform, &GetComponentSpaceTransform(BoneIndexType(Parent)));
+				FTransform* const Out[4] = {&Locals[Entry], &Locals[Entry + 1], &Locals[Entry + 2], &Locals[Entry + 3]};
+				const FTransform* const Base[4] = {&Entries[Entry].Transform, &Entries[Entry + 1].Transform, &Entries[Entry + 2].Transform,
+					&Entries[Entry + 3].Transform};
+				const FTransform* const Other[4] = {ParentTransform(P0), ParentTransform(P1), ParentTransform(P2), ParentTransform(P3)};
+				MakeFourRelative(Out, Base, Other);
 			}
 			else
 			{
-				Locals[Entry] = NewTransform;
+				for (int32 Lane = Entry; Lane < Entry + 4; ++Lane)
+				{
+					MakeOneRelative(Locals[Lane], Entries[Lane].Transform, EntryParents[Lane], ParentTransform);
+				}
 			}
-			Cached[Entry] = NewTransform;
-			SetFlags[Entry] = 1;
+			for (int32 Lane = Entry; Lane < Entry + 4; ++Lane)
+			{
+				Cached[Lane] = Entries[Lane].Transform;
+			}
 		}
-		Lanes.FlushPadded();
+		// The last one to three, made as four when two or three are left and none is a root, the
+		// spare lanes repeating the first one's operands into a scratch result: four lanes cost
+		// about what one or two single calls do (BM_GetRelativeTransform).
+		const int32 NumLeft = NumEntries - Entry;
+		bool bLeftInFour = NumLeft >= 2;
+		for (int32 Lane = Entry; Lane < NumEntries; ++Lane)
+		{
+			bLeftInFour = bLeftInFour && EntryParents[Lane] != INDEX_NONE;
+		}
+		if (bLeftInFour)
+		{
+			FTransform Scratch;
+			FTransform* Out[4];
+			const FTransform* Base[4];
+			const FTransform* Other[4];
+			for (int32 Lane = 0; Lane < 4; ++Lane)
+			{
+				const int32 Left = Lane < NumLeft ? Entry + Lane : Entry;
+				Out[Lane] = Lane < NumLeft ? &Locals[Left] : &Scratch;
+				Base[Lane] = &Entries[Left].Transform;
+				Other[Lane] = ParentTransform(EntryParents[Left]);
+			}
+			MakeFourRelative(Out, Base, Other);
+		}
+		else
+		{
+			for (int32 Lane = Entry; Lane < NumEntries; ++Lane)
+			{
+				MakeOneRelative(Locals[Lane], Entries[Lane].Transform, EntryParents[Lane], ParentTransform);
+			}
+		}
+		for (int32 Lane = Entry; Lane < NumEntries; ++Lane)
+		{
+			Cached[Lane] = Entries[Lane].Transform;
+		}
+		std::memset(Flags + First, 1, static_cast<size_t>(NumEntries));
+	}
+
+	/** Four GetRelativeTransformWholeParts at once where SSE is there (the bits of the four calls). */
+	static FORCEINLINE void MakeFourRelative(FTransform* const Out[4], const FTransform* const Base[4], const FTransform* const Other[4])
+	{
+#if YURAYU_TRANSFORM_SSE
+		FTransform::GetFourRelativeTransformsWholeParts(Out, Base, Other);
+#else
+		for (int32 Lane = 0; Lane < 4; ++Lane)
+		{
+			FTransform::GetRelativeTransformWholeParts(Out[Lane], Base[Lane], Other[Lane]);
+		}
+#endif
+	}
+
+	/** A listed bone's new local transform: its entry against its parent's, or the entry itself for a root. */
+	template <typename FParentTransform>
+	static FORCEINLINE void MakeOneRelative(FTransform& Local, const FTransform& NewTransform, int32 Parent, FParentTransform&& ParentTransform)
+	{
+		if (Parent != INDEX_NONE)
+		{
+			FTransform::GetRelativeTransformWholeParts(&Local, &NewTransform, ParentTransform(Parent));
+		}
+		else
+		{
+			Local = NewTransform;
+		}
 	}
 
 	/**

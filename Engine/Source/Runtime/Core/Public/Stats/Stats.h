@@ -16,6 +16,9 @@
 // at the previous one's end, so it reads the counter once instead of twice and still adds its own
 // time and its call. On this project's development machine a counter read costs more than the
 // rest of a scope together (BM_CycleCounterScope: ns_per_chained_scope against ns_per_scope).
+// A scope nested in a chain's scope that ends where that scope ends hands its closing read over
+// to it (FScopeCycleCounterSharedEndingWith): one read ends both. Stages of different stats run
+// one after another may share a chain as well (Then), each stage starting where the last ended.
 // Built with STATS=0 the scopes compile to nothing.
 #pragma once
 
@@ -275,13 +278,34 @@ inline namespace StatsEnabled
 			return *this;
 		}
 
+		/**
+		 * The chain, of Stat from here on, its next scope starting where its last scope ended: for
+		 * stages of different stats run one after another with nothing timed between them, each
+		 * stage's scopes a run of the chain (what runs between two stages falls to the next stage's
+		 * first scope, as between two scopes of one stat). Of no stat, the chain times nothing and
+		 * its next stat's first scope reads the counter at its start.
+		 */
+		FORCEINLINE FScopeCycleCounterChain& Then(TStatId Stat)
+		{
+			if (Stat.Data != Data)
+			{
+				Data = Stat.Data;
+				Slot = Data ? StatsPrivate::FindSlot(*Data) : nullptr;
+				bStarted = bStarted && Data != nullptr;
+			}
+			return *this;
+		}
+
 	private:
 		friend class FChainedScopeCycleCounter;
 		friend class FChainedScopeCycleCounterShared;
+		friend class FScopeCycleCounterSharedEndingWith;
 
-		// The first scope reads the counter; the others start at the last read.
+		// The first scope reads the counter; the others start at the last read. A read handed over
+		// before a scope of the chain began is no end of it.
 		FORCEINLINE void BeginScope()
 		{
+			bEndRead = false;
 			if (Data && !bStarted)
 			{
 				Last = FPlatformTime::Cycles64();
@@ -289,19 +313,32 @@ inline namespace StatsEnabled
 			}
 		}
 
-		// The ending scope's cycles; the read is the next scope's start. With a stat only.
+		// The ending scope's cycles; the read (or the one a scope nested in it ending with it
+		// handed over, taken once: the next scope's start clears it) is the next scope's start.
+		// With a stat only.
 		FORCEINLINE uint64 EndScope()
 		{
-			const uint64 Now = FPlatformTime::Cycles64();
+			const uint64 Now = bEndRead ? EndRead : FPlatformTime::Cycles64();
 			const uint64 Cycles = Now - Last;
 			Last = Now;
 			return Cycles;
 		}
 
+		// A read taken by a scope nested in the chain's current scope at its end, which is also the
+		// end of the chain's scope (FScopeCycleCounterSharedEndingWith).
+		FORCEINLINE uint64 ReadEnd()
+		{
+			EndRead = FPlatformTime::Cycles64();
+			bEndRead = true;
+			return EndRead;
+		}
+
 		FStatData* Data;
 		StatsPrivate::FSlot* Slot;
 		uint64 Last = 0;
+		uint64 EndRead = 0;
 		bool bStarted = false;
+		bool bEndRead = false;
 	};
 
 	/** One scope of a chain (see FScopeCycleCounterChain). */
@@ -349,6 +386,38 @@ inline namespace StatsEnabled
 		FScopeCycleCounterChain& Chain;
 		uint32 NumEntries;
 	};
+
+	/**
+	 * A shared scope (as FScopeCycleCounterShared) nested in the current scope of a chain and
+	 * ending where that scope ends, nothing timed between the two ends: its closing read is the
+	 * chain scope's end as well, one read for both. The chain scope counts its time to that read,
+	 * and whatever runs after it up to the chain scope's end falls to the chain's next scope, as
+	 * work between two of its scopes does. Of another stat than the chain, in a chain scope that
+	 * does not end before it (with no chain scope open the read is only this scope's).
+	 */
+	class FScopeCycleCounterSharedEndingWith
+	{
+	public:
+		FScopeCycleCounterSharedEndingWith(TStatId Stat, uint32 InNumEntries, FScopeCycleCounterChain& InEnclosing)
+			: Enclosing(InEnclosing), Data(Stat.Data), NumEntries(InNumEntries), Start(Data ? FPlatformTime::Cycles64() : 0)
+		{
+		}
+		~FScopeCycleCounterSharedEndingWith()
+		{
+			if (Data)
+			{
+				StatsPrivate::AddSharedScope(*Data, Enclosing.ReadEnd() - Start, NumEntries);
+			}
+		}
+		FScopeCycleCounterSharedEndingWith(const FScopeCycleCounterSharedEndingWith&) = delete;
+		FScopeCycleCounterSharedEndingWith& operator=(const FScopeCycleCounterSharedEndingWith&) = delete;
+
+	private:
+		FScopeCycleCounterChain& Enclosing;
+		FStatData* Data;
+		uint32 NumEntries;
+		uint64 Start;
+	};
 }
 
 #define DECLARE_CYCLE_STAT(CounterName, StatId, GroupId) \
@@ -387,6 +456,7 @@ inline namespace StatsDisabled
 		FScopeCycleCounterChain() {}
 		void Restart() {}
 		FScopeCycleCounterChain& Of(TStatId) { return *this; }
+		FScopeCycleCounterChain& Then(TStatId) { return *this; }
 	};
 
 	class FChainedScopeCycleCounter
@@ -399,6 +469,12 @@ inline namespace StatsDisabled
 	{
 	public:
 		FChainedScopeCycleCounterShared(FScopeCycleCounterChain&, uint32) {}
+	};
+
+	class FScopeCycleCounterSharedEndingWith
+	{
+	public:
+		FScopeCycleCounterSharedEndingWith(TStatId, uint32, FScopeCycleCounterChain&) {}
 	};
 }
 
