@@ -1,5 +1,6 @@
 // Response of one bone point to sphere, capsule and plane limits that are already placed.
 #include "YurayuPhysicsCollision.h"
+#include "CollisionLimitTestSupport.h"
 #include "TestTolerances.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ using YurayuTest::Plain;
 using YurayuTest::Rad;
 using YurayuTest::SameRotation;
 using namespace YurayuPhysics;
+using YurayuPhysicsTest::MakeSphere;
 
 // Geometry is exact up to float rounding of values near 10 cm.
 constexpr float ToleranceCm = 1e-4f;
@@ -27,15 +29,6 @@ FYurayuPhysicsModifyBone MakeBone(const FVector& Location, float Radius, const F
 	Bone.PrevLocation = PrevLocation;
 	Bone.PhysicsSettings.Radius = Radius;
 	return Bone;
-}
-
-FSphericalLimit MakeSphere(const FVector& Centre, float Radius, ESphericalLimitType Type)
-{
-	FSphericalLimit Limit;
-	Limit.Location = Centre;
-	Limit.Radius = Radius;
-	Limit.LimitType = Type;
-	return Limit;
 }
 
 struct FSphereCase

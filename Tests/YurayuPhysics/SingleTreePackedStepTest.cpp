@@ -7,6 +7,7 @@
 #include "CoreMinimal.h"
 #include "AnimNode_YurayuPhysics.h"
 #include "BoneContainer.h"
+#include "CollisionLimitTestSupport.h"
 #include "YurayuPhysicsCollision.h"
 #include "YurayuPhysicsPackedStep.h"
 #include "YurayuPhysicsStep.h"
@@ -24,6 +25,7 @@
 namespace
 {
 using namespace YurayuPhysics;
+using YurayuPhysicsTest::MakeSphere;
 
 bool SameBits(const FVector& A, const FVector& B)
 {
@@ -54,15 +56,6 @@ struct FScene
 	bool bUnitOffsets = false;    // pose offsets of exactly one unit, on whole coordinates
 	bool bNotFinite = false;      // one point starts at infinity
 };
-
-FSphericalLimit Sphere(const FVector& Location, float Radius, ESphericalLimitType Type)
-{
-	FSphericalLimit Limit;
-	Limit.Location = Location;
-	Limit.Radius = Radius;
-	Limit.LimitType = Type;
-	return Limit;
-}
 
 FPlanarLimit Plane(const FVector& Location, const FQuat& Rotation)
 {
@@ -208,9 +201,9 @@ FScene Limits(FScene Scene)
 {
 	// An outer sphere on the chain's path, one of the asset's beside the fork, a capsule across the
 	// chain (its side and its caps are reached) and one of zero length.
-	Scene.Spheres.Add(Sphere(FVector(8.0f, 0.0f, -25.0f), 6.0f, ESphericalLimitType::Outer));
-	Scene.Spheres.Add(Sphere(FVector(0.0f, 0.0f, -5.0f), 0.0f, ESphericalLimitType::Outer)); // switched off
-	Scene.SpheresData.Add(Sphere(FVector(6.0f, 10.0f, -18.0f), 5.0f, ESphericalLimitType::Outer));
+	Scene.Spheres.Add(MakeSphere(FVector(8.0f, 0.0f, -25.0f), 6.0f, ESphericalLimitType::Outer));
+	Scene.Spheres.Add(MakeSphere(FVector(0.0f, 0.0f, -5.0f), 0.0f, ESphericalLimitType::Outer)); // switched off
+	Scene.SpheresData.Add(MakeSphere(FVector(6.0f, 10.0f, -18.0f), 5.0f, ESphericalLimitType::Outer));
 	Scene.Capsules.Add({FVector(-10.0f, -2.0f, -38.0f), FVector(10.0f, 2.0f, -38.0f), 3.0f});
 	Scene.Capsules.Add({FVector(2.0f, 0.0f, -12.0f), FVector(2.0f, 0.0f, -12.0f), 2.0f});
 	return Scene;
@@ -220,9 +213,9 @@ FScene Inner(EInnerSpherePlacement Placement)
 {
 	FScene Scene;
 	Scene.Placement = Placement;
-	Scene.Spheres.Add(Sphere(FVector(0.0f, 0.0f, -20.0f), 22.0f, ESphericalLimitType::Inner));
+	Scene.Spheres.Add(MakeSphere(FVector(0.0f, 0.0f, -20.0f), 22.0f, ESphericalLimitType::Inner));
 	// A sphere centred on the second bone's pose: with a full pull the point sits on the centre.
-	Scene.SpheresData.Add(Sphere(FVector(0.0f, 0.0f, -1.0f), 3.0f, ESphericalLimitType::Outer));
+	Scene.SpheresData.Add(MakeSphere(FVector(0.0f, 0.0f, -1.0f), 3.0f, ESphericalLimitType::Outer));
 	return Scene;
 }
 

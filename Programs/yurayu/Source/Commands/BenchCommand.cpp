@@ -229,7 +229,8 @@ void RunBench(const FBenchOptions& Options)
 	std::printf("\nbusy: the share of the frames the threads spent evaluating characters (the rest: waking up, and waiting for\n"
 	            "the slowest thread); on core: the share of that time they held a processor (the rest went to other processes);\n"
 	            "work: the processor time of the frames over that on one thread (above 1: each character costs more, as when\n"
-	            "the threads share the memory's bandwidth and caches). efficiency = busy x on core / work.\n");
+	            "the threads share the memory's bandwidth and caches). efficiency = busy x on core / work, over the\n"
+	            "one-thread row's on core.\n");
 	for (size_t Run = 1; Run < Outcomes.size(); ++Run)
 	{
 		if (!SameBits(Outcomes[Run].FinalPoses, Outcomes.front().FinalPoses))

@@ -26,7 +26,8 @@ class FAnimHostRuntime;
  * stays in that core's caches, and characters made one after another, whose memory lies side by
  * side, are not written by two cores at once. Against threads that all take the next free index
  * (so that a character moves to another core every frame), BM_CrowdOfSize/4/100 (a crowd whose
- * memory fits the caches) went from efficiency 0.52 to 0.85.
+ * memory fits the caches) went from cpu_efficiency 0.77-0.86 to 0.92-1.00 in three alternated
+ * rounds on a loaded machine.
  *
  * A call allocates nothing and takes no lock: the work is handed over and finished through
  * atomic counters, and idle workers sleep on them (spinning briefly first, so that back-to-back
