@@ -659,8 +659,7 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 		PublishPointState(Bone, Location, PrevLocation, PublishedRecord[Index]);
 		bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 
-		// WriteTurn's choices: a point that turns its parent (any kind but Unchanged) takes its
-		// simulated location as its translation, when it has a bone of its own.
+		// WriteTurn's two halves around the entry's copy (see there).
 		FYurayuParentTurn::EKind Kind = FYurayuParentTurn::EKind::Unchanged;
 		FQuat Rotation(0.0f, 0.0f, 0.0f, 1.0f); // read only when the turn is worked out
 		if (TurnsItsParent(Index, Bone))
@@ -682,21 +681,16 @@ void FBatchGroup::WriteBackLane(FAnimNode_YurayuPhysics& Node, int32 Lane, TArra
 				Kind = TurnParentToward(Parent, Bone, Rotation);
 			}
 		}
-		const bool bTranslated = Kind != FYurayuParentTurn::EKind::Unchanged && Bone.BoneIndex >= 0 && !Bone.bDummy;
 		// Copied whole from the record, as PublishAndAddEntry does: a transform put together aside
 		// is stored in pieces and read back whole.
 		FBoneTransform& Entry = Entries[Index];
 		Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
 		CopyPoseTransform(Entry.Transform, Bone);
-		if (bTranslated)
+		if (TakesSimulatedTranslation(Kind, Bone))
 		{
 			Entry.Transform.SetTranslation(Location);
 		}
-		if (Kind == FYurayuParentTurn::EKind::Turned)
-		{
-			Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
-			PublishedRecord[Bone.ParentIndex].PrevRotation = Rotation;
-		}
+		WriteParentTurn(PublishedRecord, Entries, Bone.ParentIndex, Kind, Rotation);
 	}
 	FinishEntries(OutBoneTransforms, bAnyInvalid);
 }

@@ -96,29 +96,10 @@ FORCEINLINE FYurayuParentTurn::EKind TurnParentToward(const FYurayuPhysicsHotBon
 // group's, which takes the turns its lanes worked out (YurayuPhysicsBatch.cpp). Entry i of the
 // output belongs to record i until the invalid entries are removed at the end (FinishEntries).
 
-// The point's state this frame, published for whatever reads the records, and its entry with its
-// bone's animated transform, added to the output (not a default transform written over).
-// PublishAndAddEntry with the point's state given (what Bone holds or is about to hold): a caller
-// that has just written the state into Bone in pieces hands it over in registers, as reading it
-// back whole would wait for the pieces' stores (BM_StandardWorkload_SingleTreeNodesBatched).
-FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, const FVector& Location, const FVector& PrevLocation,
-	FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms, bool& bAnyInvalid)
-{
-	Record.Location = Location;
-	Record.PrevLocation = PrevLocation;
-	Record.PoseLocation = Bone.PoseLocation;
-	Record.PoseRotation = Bone.PoseRotation;
-	Record.PoseScale = Bone.PoseScale;
-	// Copied whole from the record, not built aside and copied in: a transform put together part
-	// by part and then copied is read back in pieces that straddle the stores of its parts
-	// (BM_StandardWorkload_SingleTreeNodes).
-	FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
-	Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
-	CopyPoseTransform(Entry.Transform, Bone);
-	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
-}
-
-// The publishing part of PublishAndAddEntry alone, for a caller that adds the entry itself.
+// The point's state this frame, published for whatever reads the records: the state given (what
+// Bone holds or is about to hold) and its bone's pose. A caller that has just written the state
+// into Bone in pieces hands it over in registers, as reading it back whole would wait for the
+// pieces' stores (BM_StandardWorkload_SingleTreeNodesBatched).
 FORCEINLINE void PublishPointState(const FYurayuPhysicsHotBone& Bone, const FVector& Location, const FVector& PrevLocation,
 	FYurayuPhysicsModifyBone& Record)
 {
@@ -127,6 +108,21 @@ FORCEINLINE void PublishPointState(const FYurayuPhysicsHotBone& Bone, const FVec
 	Record.PoseLocation = Bone.PoseLocation;
 	Record.PoseRotation = Bone.PoseRotation;
 	Record.PoseScale = Bone.PoseScale;
+}
+
+// The point's state published, and its entry with its bone's animated transform added to the
+// output (not a default transform written over).
+FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, const FVector& Location, const FVector& PrevLocation,
+	FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms, bool& bAnyInvalid)
+{
+	PublishPointState(Bone, Location, PrevLocation, Record);
+	// Copied whole from the record, not built aside and copied in: a transform put together part
+	// by part and then copied is read back in pieces that straddle the stores of its parts
+	// (BM_StandardWorkload_SingleTreeNodes).
+	FBoneTransform& Entry = OutBoneTransforms.AddDefaulted_GetRef();
+	Entry.BoneIndex = FCompactPoseBoneIndex(Bone.CompactIndex);
+	CopyPoseTransform(Entry.Transform, Bone);
+	bAnyInvalid = bAnyInvalid || Bone.CompactIndex < 0;
 }
 
 FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPhysicsModifyBone& Record, TArray<FBoneTransform>& OutBoneTransforms,
@@ -142,6 +138,24 @@ FORCEINLINE void PublishAndAddEntry(const FYurayuPhysicsHotBone& Bone, FYurayuPh
 // neither the parent's rotation nor the point's translation is written.
 // Location: the point's, given as for PublishAndAddEntry.
 // HotBones and ModifyBones: the records' arrays, as GetData gives them.
+// The two halves, for a caller that writes the point's entry itself (a lockstep group's write-back):
+// whether the point's entry takes its simulated location (any turn but Unchanged, for a point with a
+// bone of its own), and the parent's turned rotation, into its entry and its record.
+FORCEINLINE bool TakesSimulatedTranslation(FYurayuParentTurn::EKind Kind, const FYurayuPhysicsHotBone& Bone)
+{
+	return Kind != FYurayuParentTurn::EKind::Unchanged && Bone.BoneIndex >= 0 && !Bone.bDummy;
+}
+
+FORCEINLINE void WriteParentTurn(FYurayuPhysicsModifyBone* ModifyBones, FBoneTransform* Entries, int32 ParentIndex, FYurayuParentTurn::EKind Kind,
+	const FQuat& Rotation)
+{
+	if (Kind == FYurayuParentTurn::EKind::Turned)
+	{
+		Entries[ParentIndex].Transform.SetRotation(Rotation);
+		ModifyBones[ParentIndex].PrevRotation = Rotation;
+	}
+}
+
 FORCEINLINE void WriteTurn(const FYurayuPhysicsHotBone* HotBones, FYurayuPhysicsModifyBone* ModifyBones, FBoneTransform* Entries, int32 Index,
 	FYurayuParentTurn::EKind Kind, const FQuat& Rotation, const FVector& Location)
 {
@@ -150,12 +164,8 @@ FORCEINLINE void WriteTurn(const FYurayuPhysicsHotBone* HotBones, FYurayuPhysics
 		return;
 	}
 	const FYurayuPhysicsHotBone& Bone = HotBones[Index];
-	if (Kind == FYurayuParentTurn::EKind::Turned)
-	{
-		Entries[Bone.ParentIndex].Transform.SetRotation(Rotation);
-		ModifyBones[Bone.ParentIndex].PrevRotation = Rotation;
-	}
-	if (Bone.BoneIndex >= 0 && !Bone.bDummy)
+	WriteParentTurn(ModifyBones, Entries, Bone.ParentIndex, Kind, Rotation);
+	if (TakesSimulatedTranslation(Kind, Bone))
 	{
 		Entries[Index].Transform.SetTranslation(Location);
 	}
